@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $ORV_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ORV_BUILD_DIR:-build}
+type=${ORV_BUILD_TYPE:-RelWithDebInfo}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE="$type" >/dev/null
+cmake --build "$build" -j"$(nproc)" "$@"

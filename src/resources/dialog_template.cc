@@ -1,0 +1,71 @@
+#include "resources/dialog_template.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cmath>
+
+namespace orv::ui {
+
+DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption)
+    : dialog_(dialog) {
+  QFontMetrics fm(dialog->font());
+  unit_x_ = fm.averageCharWidth() / 4.0;
+  unit_y_ = fm.height() / 8.0;
+  QRect r = Rect(0, 0, cx, cy);
+  dialog->setFixedSize(r.size());
+  if (!caption.isNull()) dialog->setWindowTitle(caption);
+}
+
+QRect DialogTemplate::Rect(int x, int y, int cx, int cy) const {
+  return QRect(static_cast<int>(std::lround(x * unit_x_)), static_cast<int>(std::lround(y * unit_y_)),
+               static_cast<int>(std::lround(cx * unit_x_)), static_cast<int>(std::lround(cy * unit_y_)));
+}
+
+QWidget* DialogTemplate::Place(QWidget* control, int id, int x, int y, int cx, int cy) {
+  control->setParent(dialog_);
+  control->setObjectName(QString::number(id));
+  control->setGeometry(Rect(x, y, cx, cy));
+  return control;
+}
+
+QLabel* DialogTemplate::Static(int id, const QString& text, int x, int y, int cx, int cy,
+                               Qt::Alignment align) {
+  auto* label = new QLabel(text, dialog_);
+  label->setAlignment(align | Qt::AlignTop);
+  Place(label, id, x, y, cx, cy);
+  return label;
+}
+
+QLineEdit* DialogTemplate::Edit(int id, int x, int y, int cx, int cy) {
+  auto* edit = new QLineEdit(dialog_);
+  Place(edit, id, x, y, cx, cy);
+  return edit;
+}
+
+QPushButton* DialogTemplate::Button(int id, const QString& text, int x, int y, int cx, int cy,
+                                    bool is_default) {
+  auto* button = new QPushButton(text, dialog_);
+  button->setDefault(is_default);
+  button->setAutoDefault(is_default);
+  Place(button, id, x, y, cx, cy);
+  return button;
+}
+
+QCheckBox* DialogTemplate::Check(int id, const QString& text, int x, int y, int cx, int cy) {
+  auto* box = new QCheckBox(text, dialog_);
+  Place(box, id, x, y, cx, cy);
+  return box;
+}
+
+QListWidget* DialogTemplate::List(int id, int x, int y, int cx, int cy, bool sorted) {
+  auto* list = new QListWidget(dialog_);
+  list->setSortingEnabled(sorted);
+  Place(list, id, x, y, cx, cy);
+  return list;
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,58 @@
+// Dialogs laid out from their templates.
+//
+// A template gives every control's position and size in dialog units: a
+// horizontal unit is a quarter of the dialog font's average character
+// width, a vertical unit an eighth of its height. DialogTemplate converts
+// them with the dialog's font and places each control; every control's
+// objectName is its number ("3005"), so code and tests find it by number.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace orv::ui {
+
+// The numbers of the accepting and the cancelling button of every dialog.
+constexpr int kIdOk = 9991;
+constexpr int kIdCancel = 9992;
+
+class DialogTemplate {
+ public:
+  // Sizes `dialog` to cx x cy units and gives it the caption.
+  DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption = {});
+
+  QRect Rect(int x, int y, int cx, int cy) const;
+
+  QLabel* Static(int id, const QString& text, int x, int y, int cx, int cy,
+                 Qt::Alignment align = Qt::AlignLeft);
+  QLineEdit* Edit(int id, int x, int y, int cx, int cy);
+  QPushButton* Button(int id, const QString& text, int x, int y, int cx, int cy,
+                      bool is_default = false);
+  QCheckBox* Check(int id, const QString& text, int x, int y, int cx, int cy);
+  QListWidget* List(int id, int x, int y, int cx, int cy, bool sorted = false);
+  // Places a control made elsewhere.
+  QWidget* Place(QWidget* control, int id, int x, int y, int cx, int cy);
+
+  QDialog* dialog() const { return dialog_; }
+
+ private:
+  QDialog* dialog_;
+  double unit_x_;
+  double unit_y_;
+};
+
+// The control numbered `id` in `dialog`, or nullptr.
+template <class W = QWidget>
+W* Control(const QWidget* dialog, int id) {
+  return dialog->findChild<W*>(QString::number(id));
+}
+
+}  // namespace orv::ui

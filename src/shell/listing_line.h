@@ -1,0 +1,32 @@
+// The folder listing's lines: the header of column titles and one line per
+// document, with the columns the settings word chooses, in this order:
+//
+//   bit    title (width)                         per document
+//   0x01   "      ID" (8)                        ID, right-aligned in 8
+//   0x02   "       Name  " (13)                  " " + stored name, right-aligned in 12
+//   0x04   "     Size  " (11)                    " " + size, right-aligned in 10
+//   0x08   "   Date  " (9)                       " mm/dd/yy", each part right-aligned in 2
+//   0x10   "        To           " (21)           " " + To, left-aligned in 20
+//   0x20   "         From        " (21)          " " + From, left-aligned in 20
+//   0x40   "                Subject                  " (41)  " " + Subject in 40
+//
+// A value longer than its field widens that line's column. Text fields are
+// shown as UTF-8 (Windows-1252 bytes decoded) and padded by characters, so
+// the columns line up on screen. The search results, the viewer's heading
+// and the printout use these lines unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "store/doc.h"
+
+namespace orv {
+
+std::string ListingHeader(std::uint16_t settings);
+std::string ListingLine(const DOC& doc, std::uint16_t settings);
+// Width in characters of a listing line under these settings (iCharDOC):
+// the sum of the chosen titles' widths; 124 with every column.
+int ListingWidth(std::uint16_t settings);
+
+}  // namespace orv

@@ -1,0 +1,52 @@
+// The profile: $XDG_CONFIG_HOME/orvane/orv.ini (default ~/.config/orvane/),
+// section [ORV] with the program's keys, and the sections [windows] (key
+// "device") and [Extensions] that printing and launching read.
+//
+// Reading never fails: a missing file or key gives the defaults, and values
+// longer than their limits are cut. Writing changes one key and keeps every
+// other line of the file (comments and backslashes included); the file is
+// replaced atomically.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/status.h"
+
+namespace orv {
+
+// The values of section [ORV], with their defaults.
+struct Profile {
+  std::string zsDefExt = ".DOC";        // "extexsion", at most 12 characters
+  std::string zsDefSpec = "*.DOC";      // "DefaultSpecs", at most 12
+  std::string zsDefFolderExt = ".ORV";  // "FolderExtension", at most 12
+  std::uint16_t wSettings = 0xFFFF;     // "SETTINGS", unsigned decimal
+  std::string zsOpenName;               // "DefaultFolder", at most 119
+  std::string zsDefPath;                // "DefaultPath", at most 119
+};
+
+// $XDG_CONFIG_HOME/orvane/orv.ini, or ~/.config/orvane/orv.ini.
+std::string DefaultProfilePath();
+
+class ProfileStore {
+ public:
+  explicit ProfileStore(std::string path = DefaultProfilePath());
+
+  const std::string& path() const { return path_; }
+
+  // GetWinIniFile: every key of [ORV], defaults for what is missing.
+  Profile Read() const;
+  // One key of any section, or nullopt when absent.
+  std::optional<std::string> ReadKey(const std::string& section, const std::string& key) const;
+
+  // WriteSettingsProfile: "SETTINGS" as "%u".
+  Status WriteSettings(std::uint16_t settings);
+  // Sets one key and keeps the rest of the file.
+  Status WriteKey(const std::string& section, const std::string& key, const std::string& value);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace orv

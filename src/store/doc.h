@@ -1,0 +1,42 @@
+// One document's index entry in memory, and the date record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// A document's date as the details form gives it: day of the month,
+// month 1-12, years since 1900. Only the low 8 bits of each are stored.
+struct date {
+  std::int16_t d = 0;
+  std::int16_t m = 0;
+  std::int16_t y = 0;
+};
+
+// A loaded or appended index entry. The document list is a
+// std::vector<DOC> in file order (the order of addition); a document is
+// named by its position in that list.
+//
+// A record loaded from the file holds blanks of the field's width where the
+// file's field was empty, and the stored date bytes (0-255); a record just
+// appended holds the texts and date values as they were given.
+struct DOC {
+  std::uint16_t iUDI = 0;        // document ID, 1, 2, 3 ...
+  std::uint32_t lpUDI = 0;       // position of the index entry in the file
+  std::uint32_t lpPointer = 0;   // stored bytes, or the external volume record
+  std::string zsTo;              // at most 20 bytes
+  std::string zsFrom;            // at most 20 bytes
+  std::string zsSubject;         // at most 40 bytes
+  std::int16_t iYear = 0;        // years since 1900
+  std::int16_t iMonth = 0;       // 1-12
+  std::int16_t iDay = 0;         // 1-31
+  std::string cOldFileName;      // stored name, 12 characters in 8 + 3 form
+  std::uint32_t ulByteCount = 0; // the document's size
+  std::uint16_t wDocStatus = 0;  // kStatusExternal when kept on a volume
+};
+
+using DocList = std::vector<DOC>;
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+// The seam between the folder store and the file it works on.
+//
+// Every read, write, sync and size change of a folder file goes through a
+// FileIo, so that tests can put a wrapper in between that fails the k-th
+// write or sync, or cuts the file short, and watch the store cope.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "store/coding.h"
+#include "store/status.h"
+
+namespace orv {
+
+class FileIo {
+ public:
+  virtual ~FileIo() = default;
+
+  // Reads up to dst.size() bytes at offset; *got is how many were read,
+  // fewer only at the end of the file.
+  virtual Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) = 0;
+  // Writes all of src at offset, or fails.
+  virtual Status WriteAt(std::uint64_t offset, ConstBytes src) = 0;
+  // Makes every write so far durable (fdatasync).
+  virtual Status Sync() = 0;
+  virtual Status Size(std::uint64_t* size) = 0;
+  virtual Status Truncate(std::uint64_t size) = 0;
+  // The descriptor underneath, for locking and identity checks.
+  virtual int fd() const = 0;
+};
+
+// A FileIo on an open descriptor; it takes ownership and closes it.
+std::unique_ptr<FileIo> NewPosixFileIo(int fd);
+
+// "No space left on device" and the like, for messages.
+std::string ErrnoText(int err);
+
+}  // namespace orv

@@ -1,0 +1,123 @@
+// The open folder: one folder file, locked, with its document list.
+//
+// A Folder is made by Create (a new, empty folder) or Open (an existing
+// file). While it lives it holds the file open and locked (flock,
+// exclusive), so that no second program appends at once; destroying it
+// closes the folder. At most one is open in the program: the shell keeps it
+// in a std::unique_ptr, and "a folder is open" means that pointer is set.
+//
+// The file is untrusted: opening checks every block pointer and every
+// document's bytes against the file's size, the block chain may not loop
+// and the index size must be sane. A file that fails is refused with a
+// message; nothing is looped on or read whole into memory.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "store/coding.h"
+#include "store/doc.h"
+#include "store/file_io.h"
+#include "store/status.h"
+#include "store/volume.h"
+
+namespace orv {
+
+// A document to add, as the details form or orvtool leaves it.
+struct PendingDocument {
+  std::string path;     // the document file; its last component gives the stored name
+  std::string to;       // texts as they are to be stored; longer ones are cut
+  std::string from;     //   to the field widths 20, 20 and 40 bytes
+  std::string subject;
+  date day;
+  bool external = false;       // keep the bytes on their volume (settings bit 0x2000)
+  bool delete_source = false;  // delete the file once it is in (bit 0x0080); not with external
+};
+
+struct FolderOptions {
+  // How a document's volume is found; GetVolume when empty.
+  VolumeResolver volumes;
+  // Lets a test wrap the file's I/O (to fail the k-th write, say).
+  std::function<std::unique_ptr<FileIo>(std::unique_ptr<FileIo>)> wrap_io;
+};
+
+class Folder {
+ public:
+  ~Folder();
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  // Creates `path` exclusively (never over an existing file), writes the
+  // header dated `created` and the first, empty index block, and makes it
+  // the open folder. Failures: "?Open Failed, File already exits - %s",
+  // "?Open Failed, Too Many open files", "?Open Failed for file - %s".
+  static Status Create(const std::string& path, const std::tm& created,
+                       std::unique_ptr<Folder>* out, FolderOptions options = {});
+  // Create dated now (local time).
+  static Status Create(const std::string& path, std::unique_ptr<Folder>* out,
+                       FolderOptions options = {});
+
+  // Opens an existing folder file for reading and writing, locks it and
+  // loads its document list. Failures: "?Open failed for file %s", a folder
+  // in use by another program, or a damaged file.
+  static Status Open(const std::string& path, std::unique_ptr<Folder>* out,
+                     FolderOptions options = {});
+
+  // The path as it was given to Create or Open.
+  const std::string& path() const { return path_; }
+  // The document list, in the order of addition.
+  const DocList& docs() const { return docs_; }
+  std::uint16_t index_size() const { return index_size_; }
+
+  // Rebuilds the document list from the file, checking it as Open does.
+  // On failure the list is empty.
+  Status GetDocIndex();
+  // Empties the document list (the file stays open).
+  void FreeDocList() { docs_.clear(); }
+
+  // The last document ID, read from the header; the next one is this + 1.
+  Status ReadLastId(std::uint16_t* id);
+
+  // Adds one document: its bytes (or, when external, its volume record) at
+  // the end of the file, then the next ID in the header and its entry, each
+  // step durable before the next (see doc/folder_format.md). On success
+  // the record is appended to docs() and the source is deleted when asked.
+  // On failure nothing is referenced from the index and docs() is as before.
+  Status AddDocument(const PendingDocument& doc);
+
+  // Reads up to dst.size() bytes of the file at `offset`; *got is fewer at
+  // the end of the file. For the stored bytes of a document.
+  Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const;
+  // The file's size now.
+  std::uint64_t file_size() const { return file_size_; }
+
+ private:
+  Folder(std::string path, std::unique_ptr<FileIo> io, FolderOptions options);
+
+  struct Placement;
+  Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
+                      std::uint32_t* count);
+  Status AppendExternalRecord(const PendingDocument& doc, std::uint64_t at,
+                              std::string* record);
+  Status WriteIndex(const Placement& where, const DOC& doc);
+
+  std::string path_;
+  std::unique_ptr<FileIo> io_;
+  FolderOptions options_;
+  DocList docs_;
+  std::uint16_t index_size_ = 0;
+  std::uint32_t first_block_ = 0;
+  std::uint32_t last_block_ = 0;      // the block whose next pointer is 0
+  std::uint32_t used_in_last_ = 0;    // entries used in that block
+  std::uint64_t file_size_ = 0;
+};
+
+// The document file's path from the directory the file dialog showed and
+// the name typed there: joined with one '/', none added when `dir` is empty
+// or already ends with one.
+std::string JoinDocumentPath(const std::string& dir, const std::string& name);
+
+}  // namespace orv

@@ -1,0 +1,90 @@
+#include "store/folder_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/coding.h"
+
+namespace orv {
+
+void EncodeNewHeader(const std::tm& created, std::uint8_t* out) {
+  std::memset(out, 0, kHeaderSize);
+  putw(kVersion, out + kVersionOffset);
+  putl(kHeaderSize, out + kFirstBlockOffset);
+  putw(kDefaultIndexSize, out + kIndexSizeOffset);
+  out[kCreatedOffset] = static_cast<std::uint8_t>(created.tm_year);
+  out[kCreatedOffset + 1] = static_cast<std::uint8_t>(created.tm_mon);
+  out[kCreatedOffset + 2] = static_cast<std::uint8_t>(created.tm_mday);
+}
+
+FolderHeader DecodeHeader(const std::uint8_t* header) {
+  FolderHeader h;
+  h.first_block = getl(header + kFirstBlockOffset);
+  h.index_size = getw(header + kIndexSizeOffset);
+  h.last_id = getw(header + kLastIdOffset);
+  return h;
+}
+
+void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out) {
+  if (value.size() >= width) {
+    std::memcpy(out, value.data(), width);
+    return;
+  }
+  std::memcpy(out, value.data(), value.size());
+  out[value.size()] = 0;
+  std::memset(out + value.size() + 1, ' ', width - value.size() - 1);
+}
+
+std::string ReadTextField(const std::uint8_t* field, std::size_t width) {
+  if (field[0] == 0) return std::string(width, ' ');
+  const std::uint8_t* end = std::find(field, field + width, std::uint8_t{0});
+  return std::string(reinterpret_cast<const char*>(field), static_cast<std::size_t>(end - field));
+}
+
+std::string StoredName(std::string_view file_name) {
+  std::size_t dot = file_name.find('.');
+  std::string name(file_name.substr(0, dot));
+  if (name.size() < 8) name.resize(8, ' ');
+  if (dot != std::string_view::npos) name += file_name.substr(dot + 1);
+  name.resize(kNameWidth, ' ');
+  return name;
+}
+
+std::string ReadStoredName(const std::uint8_t* field) {
+  if (field[0] == 0) return std::string(kNameWidth, ' ');
+  return std::string(reinterpret_cast<const char*>(field), kNameWidth);
+}
+
+void EncodeEntry(const DOC& doc, std::uint8_t* out) {
+  putw(doc.iUDI, out + kIdOffset);
+  putl(doc.lpPointer, out + kPointerOffset);
+  WriteTextField(doc.zsTo, kToWidth, out + kToOffset);
+  WriteTextField(doc.zsFrom, kFromWidth, out + kFromOffset);
+  WriteTextField(doc.zsSubject, kSubjectWidth, out + kSubjectOffset);
+  out[kYearOffset] = static_cast<std::uint8_t>(doc.iYear);
+  out[kMonthOffset] = static_cast<std::uint8_t>(doc.iMonth);
+  out[kDayOffset] = static_cast<std::uint8_t>(doc.iDay);
+  std::string name = doc.cOldFileName;
+  name.resize(kNameWidth, ' ');
+  std::memcpy(out + kNameOffset, name.data(), kNameWidth);
+  putl(doc.ulByteCount, out + kCountOffset);
+  putw(doc.wDocStatus, out + kStatusOffset);
+}
+
+DOC DecodeEntry(const std::uint8_t* entry) {
+  DOC doc;
+  doc.iUDI = getw(entry + kIdOffset);
+  doc.lpPointer = getl(entry + kPointerOffset);
+  doc.zsTo = ReadTextField(entry + kToOffset, kToWidth);
+  doc.zsFrom = ReadTextField(entry + kFromOffset, kFromWidth);
+  doc.zsSubject = ReadTextField(entry + kSubjectOffset, kSubjectWidth);
+  doc.iYear = entry[kYearOffset];
+  doc.iMonth = entry[kMonthOffset];
+  doc.iDay = entry[kDayOffset];
+  doc.cOldFileName = ReadStoredName(entry + kNameOffset);
+  doc.ulByteCount = getl(entry + kCountOffset);
+  doc.wDocStatus = getw(entry + kStatusOffset);
+  return doc;
+}
+
+}  // namespace orv

@@ -1,0 +1,24 @@
+// Text fields hold bytes as they were typed or read out of a document.
+// Newer folders hold UTF-8; older ones the Windows-1252 character set.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes as UTF-8 for display: unchanged when they are valid UTF-8,
+// else decoded as Windows-1252.
+std::string DisplayText(std::string_view bytes);
+
+// Number of characters (code points) of valid UTF-8 text.
+std::size_t CharacterCount(std::string_view utf8);
+
+// The longest prefix of UTF-8 text that fits max_bytes without splitting
+// a character.
+std::string CutUtf8(std::string_view utf8, std::size_t max_bytes);
+
+}  // namespace orv
