@@ -100,8 +100,6 @@ class Folder {
   struct Placement;
   Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                       std::uint32_t* count);
-  Status AppendExternalRecord(const PendingDocument& doc, std::uint64_t at,
-                              std::string* record);
   Status WriteIndex(const Placement& where, const DOC& doc);
 
   std::string path_;
