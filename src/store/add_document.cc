@@ -6,11 +6,14 @@
 //   1. a new zeroed index block at the end, when the last block is full;
 //   2. the document's bytes and 0x1A (or its volume record) at the end;
 //   3. fdatasync;
-//   4. the old last block's next pointer (when a block was added), the
-//      header's last document ID, the entry;
-//   5. fdatasync.
-// A failure in phases 1-3 cuts the file back to its old end, so the folder
-// is byte for byte what it was. The source file is deleted only after 5.
+//   4. the entry's fields with its ID still 0, and fdatasync;
+//   5. the old last block's next pointer (when a block was added), the
+//      header's last document ID, the entry's ID, and fdatasync.
+// A failure cuts the file back to its old end and undoes what phases 4-5
+// wrote, so the folder is byte for byte what it was. The next ID follows
+// the larger of the header's last ID and the last entry's, so an entry
+// whose header update was lost to a crash never gets its ID twice. The
+// source file is deleted only after phase 5.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +91,7 @@ Status Folder::AddDocument(const PendingDocument& pending) {
   std::uint16_t last_id = 0;
   Status s = ReadLastId(&last_id);
   if (!s.ok()) return s;
+  if (!docs_.empty()) last_id = std::max(last_id, docs_.back().iUDI);
   if (last_id >= kMaxDocumentId)
     return Status::Full("?Folder is full - " + path_ + " holds the last document ID, 65535");
 
@@ -120,6 +124,7 @@ Status Folder::AddDocument(const PendingDocument& pending) {
   if (where.new_block) {
     std::vector<std::uint8_t> zeros(BlockSize(index_size_), 0);
     s = io_->WriteAt(where.old_end, zeros);
+    if (!s.ok()) s = Status::IOError(CrashText(kDiskError, 1));
   }
   if (s.ok()) {
     if (external) {
@@ -162,8 +167,8 @@ Status Folder::AddDocument(const PendingDocument& pending) {
   doc.wDocStatus = external ? kStatusExternal : 0;
   s = WriteIndex(where, doc);
   if (!s.ok()) {
-    // Part of the metadata may be on disk; the list follows the file.
-    GetDocIndex();
+    UndoIndex(where, last_id);
+    GetDocIndex();  // the list follows whatever the file now holds
     return s;
   }
 
@@ -198,8 +203,13 @@ Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit
 }
 
 Status Folder::WriteIndex(const Placement& where, const DOC& doc) {
-  Status s;
-  if (where.new_block) {
+  // The entry's body goes first while its ID is still 0 (a free entry), so
+  // that no crash can leave an ID in front of a half-written body.
+  std::uint8_t entry[kEntryFieldsSize];
+  EncodeEntry(doc, entry);
+  Status s = io_->WriteAt(where.entry + 2, ConstBytes(entry + 2, kEntryFieldsSize - 2));
+  if (s.ok()) s = io_->Sync();
+  if (s.ok() && where.new_block) {
     std::uint8_t link[4];
     putl(where.block, link);
     s = io_->WriteAt(last_block_, link);
@@ -208,15 +218,26 @@ Status Folder::WriteIndex(const Placement& where, const DOC& doc) {
     std::uint8_t id[2];
     putw(doc.iUDI, id);
     s = io_->WriteAt(kLastIdOffset, id);
-  }
-  if (s.ok()) {
-    std::uint8_t entry[kEntryFieldsSize];
-    EncodeEntry(doc, entry);
-    s = io_->WriteAt(where.entry, entry);
+    if (s.ok()) s = io_->WriteAt(where.entry, id);
   }
   if (s.ok()) s = io_->Sync();
   if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
   return Status::Ok();
+}
+
+void Folder::UndoIndex(const Placement& where, std::uint16_t last_id) {
+  // Best effort: the device has just failed a write and may fail these too.
+  std::uint8_t zeros[kEntryFieldsSize] = {};
+  io_->WriteAt(where.entry, zeros);
+  std::uint8_t id[2];
+  putw(last_id, id);
+  io_->WriteAt(kLastIdOffset, id);
+  if (where.new_block) {
+    std::uint8_t link[4] = {};
+    io_->WriteAt(last_block_, link);
+  }
+  io_->Truncate(where.old_end);
+  io_->Sync();
 }
 
 }  // namespace orv

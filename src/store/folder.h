@@ -101,6 +101,7 @@ class Folder {
   Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                       std::uint32_t* count);
   Status WriteIndex(const Placement& where, const DOC& doc);
+  void UndoIndex(const Placement& where, std::uint16_t last_id);
 
   std::string path_;
   std::unique_ptr<FileIo> io_;

@@ -1,1 +1,80 @@
+#include "store/folder_format.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "store/coding.h"
+
+namespace orv {
+namespace {
+
+TEST(CodingTest, LittleEndianRoundTrip) {
+  std::uint8_t b[4];
+  putl(256, b);
+  EXPECT_EQ(std::memcmp(b, "\x00\x01\x00\x00", 4), 0);
+  EXPECT_EQ(getl(b), 256u);
+  putw(0xA59B, b);
+  EXPECT_EQ(b[0], 0x9B);
+  EXPECT_EQ(b[1], 0xA5);
+  EXPECT_EQ(getw(b), 0xA59B);
+}
+
+struct TextCase {
+  std::string value;
+  std::size_t width;
+  std::string bytes;     // as written
+  std::string read_back;
+};
+
+TEST(TextFieldTest, WritesAndReadsByTheFieldRule) {
+  const TextCase cases[] = {
+      {"", 20, std::string(1, '\0') + std::string(19, ' '), std::string(20, ' ')},
+      {"Bob", 20, "Bob" + std::string(1, '\0') + std::string(16, ' '), "Bob"},
+      {std::string(19, 'x'), 20, std::string(19, 'x') + std::string(1, '\0'), std::string(19, 'x')},
+      {std::string(20, 'y'), 20, std::string(20, 'y'), std::string(20, 'y')},
+      {std::string(25, 'z'), 40, std::string(25, 'z') + std::string(1, '\0') + std::string(14, ' '),
+       std::string(25, 'z')},
+      {std::string(45, 'w'), 40, std::string(40, 'w'), std::string(40, 'w')},
+  };
+  for (const auto& c : cases) {
+    std::string out(c.width, '?');
+    WriteTextField(c.value, c.width, reinterpret_cast<std::uint8_t*>(out.data()));
+    EXPECT_EQ(out, c.bytes) << c.value;
+    EXPECT_EQ(ReadTextField(reinterpret_cast<const std::uint8_t*>(out.data()), c.width), c.read_back);
+  }
+}
+
+TEST(StoredNameTest, EightPlusThreeForm) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"LETTER.TXT", "LETTER  TXT "},
+      {"README", "README      "},
+      {"A.B", "A       B   "},
+      {"LETTER01.DOC", "LETTER01DOC "},
+      {"letter.html", "letter  html"},
+      {"LONGFILENAME.TXT", "LONGFILENAME"},
+      {"a.b.c", "a       b.c "},
+      {".profile", "        prof"},
+      {"", "            "},
+  };
+  for (const auto& [file, stored] : cases) EXPECT_EQ(StoredName(file), stored) << file;
+}
+
+TEST(HeaderTest, NewHeaderBytes) {
+  std::tm created{};
+  created.tm_year = 126;
+  created.tm_mon = 11;
+  created.tm_mday = 22;
+  std::uint8_t h[kHeaderSize];
+  EncodeNewHeader(created, h);
+  const std::uint8_t start[] = {1, 0, 0, 1, 0, 0, 128, 0, 126, 11, 22, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(h, start, sizeof start), 0);
+  for (std::size_t i = sizeof start; i < kHeaderSize; ++i) ASSERT_EQ(h[i], 0) << i;
+  FolderHeader d = DecodeHeader(h);
+  EXPECT_EQ(d.first_block, 256u);
+  EXPECT_EQ(d.index_size, 128);
+  EXPECT_EQ(d.last_id, 0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,1 +1,162 @@
+// Creating and opening folders, and refusing damaged ones.
+#include "store/folder.h"
+
 #include <gtest/gtest.h>
+
+#include "store/folder_format.h"
+#include "support/temp_files.h"
+
+namespace orv {
+namespace {
+
+using test::Le16;
+using test::Le32;
+using test::ReadFile;
+using test::SetBytes;
+using test::TempDir;
+
+std::tm Dec22_2026() {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 22;
+  return t;
+}
+
+TEST(FolderCreateTest, NewFolderIsHeaderAndOneEmptyBlock) {
+  TempDir dir;
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(dir.path("A.ORV"), Dec22_2026(), &folder).ok());
+  EXPECT_TRUE(folder->docs().empty());
+  std::string bytes = ReadFile(dir.path("A.ORV"));
+  ASSERT_EQ(bytes.size(), 16644u);
+  std::string expected(16644, '\0');
+  expected.replace(0, 11, std::string("\x01\x00\x00\x01\x00\x00\x80\x00\x7e\x0b\x16", 11));
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(FolderCreateTest, RefusesExistingAndImpossibleNames) {
+  TempDir dir;
+  std::string existing = dir.Write("OLD.ORV", "precious");
+  std::unique_ptr<Folder> folder;
+  Status s = Folder::Create(existing, &folder);
+  EXPECT_EQ(s.message(), "?Open Failed, File already exits - " + existing);
+  EXPECT_EQ(ReadFile(existing), "precious");
+  std::string missing = dir.path("no/such/dir/A.ORV");
+  EXPECT_EQ(Folder::Create(missing, &folder).message(), "?Open Failed for file - " + missing);
+  EXPECT_EQ(folder, nullptr);
+}
+
+TEST(FolderOpenTest, MissingFileAndSecondOpener) {
+  TempDir dir;
+  std::unique_ptr<Folder> first, second;
+  EXPECT_EQ(Folder::Open(dir.path("NONE.ORV"), &first).message(),
+            "?Open failed for file " + dir.path("NONE.ORV"));
+  ASSERT_TRUE(Folder::Create(dir.path("A.ORV"), &first).ok());
+  Status s = Folder::Open(dir.path("A.ORV"), &second);
+  EXPECT_EQ(s.code(), Status::Code::kBusy);
+  EXPECT_EQ(s.message(), "?Folder in use by another program - " + dir.path("A.ORV"));
+  first.reset();  // closing releases the lock
+  EXPECT_TRUE(Folder::Open(dir.path("A.ORV"), &second).ok());
+}
+
+// A folder of three small documents for the damage cases.
+std::string MakeFolder(const TempDir& dir, int documents) {
+  std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  EXPECT_TRUE(Folder::Create(path, &folder).ok());
+  std::string doc = dir.Write("doc.txt", "letter text");
+  for (int i = 0; i < documents; ++i) {
+    PendingDocument p;
+    p.path = doc;
+    EXPECT_TRUE(folder->AddDocument(p).ok());
+  }
+  return path;
+}
+
+struct Damage {
+  const char* name;
+  std::size_t offset;  // where the bytes go; SIZE_MAX: cut the file to `cut`
+  std::string bytes;
+  std::size_t cut;
+  const char* message_part;
+};
+
+TEST(FolderOpenTest, RefusesDamagedFolders) {
+  const std::size_t kCut = SIZE_MAX;
+  const Damage cases[] = {
+      {"header cut short", kCut, "", 100, "the header is cut short"},
+      {"index size 0", 6, Le16(0), 0, "index size 0 is not between 1 and 4096"},
+      {"index size absurd", 6, Le16(60000), 0, "index size 60000"},
+      {"first block past the end", 2, Le32(1000000), 0, "index block at 1000000 lies past the end"},
+      {"first block inside the header", 2, Le32(10), 0, "index block at 10 lies before"},
+      {"chain loops back", 256, Le32(256), 0, "index block at 256 lies before the block that names it"},
+      {"block cut short", kCut, "", 5000, "index block at 256 lies past the end"},
+      {"document past the end", 260 + 2, Le32(4000000), 0, "document 1 lies past the end"},
+      {"byte count past the end", 260 + 101, Le32(70000), 0, "document 1 lies past the end"},
+  };
+  for (const Damage& d : cases) {
+    TempDir dir;
+    std::string path = MakeFolder(dir, 3);
+    if (d.offset == kCut) {
+      std::string bytes = ReadFile(path);
+      dir.Write("F.ORV", bytes.substr(0, d.cut));
+    } else {
+      SetBytes(path, d.offset, d.bytes);
+    }
+    std::unique_ptr<Folder> folder;
+    Status s = Folder::Open(path, &folder);
+    EXPECT_EQ(s.code(), Status::Code::kCorruption) << d.name;
+    EXPECT_NE(s.message().find("?Damaged folder " + path + " - "), std::string::npos) << d.name;
+    EXPECT_NE(s.message().find(d.message_part), std::string::npos) << d.name << ": " << s.message();
+    EXPECT_EQ(folder, nullptr);
+  }
+}
+
+TEST(FolderOpenTest, ForeignFilesAreRefusedNotLoaded) {
+  TempDir dir;
+  std::unique_ptr<Folder> folder;
+  EXPECT_FALSE(Folder::Open(dir.Write("empty", ""), &folder).ok());
+  EXPECT_FALSE(Folder::Open(dir.Write("text", std::string(20000, 'x')), &folder).ok());
+  EXPECT_FALSE(Folder::Open(dir.path(), &folder).ok());  // a directory
+}
+
+TEST(FolderLoadTest, StopsAtFirstFreeEntryOfEachBlock) {
+  TempDir dir;
+  std::string path = MakeFolder(dir, 131);  // 128 in the first block, 3 in the second
+  SetBytes(path, 260 + 2 * 128, Le16(0));    // the first block's third entry now looks free
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Open(path, &folder).ok());
+  std::vector<int> ids;
+  for (const DOC& d : folder->docs()) ids.push_back(d.iUDI);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 129, 130, 131}));
+}
+
+TEST(FolderLoadTest, LoadedRecordsDifferFromAppendedOnes) {
+  TempDir dir;
+  std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  PendingDocument p;
+  p.path = dir.Write("README", "x");
+  p.from = "Alice";
+  p.day = {7, 3, 1992};
+  ASSERT_TRUE(folder->AddDocument(p).ok());
+  const DOC& added = folder->docs()[0];
+  EXPECT_EQ(added.zsTo, "");
+  EXPECT_EQ(added.iYear, 1992);
+
+  folder.reset();
+  ASSERT_TRUE(Folder::Open(path, &folder).ok());
+  const DOC& loaded = folder->docs()[0];
+  EXPECT_EQ(loaded.zsTo, std::string(20, ' '));
+  EXPECT_EQ(loaded.zsFrom, "Alice");
+  EXPECT_EQ(loaded.zsSubject, std::string(40, ' '));
+  EXPECT_EQ(loaded.iYear, 200);  // 1992 cut to 8 bits
+  EXPECT_EQ(loaded.iMonth, 3);
+  EXPECT_EQ(loaded.iDay, 7);
+  EXPECT_EQ(loaded.cOldFileName, "README      ");
+}
+
+}  // namespace
+}  // namespace orv
