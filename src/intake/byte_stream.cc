@@ -1,0 +1,108 @@
+#include "intake/byte_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace orv {
+
+bool ByteStream::Fill() {
+  buffer_.resize(kBufferSize);
+  std::size_t got = ReadAt(position_, buffer_.data(), buffer_.size());
+  buffer_.resize(got);
+  buffer_start_ = position_;
+  return got > 0;
+}
+
+int ByteStream::Peek() {
+  if (position_ < buffer_start_ || position_ - buffer_start_ >= buffer_.size()) {
+    if (!Fill()) return -1;
+  }
+  return buffer_[position_ - buffer_start_];
+}
+
+int ByteStream::Get() {
+  int c = Peek();
+  if (c < 0) {
+    eof_ = true;
+    return -1;
+  }
+  ++position_;
+  return c;
+}
+
+void ByteStream::Seek(std::uint64_t offset) {
+  position_ = offset;
+  eof_ = false;
+}
+
+std::size_t MemoryStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
+  if (offset >= bytes_.size()) return 0;
+  std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - offset);
+  std::memcpy(dst, bytes_.data() + offset, count);
+  return count;
+}
+
+std::unique_ptr<FileStream> FileStream::Open(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+  // below anyway.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<FileStream>(new FileStream(fd));
+}
+
+FileStream::~FileStream() { ::close(fd_); }
+
+std::size_t FileStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t r = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;  // end of file, or a read error taken as the end
+    done += static_cast<std::size_t>(r);
+  }
+  return done;
+}
+
+std::uint16_t getw(ByteStream& stream) {
+  int lo = stream.Get();
+  int hi = stream.Get();
+  if (lo < 0 || hi < 0) return 0xFFFF;
+  return static_cast<std::uint16_t>(lo | (hi << 8));
+}
+
+std::uint32_t getl(ByteStream& stream) {
+  std::uint32_t value = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    int c = stream.Get();
+    std::uint32_t byte = c < 0 ? 0xFF : static_cast<std::uint32_t>(c);
+    value |= byte << shift;
+  }
+  return value;
+}
+
+bool getline(ByteStream& stream, std::string* line) {
+  line->clear();
+  int c = stream.Get();
+  if (c < 0) return false;
+  for (; c >= 0; c = stream.Get()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (stream.Peek() == '\n') stream.Get();
+      break;
+    }
+    if (line->size() < kMaxLineLength) line->push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,121 @@
+#include "intake/document_readers.h"
+
+#include <algorithm>
+#include <string>
+
+namespace orv {
+
+namespace {
+
+// Text up to its first NUL byte: the fields and the line buffer hold
+// NUL-terminated text, so a NUL in the file ends what is taken.
+std::string_view UpToNul(std::string_view bytes) {
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+bool IsAsciiLetterDoc(std::string_view ext) {
+  if (ext.size() != 3) return false;
+  const char want[] = "doc";
+  for (std::size_t i = 0; i < 3; ++i) {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
+// A length byte; one past the end counts as 0.
+std::size_t LengthByte(ByteStream& stream) {
+  int n = stream.Get();
+  return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+void SkipString(ByteStream& stream) { stream.Skip(LengthByte(stream)); }
+
+// Reads a length-prefixed string and keeps at most `capacity` of its bytes;
+// the rest is passed over so that the next string is read in step.
+std::string ReadString(ByteStream& stream, std::size_t capacity) {
+  std::size_t n = LengthByte(stream);
+  std::size_t keep = std::min(n, capacity);
+  std::string text;
+  for (std::size_t i = 0; i < keep; ++i) {
+    int c = stream.Get();
+    if (c < 0) break;  // cut off by the end of the data
+    text.push_back(static_cast<char>(c));
+  }
+  stream.Skip(n - keep);
+  return std::string(UpToNul(text));
+}
+
+// Both versions end alike: title, subject, two skipped strings, author.
+void ReadDocStrings(ByteStream& stream, DocumentInfo* info) {
+  info->to = ReadString(stream, kToWidth);
+  info->subject = ReadString(stream, kSubjectWidth);
+  SkipString(stream);
+  SkipString(stream);
+  info->from = ReadString(stream, kFromWidth);
+}
+
+// Searches the lines from the stream's position for the first one that
+// begins with `keyword`; on a match stores its value, filled or cut to
+// exactly `width` bytes.
+void FindKeyword(ByteStream& stream, std::string_view keyword, std::size_t width,
+                 std::string* field) {
+  std::string line;
+  while (getline(stream, &line)) {
+    std::string_view text = UpToNul(line);
+    if (!IdentifyString(text, keyword)) continue;
+    std::string_view value = text.substr(keyword.size());
+    std::size_t start = value.find_first_not_of(' ');
+    value = start == std::string_view::npos ? std::string_view() : value.substr(start);
+    value = value.substr(0, width);
+    *field = std::string(value);
+    field->resize(width, ' ');
+    return;
+  }
+}
+
+void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
+  FindKeyword(stream, "To:", kToWidth, &info->to);
+  stream.Seek(0);
+  FindKeyword(stream, "From:", kFromWidth, &info->from);
+  stream.Seek(0);
+  FindKeyword(stream, "Subject:", kSubjectWidth, &info->subject);
+}
+
+}  // namespace
+
+bool IsDocExtension(std::string_view path) {
+  std::size_t dot = path.find('.');
+  if (dot == std::string_view::npos) return false;
+  return IsAsciiLetterDoc(path.substr(dot + 1));
+}
+
+bool IdentifyString(std::string_view text, std::string_view prefix) {
+  return text.starts_with(prefix);
+}
+
+void GetInfoDOCv1(ByteStream& stream, DocumentInfo* info) {
+  stream.Seek(kDocV1TablePointer);
+  stream.Seek(getl(stream));
+  stream.Skip(2);
+  SkipString(stream);
+  SkipString(stream);
+  ReadDocStrings(stream, info);
+}
+
+void GetInfoDOCv2(ByteStream& stream, DocumentInfo* info) {
+  stream.Seek(kDocV2TablePointer);
+  stream.Seek(getl(stream));
+  stream.Skip(1);
+  SkipString(stream);
+  SkipString(stream);
+  SkipString(stream);
+  ReadDocStrings(stream, info);
+}
+
+void GetInfoMHS(ByteStream& stream, DocumentInfo* info) { ReadTextHeaders(stream, info); }
+
+void GetFileInfo(ByteStream& stream, DocumentInfo* info) { ReadTextHeaders(stream, info); }
+
+}  // namespace orv

@@ -1,0 +1,74 @@
+#include "intake/byte_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orv {
+namespace {
+
+std::vector<std::string> AllLines(std::string_view bytes) {
+  MemoryStream stream(bytes);
+  std::vector<std::string> lines;
+  std::string line;
+  while (getline(stream, &line)) lines.push_back(line);
+  EXPECT_TRUE(stream.eof());
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(GetlineTest, SplitsLinesAsTheyEnd) {
+  const std::string x127(127, 'x');
+  const LineCase cases[] = {
+      {"crlf_and_unended_last", "To: Smith\r\nFrom:", {"To: Smith", "From:"}},
+      {"lf_only", "a\nb\n", {"a", "b"}},
+      {"cr_only", "a\rb\r", {"a", "b"}},
+      {"cr_cr_lf_is_two_ends", "a\r\r\nb", {"a", "", "b"}},
+      {"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
+      {"empty_data", "", {}},
+      {"lone_line_end", "\n", {""}},
+      {"nul_and_eof_byte_kept", std::string("a\0b\x1a", 4), {std::string("a\0b\x1a", 4)}},
+      {"exactly_127_kept", x127 + "\r\nz", {x127, "z"}},
+      // The rest of an over-long line is dropped, so "To: X" starts no line.
+      {"over_long_cut", x127 + "yyTo: X\nTo: Y", {x127, "To: Y"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.name;
+}
+
+TEST(GetlineTest, LineEndAcrossBufferBoundary) {
+  // CR as the last byte of one buffer load and LF as the first of the next
+  // are one line end.
+  std::string bytes(64 * 1024 - 1, 'a');
+  bytes += "\r\nTo: X";
+  std::vector<std::string> lines = AllLines(bytes);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "To: X");
+}
+
+TEST(ByteStreamTest, NumbersAtTheEndAndRewind) {
+  MemoryStream stream(std::string("\x34\x12\xAB\xCD", 4));
+  EXPECT_EQ(getw(stream), 0x1234);
+  // Two bytes left: they are the low half, the missing ones count as 0xFF.
+  EXPECT_EQ(getl(stream), 0xFFFFCDABu);
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(getw(stream), 0xFFFF);
+
+  stream.Seek(0);
+  EXPECT_FALSE(stream.eof());
+  EXPECT_EQ(getl(stream), 0xCDAB1234u);
+
+  // Far past the end: nothing to read, no fault.
+  stream.Seek(0xFFFFFFFFull);
+  EXPECT_EQ(stream.Get(), -1);
+  stream.Skip(255);
+  EXPECT_EQ(getl(stream), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace orv
