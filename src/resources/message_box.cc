@@ -17,6 +17,7 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
     case MessageIcon::kQuestion: return QMessageBox::Question;
     case MessageIcon::kExclamation: return QMessageBox::Warning;
     case MessageIcon::kInformation: return QMessageBox::Information;
+    case MessageIcon::kStop: return QMessageBox::Critical;
     case MessageIcon::kNone: break;
   }
   return QMessageBox::NoIcon;

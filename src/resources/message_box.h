@@ -12,7 +12,7 @@ class QWidget;
 
 namespace orv::ui {
 
-enum class MessageIcon { kNone, kQuestion, kExclamation, kInformation };
+enum class MessageIcon { kNone, kQuestion, kExclamation, kInformation, kStop };
 
 // Shows `text` with an OK button and waits for it.
 void ShowMessage(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::kQuestion,
