@@ -1,0 +1,90 @@
+// orvtool new, add and list, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include "support/temp_files.h"
+#include "tool/orvtool_run.h"
+
+namespace orv {
+namespace {
+
+using test::FileExists;
+using test::ReadFile;
+using test::RunOrvtool;
+using test::TempDir;
+
+TEST(OrvtoolFolderTest, NewAddsTheExtensionAndNeverOverwrites) {
+  TempDir dir;
+  auto r = RunOrvtool({"new", "LETTERS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir.path("LETTERS.ORV")).size(), 16644u);
+  EXPECT_EQ(RunOrvtool({"new", "OLD.DAT"}, dir.path()).exit_code, 0);
+  EXPECT_TRUE(FileExists(dir.path("OLD.DAT")));
+
+  r = RunOrvtool({"new", "LETTERS"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "?Open Failed, File already exits - LETTERS.ORV\n");
+}
+
+TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  dir.Write("RENT.TXT", std::string(987, 'r'));
+  auto r = RunOrvtool({"add", "F.ORV", "RENT.TXT", "--to", "Harold", "--from", "M\xC3\xBCller",
+                       "--subject", "Rent", "--date", "3/7/92"},
+                      dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "added 1\n");
+
+  r = RunOrvtool({"list", "F.ORV"}, dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string header =
+      "      ID       Name       Size     Date          To                    From        "
+      "                Subject                  \n";
+  const std::string line = std::string("       1 RENT    TXT         987  3/ 7/92 Harold") +
+                           std::string(15, ' ') + "M\xC3\xBCller" + std::string(15, ' ') + "Rent" +
+                           std::string(36, ' ') + "\n";
+  EXPECT_EQ(r.out, header + line);
+  EXPECT_EQ(header.size(), 125u);  // 124 characters and the newline
+
+  r = RunOrvtool({"list", "F.ORV", "--settings", "9"}, dir.path());  // ID and date
+  EXPECT_EQ(r.out, "      ID   Date  \n       1  3/ 7/92\n");
+  r = RunOrvtool({"list", "F.ORV", "--settings", "0"}, dir.path());
+  EXPECT_EQ(r.out, "\n\n");
+}
+
+TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).exit_code, 0);
+  dir.Write("A.TXT", "a");
+  dir.Write("B.TXT", "b");
+  EXPECT_EQ(RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path()).out, "added 1\n");
+  EXPECT_FALSE(FileExists(dir.path("A.TXT")));
+  EXPECT_EQ(RunOrvtool({"add", "F.ORV", "B.TXT"}, dir.path()).out, "added 2\n");
+  EXPECT_TRUE(FileExists(dir.path("B.TXT")));
+
+  std::string listing = RunOrvtool({"list", "F.ORV", "--settings", "8"}, dir.path()).out;
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char today[16];
+  std::snprintf(today, sizeof today, " %2d/%2d/%2d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 256);
+  EXPECT_NE(listing.find(today), std::string::npos) << listing;
+}
+
+TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
+  TempDir dir;
+  dir.Write("JUNK.ORV", std::string(300, '\xff'));
+  auto r = RunOrvtool({"list", "JUNK.ORV"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("?Damaged folder JUNK.ORV - "), std::string::npos) << r.err;
+
+  r = RunOrvtool({"add", "NONE.ORV", "X"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "?Open failed for file NONE.ORV\n");
+  r = RunOrvtool({"list", "JUNK.ORV", "--settings", "70000"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+}  // namespace
+}  // namespace orv
