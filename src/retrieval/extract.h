@@ -1,0 +1,70 @@
+// Extraction's rules that need no window: which document a request names,
+// the names an extracted document gets, and what is started afterwards.
+//
+// The copying itself is in extract_copy.h, the external volume record in
+// extract_volume.h, and the dialogs and the Extract command in orvui
+// (extract_command.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/doc.h"
+
+namespace orv {
+
+// Requests to Extract (dwParam).
+constexpr int kExtractSelected = 0;    // the Extract command: the selected document, dialog shown
+constexpr int kExtractAtOnce = 9993;   // a double click: the selected document, default name taken
+constexpr int kExtractDocument = 9994; // a given document (hDOC), dialog shown
+
+// The document at position iSelectedRecord of the list (the first when it
+// is -1 or 0), or nullopt when the list has no document there.
+std::optional<std::size_t> SelectedDocument(const DocList& docs, int iSelectedRecord);
+
+// The stored name (12 characters, base blank-padded to 8, then the
+// extension, no dot) in NAME.EXT form: the first blank-delimited word; when
+// it is longer than 8 characters the first 8 of the stored name, '.', and
+// at most 3 characters of the word from its ninth on; else the word, '.',
+// and the next word if there is one. "LETTER  TXT " -> "LETTER.TXT",
+// "LETTER01DOC " -> "LETTER01.DOC", "README      " -> "README.".
+// A '/' or NUL (only a damaged folder holds them) becomes '_', so the name
+// is always a single path component.
+std::string DisplayName(std::string_view stored_name);
+
+// The name offered in the Extract dialog: zsPathName, '/', and the
+// document's display name. No '/' is added when zsPathName is empty (the
+// current directory) or already ends with one.
+std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc);
+
+// What is started for an extracted file.
+struct LaunchPlan {
+  enum class Kind {
+    kNothing,  // the file name has no '.'
+    kProgram,  // `program` with the file as its only argument
+    kDesktop,  // the desktop's default application for the file
+  };
+  Kind kind = Kind::kNothing;
+  std::string program;
+  std::string file;  // absolute, so that it can never be read as an option
+};
+
+// The value of the [Extensions] key named by an extension, or nullopt when
+// the profile has no such key.
+using ExtensionLookup = std::function<std::optional<std::string>(const std::string& extension)>;
+
+// The extension of an output name: in its last path component, the text
+// after the first '.' up to the next blank or the end. nullopt without a '.'.
+// "/home/ann/MEMO.DOC" -> "DOC", "/a.b/README." -> "", "/a.b/README" -> none.
+std::optional<std::string> LaunchExtension(std::string_view output_name);
+
+// The extension's [Extensions] value names the program by its first
+// blank-delimited word; with no key, or a value without a word, the desktop
+// opens the file; without an extension nothing is started.
+LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions);
+
+}  // namespace orv

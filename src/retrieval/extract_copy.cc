@@ -1,0 +1,159 @@
+#include "retrieval/extract_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "store/file_io.h"
+#include "store/folder.h"
+
+namespace orv {
+
+namespace {
+
+// Large enough that a copy is a few thousand system calls per gigabyte.
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The new name's directory entry is durable once its directory is synced.
+// File systems that cannot sync a directory say so with EINVAL; that is no
+// failure of the copy.
+Status SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::Ok();
+  int rc = ::fsync(fd);
+  int err = errno;
+  ::close(fd);
+  if (rc != 0 && err != EINVAL && err != EROFS) return Status::IOError(ErrnoText(err));
+  return Status::Ok();
+}
+
+// A source file opened for reading, closed when it goes.
+struct Source {
+  int fd = -1;
+  ~Source() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string ExtractFailedText(const std::string& output, const std::string& cause) {
+  return "?Extract Failed for file - " + output + " (" + cause + "); the file was removed.";
+}
+
+Status OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>* out) {
+  out->reset();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return Status::AlreadyExists("?Open Failed, File already exits - " + path);
+    if (errno == EMFILE || errno == ENFILE) return Status::IOError("?Open Failed, Too Many open files");
+    return Status::IOError("?Open Failed for file - " + path);
+  }
+  out->reset(new OutputFile(path, fd));
+  return Status::Ok();
+}
+
+OutputFile::OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+  struct stat st{};
+  if (::fstat(fd_, &st) == 0) {
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+}
+
+OutputFile::~OutputFile() { Remove(); }
+
+Status OutputFile::Append(ConstBytes data) {
+  if (fd_ < 0) return Status::IOError("the file is closed");
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::IOError(ErrnoText(errno));
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status OutputFile::Commit() {
+  if (fd_ < 0) return Status::IOError("the file is closed");
+  if (::fsync(fd_) != 0) return Status::IOError(ErrnoText(errno));
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Status::IOError(ErrnoText(errno));
+  Status s = SyncDirectory(DirectoryOf(path_));
+  if (s.ok()) removable_ = false;
+  return s;
+}
+
+void OutputFile::Remove() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!removable_) return;
+  removable_ = false;
+  // Only the file made here is removed: if the name was meanwhile given to
+  // another file, that one stays.
+  struct stat now{};
+  if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_)
+    ::unlink(path_.c_str());
+}
+
+Status WriteStoredDocument(const Folder& folder, const DOC& doc, OutputFile* out) {
+  std::vector<std::uint8_t> buffer(std::min<std::size_t>(kCopyBlock, doc.ulByteCount));
+  std::uint64_t done = 0;
+  Status s;
+  while (s.ok() && done < doc.ulByteCount) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), doc.ulByteCount - done));
+    std::size_t got = 0;
+    s = folder.ReadAt(std::uint64_t{doc.lpPointer} + done, Bytes(buffer.data(), want), &got);
+    if (s.ok() && got == 0)
+      s = Status::Corruption("the folder ends before document " + std::to_string(doc.iUDI) + " does");
+    if (s.ok()) s = out->Append(ConstBytes(buffer.data(), got));
+    done += got;
+  }
+  if (s.ok()) s = out->Commit();
+  if (!s.ok()) {
+    out->Remove();
+    return Status::IOError(ExtractFailedText(out->path(), s.message()));
+  }
+  return s;
+}
+
+Status WriteExternalDocument(const std::string& source, OutputFile* out) {
+  // Non-blocking, so that a FIFO put in the document's place cannot hang
+  // the open; only a regular file is read.
+  Source in;
+  in.fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st{};
+  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    out->Remove();
+    return Status::NotFound("Failed to open EXTERNAL file - " + source);
+  }
+  std::vector<std::uint8_t> buffer(kCopyBlock);
+  Status s;
+  while (s.ok()) {
+    ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) s = Status::IOError("reading " + source + ": " + ErrnoText(errno));
+    if (n <= 0) break;
+    s = out->Append(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  if (s.ok()) s = out->Commit();
+  if (!s.ok()) {
+    out->Remove();
+    return Status::IOError(ExtractFailedText(out->path(), s.message()));
+  }
+  return s;
+}
+
+}  // namespace orv

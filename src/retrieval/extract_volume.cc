@@ -1,0 +1,119 @@
+#include "retrieval/extract_volume.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QStorageInfo>
+#include <QString>
+#include <cerrno>
+#include <cstdint>
+#include <vector>
+
+#include "retrieval/extract.h"
+#include "store/folder.h"
+#include "store/folder_format.h"
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+// The record's directory parts: the text from its first backslash on, split
+// at backslashes (and at slashes, which no directory name here can hold).
+std::vector<std::string> DirectoryParts(const std::string& record) {
+  std::vector<std::string> parts;
+  std::size_t pos = record.find('\\');
+  if (pos == std::string::npos) return parts;
+  std::string part;
+  for (std::size_t i = pos; i <= record.size(); ++i) {
+    if (i == record.size() || record[i] == '\\' || record[i] == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += record[i];
+    }
+  }
+  return parts;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The only regular file in `dir` whose stored name is `stored`.
+std::optional<std::string> FindByStoredName(const std::string& dir, const std::string& stored) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  int matches = 0;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || StoredName(name) != stored) continue;
+    std::string path = dir + "/" + name;
+    if (!IsRegularFile(path)) continue;
+    found = path;
+    ++matches;
+  }
+  ::closedir(d);
+  if (matches != 1) return std::nullopt;
+  return found;
+}
+
+}  // namespace
+
+Status ReadVolumeRecord(const Folder& folder, const DOC& doc, std::string* text) {
+  text->clear();
+  std::vector<std::uint8_t> bytes(kMaxRecordText + 1);
+  std::size_t got = 0;
+  Status s = folder.ReadAt(doc.lpPointer, Bytes(bytes.data(), bytes.size()), &got);
+  if (!s.ok()) return s;
+  std::size_t end = 0;
+  while (end < got && end < kMaxRecordText && bytes[end] != 0) ++end;
+  text->assign(reinterpret_cast<const char*>(bytes.data()), end);
+  return Status::Ok();
+}
+
+std::string RecordLabel(const std::string& record) { return record.substr(0, record.find('\\')); }
+
+Status ExternalSourcePath(const std::string& mount_dir, const std::string& record, const DOC& doc,
+                          std::string* path) {
+  std::string dir = mount_dir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  bool outside = false;
+  for (const std::string& part : DirectoryParts(record)) {
+    if (part == "." || part == "..") outside = true;
+    if (dir != "/") dir += '/';
+    dir += part;
+  }
+  *path = JoinDocumentPath(dir, DisplayName(doc.cOldFileName));
+  if (outside) return Status::NotFound("Failed to open EXTERNAL file - " + *path);
+
+  struct stat st{};
+  if (::lstat(path->c_str(), &st) != 0 && errno == ENOENT) {
+    if (auto found = FindByStoredName(dir, doc.cOldFileName)) *path = *found;
+  }
+  return Status::Ok();
+}
+
+std::optional<std::string> MountedVolumeRoot(const std::string& label) {
+  if (label.empty()) return std::nullopt;
+  QString wanted = QString::fromStdString(DisplayText(label));
+  std::optional<std::string> loose;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    if (!volume.isValid() || !volume.isReady()) continue;
+    QString name = volume.name();
+    if (name == wanted) return volume.rootPath().toStdString();
+    if (!loose && name.compare(wanted, Qt::CaseInsensitive) == 0) loose = volume.rootPath().toStdString();
+  }
+  return loose;
+}
+
+Status CheckMountDirectory(const std::string& text) {
+  struct stat st{};
+  if (text.empty() || ::stat(text.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return Status::NotFound("?No such directory - " + text);
+  return Status::Ok();
+}
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+#include "retrieval/mount_volume.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "resources/dialog_template.h"
+#include "resources/message_box.h"
+#include "retrieval/extract_volume.h"
+#include "store/text_codec.h"
+
+namespace orv::ui {
+
+MountVolume::MountVolume(const std::string& record, const std::string& mount_dir, QWidget* parent)
+    : QDialog(parent) {
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  // Wider than a drive letter needs: the field holds a directory.
+  DialogTemplate t(this, 300, 50, "Mount Volume");
+  if (parent) move(parent->mapToGlobal(t.Rect(20, 28, 0, 0).topLeft()));
+
+  field_ = t.Edit(kMvIdDirectory, 105, 15, 190, 12);
+  field_->setText(QString::fromStdString(DisplayText(mount_dir)));
+  t.Static(kMvIdRecord, QString::fromStdString(DisplayText(record)), 5, 5, 290, 10, Qt::AlignHCenter);
+  QPushButton* ok = t.Button(kIdOk, "OK", 115, 30, 30, 15, true);
+  QPushButton* cancel = t.Button(kIdCancel, "CANCEL", 155, 30, 30, 15);
+  t.Static(5003, "Mount Volume in Drive", 5, 17, 95, 10, Qt::AlignRight);
+
+  connect(ok, &QPushButton::clicked, this, &MountVolume::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  field_->setFocus();
+  field_->selectAll();
+}
+
+std::string MountVolume::directory() const { return field_->text().toStdString(); }
+
+void MountVolume::accept() {
+  Status s = CheckMountDirectory(directory());
+  if (!s.ok()) {
+    ShowMessage(this, s.message(), MessageIcon::kExclamation);
+    field_->setFocus();
+    field_->selectAll();
+    return;
+  }
+  QDialog::accept();
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,80 @@
+// orvtool extract: writes one document of a folder to a new file.
+#include <cstdlib>
+#include <iostream>
+
+#include "retrieval/extract_copy.h"
+#include "retrieval/extract_volume.h"
+#include "store/folder.h"
+#include "store/folder_format.h"
+#include "tool/args.h"
+#include "tool/commands.h"
+
+namespace orv::tool {
+
+namespace {
+
+const char kUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
+
+// The document ID, 1 to 65535, or 0 when the text is no such number.
+std::uint16_t ParseId(const std::string& text) {
+  char* end = nullptr;
+  unsigned long n = std::strtoul(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n == 0 || n > kMaxDocumentId) return 0;
+  return static_cast<std::uint16_t>(n);
+}
+
+// Where an external document is read from: its directory on the volume
+// given by --volume, else on a mounted volume with the record's label.
+Status ExternalSource(const Folder& folder, const DOC& doc, const ParsedArgs& a, std::string* source) {
+  std::string record;
+  Status s = ReadVolumeRecord(folder, doc, &record);
+  if (!s.ok()) return s;
+  std::string mount;
+  if (a.values.count("volume")) {
+    mount = a.values.at("volume");
+  } else if (auto root = MountedVolumeRoot(RecordLabel(record))) {
+    mount = *root;
+  } else {
+    return Status::NotFound("?Volume " + RecordLabel(record) +
+                            " is not mounted; name its directory with --volume");
+  }
+  s = CheckMountDirectory(mount);
+  if (s.ok()) s = ExternalSourcePath(mount, record, doc, source);
+  return s;
+}
+
+int Extract(const std::vector<std::string>& args) {
+  ParsedArgs a = ParseArgs(args, {"volume"}, {});
+  if (!a.error.empty() || a.positional.size() != 3) return Fail(std::string("usage: orvtool ") + kUsage);
+  const std::string& output = a.positional[2];
+  std::uint16_t id = ParseId(a.positional[1]);
+  if (id == 0) return Fail("?Document ID must be a number from 1 to 65535");
+
+  std::unique_ptr<Folder> folder;
+  Status s = Folder::Open(a.positional[0], &folder);
+  if (!s.ok()) return Fail(s.message());
+  const DOC* doc = nullptr;
+  for (const DOC& d : folder->docs())
+    if (d.iUDI == id) doc = &d;
+  if (!doc) return Fail("?No document " + a.positional[1] + " in " + a.positional[0]);
+
+  const bool external = doc->wDocStatus & kStatusExternal;
+  std::string source;
+  if (external) {
+    s = ExternalSource(*folder, *doc, a, &source);
+    if (!s.ok()) return Fail(s.message());
+  }
+  std::unique_ptr<OutputFile> out;
+  s = OutputFile::Create(output, &out);
+  if (!s.ok()) return Fail(s.message());
+  s = external ? WriteExternalDocument(source, out.get()) : WriteStoredDocument(*folder, *doc, out.get());
+  if (!s.ok()) return Fail(s.message());
+  std::cout << "extracted " << id << '\n';
+  return 0;
+}
+
+OrvtoolCommand extract_command({"extract", kUsage, Extract});
+
+}  // namespace
+
+}  // namespace orv::tool
