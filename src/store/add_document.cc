@@ -156,9 +156,9 @@ Status Folder::AddDocument(const PendingDocument& pending) {
   doc.iUDI = static_cast<std::uint16_t>(last_id + 1);
   doc.lpUDI = where.entry;
   doc.lpPointer = where.text_pointer;
-  doc.zsTo = pending.to.substr(0, kToWidth);
-  doc.zsFrom = pending.from.substr(0, kFromWidth);
-  doc.zsSubject = pending.subject.substr(0, kSubjectWidth);
+  doc.zsTo = pending.to;  // cut to the field's width
+  doc.zsFrom = pending.from;
+  doc.zsSubject = pending.subject;
   doc.iYear = pending.day.y;
   doc.iMonth = pending.day.m;
   doc.iDay = pending.day.d;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store/fixed_text.h"
+
 namespace orv {
 
 // A document's date as the details form gives it: day of the month,
@@ -19,20 +21,26 @@ struct date {
 // std::vector<DOC> in file order (the order of addition); a document is
 // named by its position in that list.
 //
-// A record loaded from the file holds blanks of the field's width where the
+// The text fields are FixedText: they read like strings (string_view and
+// std::string conversions, ==, size()) and cut a longer value to their
+// width. A record loaded from the file holds blanks of the field's width where the
 // file's field was empty, and the stored date bytes (0-255); a record just
 // appended holds the texts and date values as they were given.
 struct DOC {
+  // User-provided so that emplace_back() does not zero the whole record
+  // before the members are set (the loader fills thousands of them).
+  DOC() {}
+
   std::uint16_t iUDI = 0;        // document ID, 1, 2, 3 ...
   std::uint32_t lpUDI = 0;       // position of the index entry in the file
   std::uint32_t lpPointer = 0;   // stored bytes, or the external volume record
-  std::string zsTo;              // at most 20 bytes
-  std::string zsFrom;            // at most 20 bytes
-  std::string zsSubject;         // at most 40 bytes
+  FixedText<20> zsTo;
+  FixedText<20> zsFrom;
+  FixedText<40> zsSubject;
   std::int16_t iYear = 0;        // years since 1900
   std::int16_t iMonth = 0;       // 1-12
   std::int16_t iDay = 0;         // 1-31
-  std::string cOldFileName;      // stored name, 12 characters in 8 + 3 form
+  FixedText<12> cOldFileName;    // stored name, 12 characters in 8 + 3 form
   std::uint32_t ulByteCount = 0; // the document's size
   std::uint16_t wDocStatus = 0;  // kStatusExternal when kept on a volume
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -114,6 +115,9 @@ Status Folder::GetDocIndex() {
   const std::uint32_t block_size = BlockSize(h.index_size);
 
   DocList docs;
+  // The header's last ID is a good guess at the count; the file's size
+  // bounds it, so a damaged header cannot make this allocation huge.
+  docs.reserve(std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize));
   std::vector<std::uint8_t> block(block_size);
   std::uint64_t pos = h.first_block;
   std::uint64_t min_pos = kHeaderSize;  // a block never lies before the end of the previous one
@@ -135,14 +139,14 @@ Status Folder::GetDocIndex() {
     for (; used < h.index_size; ++used) {
       const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
       if (getw(e + kIdOffset) == 0) break;
-      DOC doc = DecodeEntry(e);
+      DOC& doc = docs.emplace_back();
+      DecodeEntry(e, &doc);
       doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
       std::uint64_t end = std::uint64_t{doc.lpPointer} +
                           ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
       if (doc.lpPointer < kHeaderSize || end > file_size_)
         return Status::Corruption(Damaged(path_, "document " + At(doc.iUDI) +
                                                      " lies past the end of the file"));
-      docs.push_back(std::move(doc));
     }
     last_block = static_cast<std::uint32_t>(pos);
     used_in_last = used;

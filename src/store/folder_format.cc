@@ -50,11 +50,6 @@ std::string StoredName(std::string_view file_name) {
   return name;
 }
 
-std::string ReadStoredName(const std::uint8_t* field) {
-  if (field[0] == 0) return std::string(kNameWidth, ' ');
-  return std::string(reinterpret_cast<const char*>(field), kNameWidth);
-}
-
 void EncodeEntry(const DOC& doc, std::uint8_t* out) {
   putw(doc.iUDI, out + kIdOffset);
   putl(doc.lpPointer, out + kPointerOffset);
@@ -64,27 +59,55 @@ void EncodeEntry(const DOC& doc, std::uint8_t* out) {
   out[kYearOffset] = static_cast<std::uint8_t>(doc.iYear);
   out[kMonthOffset] = static_cast<std::uint8_t>(doc.iMonth);
   out[kDayOffset] = static_cast<std::uint8_t>(doc.iDay);
-  std::string name = doc.cOldFileName;
+  std::string name = doc.cOldFileName.str();
   name.resize(kNameWidth, ' ');
   std::memcpy(out + kNameOffset, name.data(), kNameWidth);
   putl(doc.ulByteCount, out + kCountOffset);
   putw(doc.wDocStatus, out + kStatusOffset);
 }
 
-DOC DecodeEntry(const std::uint8_t* entry) {
-  DOC doc;
-  doc.iUDI = getw(entry + kIdOffset);
-  doc.lpPointer = getl(entry + kPointerOffset);
-  doc.zsTo = ReadTextField(entry + kToOffset, kToWidth);
-  doc.zsFrom = ReadTextField(entry + kFromOffset, kFromWidth);
-  doc.zsSubject = ReadTextField(entry + kSubjectOffset, kSubjectWidth);
-  doc.iYear = entry[kYearOffset];
-  doc.iMonth = entry[kMonthOffset];
-  doc.iDay = entry[kDayOffset];
-  doc.cOldFileName = ReadStoredName(entry + kNameOffset);
-  doc.ulByteCount = getl(entry + kCountOffset);
-  doc.wDocStatus = getw(entry + kStatusOffset);
-  return doc;
+namespace {
+
+// The length of a text field's value: the bytes before the first NUL,
+// found eight bytes at a time (this runs for every field of every document
+// when a folder opens).
+std::size_t FieldLength(const std::uint8_t* field, std::size_t width) {
+  std::uint8_t padded[48] = {};
+  std::memcpy(padded, field, width);
+  for (std::size_t i = 0; i < width; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, padded + i, 8);
+    std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    if (zero) return std::min(width, i + static_cast<std::size_t>(__builtin_ctzll(zero) / 8));
+  }
+  return width;
+}
+
+// ReadTextField into a record's field, without building a std::string.
+template <std::size_t N>
+void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
+  static constexpr char kBlanks[] = "                                        ";
+  static_assert(sizeof kBlanks - 1 >= N);
+  if (field[0] == 0) out->AssignField(kBlanks, N);
+  else out->AssignField(reinterpret_cast<const char*>(field), FieldLength(field, N));
+}
+
+}  // namespace
+
+void DecodeEntry(const std::uint8_t* entry, DOC* doc) {
+  doc->iUDI = getw(entry + kIdOffset);
+  doc->lpPointer = getl(entry + kPointerOffset);
+  DecodeField(entry + kToOffset, &doc->zsTo);
+  DecodeField(entry + kFromOffset, &doc->zsFrom);
+  DecodeField(entry + kSubjectOffset, &doc->zsSubject);
+  doc->iYear = entry[kYearOffset];
+  doc->iMonth = entry[kMonthOffset];
+  doc->iDay = entry[kDayOffset];
+  // The stored name is 12 blanks when it starts with NUL, else all 12 bytes.
+  const auto* name = reinterpret_cast<const char*>(entry + kNameOffset);
+  doc->cOldFileName.AssignField(name[0] == 0 ? "            " : name, kNameWidth);
+  doc->ulByteCount = getl(entry + kCountOffset);
+  doc->wDocStatus = getw(entry + kStatusOffset);
 }
 
 }  // namespace orv

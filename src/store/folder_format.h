@@ -86,12 +86,11 @@ std::string ReadTextField(const std::uint8_t* field, std::size_t width);
 // then the extension, padded to 12 and cut there. `file_name` is the last
 // path component. LETTER.TXT -> "LETTER  TXT ", README -> "README      ".
 std::string StoredName(std::string_view file_name);
-std::string ReadStoredName(const std::uint8_t* field);
 
 // The entry of `doc` (iUDI, lpPointer, texts, low bytes of the date,
 // cOldFileName, ulByteCount, wDocStatus) into the first 107 bytes of out.
 void EncodeEntry(const DOC& doc, std::uint8_t* out);
-// An entry as the loader reads it; lpUDI is left to the caller.
-DOC DecodeEntry(const std::uint8_t* entry);
+// An entry as the loader reads it, into *doc; lpUDI is left to the caller.
+void DecodeEntry(const std::uint8_t* entry, DOC* doc);
 
 }  // namespace orv

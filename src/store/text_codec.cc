@@ -71,6 +71,10 @@ std::string DisplayText(std::string_view bytes) {
   return out;
 }
 
+char32_t Windows1252Char(std::uint8_t byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+}
+
 std::size_t CharacterCount(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ bool IsValidUtf8(std::string_view bytes);
 // The bytes as UTF-8 for display: unchanged when they are valid UTF-8,
 // else decoded as Windows-1252.
 std::string DisplayText(std::string_view bytes);
+
+// The character a Windows-1252 byte stands for; the five bytes the set
+// leaves undefined stand for themselves (C1 control characters).
+char32_t Windows1252Char(std::uint8_t byte);
 
 // Number of characters (code points) of valid UTF-8 text.
 std::size_t CharacterCount(std::string_view utf8);
