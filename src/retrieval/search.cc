@@ -1,0 +1,188 @@
+#include "retrieval/search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "retrieval/search_text.h"
+#include "shell/settings.h"
+#include "store/folder.h"
+#include "store/folder_format.h"
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+// Stored bytes are read in blocks of this size: large enough that a read
+// costs little beside the scan, small enough to stay in the cache while
+// the scan passes over it.
+constexpr std::size_t kReadBlock = 256 * 1024;
+// Below this many bytes to scan, threads cost more than they save.
+constexpr std::uint64_t kBytesPerThread = 8u << 20;
+constexpr unsigned kMaxThreads = 8;
+
+std::string Folded(std::string_view s, bool match_case) {
+  std::string out(s);
+  if (!match_case)
+    for (char& c : out) c = static_cast<char>(FoldAscii(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+bool FieldHolds(std::string_view field, std::string_view needle, bool match_case) {
+  return Folded(field, match_case).find(needle) != std::string::npos;
+}
+
+// The stored name (its 12-character form), To, From, Subject, in that order.
+bool IndexHolds(const DOC& doc, std::string_view needle, bool match_case) {
+  const std::string_view fields[] = {doc.cOldFileName, doc.zsTo, doc.zsFrom, doc.zsSubject};
+  for (std::string_view field : fields)
+    if (FieldHolds(field, needle, match_case)) return true;
+  return false;
+}
+
+// Scans one document's stored bytes until the matcher finds the text.
+Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
+                    std::vector<std::uint8_t>& buffer, bool* hit) {
+  matcher.Reset();
+  std::uint64_t at = doc.lpPointer;
+  std::uint64_t left = doc.ulByteCount;
+  while (left > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    std::size_t got = 0;
+    Status s = read(at, Bytes(buffer.data(), want), &got);
+    if (!s.ok())
+      return Status::IOError("?Search: reading document " + std::to_string(doc.iUDI) +
+                             " failed: " + s.message());
+    if (got < want)
+      return Status::Corruption("?Search: the stored text of document " +
+                                std::to_string(doc.iUDI) + " ends before its size of " +
+                                std::to_string(doc.ulByteCount) + " bytes");
+    if (matcher.Feed(ConstBytes(buffer.data(), got))) break;
+    at += got;
+    left -= got;
+  }
+  *hit = matcher.found();
+  return Status::Ok();
+}
+
+// The text scans of one Find: the documents to scan, in list order, shared
+// by the threads, and what each scan gave.
+class TextScans {
+ public:
+  TextScans(const DocList& docs, const ReadAtFn& read, const TextMatcher& matcher)
+      : docs_(docs), read_(read), matcher_(matcher), hit_(docs.size(), 0) {}
+
+  void Add(std::size_t index) {
+    pending_.push_back(index);
+    bytes_ += docs_[index].ulByteCount;
+  }
+
+  void Run(unsigned threads) {
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    std::uint64_t useful = std::max<std::uint64_t>(1, bytes_ / kBytesPerThread);
+    threads = static_cast<unsigned>(std::min<std::uint64_t>(
+        {threads, useful, std::max<std::size_t>(1, pending_.size())}));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer threads, same result
+      }
+    }
+    Work();
+    for (auto& h : helpers) h.join();
+  }
+
+  bool hit(std::size_t index) const { return hit_[index] != 0; }
+  // The first document whose scan failed (docs.size() when none did).
+  std::size_t failed_at() const { return failed_at_.load(); }
+  const Status& failure() const { return failure_; }
+
+ private:
+  void Work() {
+    TextMatcher matcher = matcher_;
+    std::vector<std::uint8_t> buffer(kReadBlock);
+    for (;;) {
+      std::size_t k = next_.fetch_add(1);
+      if (k >= pending_.size()) return;
+      std::size_t index = pending_[k];
+      if (index > failed_at_.load()) return;  // past a failure nothing counts
+      bool hit = false;
+      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &hit);
+      if (!s.ok()) {
+        std::lock_guard<std::mutex> lock(failure_mutex_);
+        if (index < failed_at_.load()) {
+          failed_at_.store(index);
+          failure_ = s;
+        }
+        continue;
+      }
+      hit_[index] = hit ? 1 : 0;
+    }
+  }
+
+  const DocList& docs_;
+  const ReadAtFn& read_;
+  const TextMatcher& matcher_;
+  std::vector<std::size_t> pending_;
+  std::uint64_t bytes_ = 0;
+  std::vector<std::uint8_t> hit_;  // one byte per document: no two threads share one
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> failed_at_{std::numeric_limits<std::size_t>::max()};
+  std::mutex failure_mutex_;
+  Status failure_;
+};
+
+}  // namespace
+
+std::string CutSearchText(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::string(text.substr(0, kMaxSearchText));
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool starts_char = (static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80;
+    if (starts_char && chars++ == kMaxSearchText) return std::string(text.substr(0, i));
+  }
+  return std::string(text);
+}
+
+Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& request,
+            const std::function<void(std::size_t index)>& on_hit) {
+  const bool by_index = (request.options & settings::kSearchIndex) != 0;
+  const bool by_text = (request.options & settings::kSearchText) != 0;
+  const bool match_case = (request.options & settings::kMatchCase) != 0;
+  const std::string needle = Folded(request.text, match_case);
+  const TextMatcher matcher(request.text, match_case);
+
+  std::vector<std::uint8_t> index_hit(docs.size(), 0);
+  TextScans scans(docs, read, matcher);
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const DOC& doc = docs[i];
+    if (by_index && IndexHolds(doc, needle, match_case))
+      index_hit[i] = 1;
+    else if (by_text && matcher.possible() && (doc.wDocStatus & kStatusExternal) == 0 &&
+             doc.ulByteCount > 0)
+      scans.Add(i);
+  }
+  scans.Run(request.threads);
+
+  std::size_t end = std::min(docs.size(), scans.failed_at());
+  for (std::size_t i = 0; i < end; ++i)
+    if (index_hit[i] != 0 || scans.hit(i)) on_hit(i);
+  return end < docs.size() ? scans.failure() : Status::Ok();
+}
+
+Status Find(const Folder& folder, const FindRequest& request,
+            const std::function<void(std::size_t index)>& on_hit) {
+  ReadAtFn read = [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
+    return folder.ReadAt(offset, dst, got);
+  };
+  return Find(folder.docs(), read, request, on_hit);
+}
+
+}  // namespace orv

@@ -1,0 +1,66 @@
+// Find: the documents of a folder whose index fields or stored text hold a
+// search text.
+//
+// Documents are taken in list order. With the "search index" option the
+// fields are tested first, in this order: the stored name in its
+// 12-character form without a dot ("LETTER  TXT "), To, From, Subject; the
+// first field that holds the text makes the document a hit and nothing
+// else of it is looked at. Otherwise, with the "search document text"
+// option, the stored bytes are scanned as search_text.h describes, unless
+// the document is kept on an external volume; the scan of a document stops
+// at its first match. Without "match case", A-Z and a-z compare equal; no
+// other byte is folded. An empty search text is held by every field, and by
+// every stored text with a line feed or a kept character.
+//
+// Find only reads: nothing in the folder or its list changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/coding.h"
+#include "store/doc.h"
+#include "store/status.h"
+
+namespace orv {
+
+class Folder;
+
+// The Search For field takes at most this many characters.
+constexpr std::size_t kMaxSearchText = 119;
+// The line the result list shows when nothing was found.
+inline constexpr char kNoMatchLine[] = ".... No Match ....";
+
+// The text typed or given, cut to kMaxSearchText characters (UTF-8 code
+// points; bytes when the text is not valid UTF-8).
+std::string CutSearchText(std::string_view text);
+
+// Reads stored bytes: up to dst.size() bytes at offset, *got fewer only at
+// the end of the file (Folder::ReadAt's contract). With more than one
+// thread it is called from several threads at once.
+using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
+
+struct FindRequest {
+  std::string_view text;       // the search text as bytes (UTF-8 when typed)
+  std::uint16_t options = 0;   // settings bits kSearchIndex, kSearchText, kMatchCase
+  // Threads scanning stored text: 0 picks from the machine (at most 8),
+  // 1 scans on the calling thread only. Hits come in list order either way.
+  unsigned threads = 0;
+};
+
+// Runs Find over `docs`, reading stored bytes through `read`; on_hit gets
+// the list index of each hit, in list order, on the calling thread. A read
+// that fails, or a document whose bytes end early, stops Find with that
+// failure; the hits before that document have been reported.
+Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& request,
+            const std::function<void(std::size_t index)>& on_hit);
+
+// Find over the open folder's list and file.
+Status Find(const Folder& folder, const FindRequest& request,
+            const std::function<void(std::size_t index)>& on_hit);
+
+}  // namespace orv

@@ -1,0 +1,141 @@
+#include "retrieval/search_dialog.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "resources/dialog_template.h"
+#include "resources/message_box.h"
+#include "retrieval/search.h"
+#include "shell/listing_line.h"
+#include "shell/settings.h"
+#include "store/folder.h"
+
+namespace orv::ui {
+
+namespace {
+
+struct OptionBox {
+  int id;
+  const char* text;
+  int x, y, cx;
+  std::uint16_t bit;  // 0: a box without a setting
+};
+
+constexpr OptionBox kOptionBoxes[] = {
+    {Search::kIdSearchIndex, "Search Index", 30, 90, 65, settings::kSearchIndex},
+    {Search::kIdSearchText, "Search Document Text", 30, 100, 90, settings::kSearchText},
+    {Search::kIdMatchCase, "Match Upper/Lower Case", 30, 110, 95, settings::kMatchCase},
+    {Search::kIdLaunch, "Launch to Application", 154, 90, 85, settings::kLaunch},
+    {Search::kIdDeleteUnmodified, "Delete if NOT Modified", 154, 100, 85, 0},
+};
+
+// Places the dialog at (x, y) units from the owner's top left corner, kept
+// on the owner's screen.
+void PlaceOnOwner(QDialog* dialog, const DialogTemplate& layout, QWidget* owner, int x, int y) {
+  if (owner == nullptr) return;
+  QPoint at = owner->mapToGlobal(QPoint(0, 0)) + layout.Rect(x, y, 0, 0).topLeft();
+  if (QScreen* screen = owner->screen()) {
+    QRect room = screen->availableGeometry();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - dialog->width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - dialog->height())));
+  }
+  dialog->move(at);
+}
+
+}  // namespace
+
+Search::Search(const Folder* folder, std::uint16_t* settings, QWidget* parent)
+    : QDialog(parent), folder_(folder), settings_(settings), start_settings_(*settings),
+      work_(*settings) {
+  DialogTemplate t(this, 295, 126, "Search");
+  t.Static(kIdLabel, "Search For", 10, 6, 42, 10);
+  text_ = t.Edit(kIdText, 62, 4, 188, 12);
+  text_->setMaxLength(static_cast<int>(kMaxSearchText));
+  results_ = t.List(kIdResults, 4, 20, 246, 65);
+  results_->setSelectionMode(QAbstractItemView::MultiSelection);
+  results_->setFocusPolicy(Qt::ClickFocus);
+  // Listing lines are padded by characters: they line up in a fixed font.
+  results_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QPushButton* extract = t.Button(kIdOk, "Extract", 256, 80, 30, 15);
+  QPushButton* cancel = t.Button(kIdCancel, "Cancel", 256, 102, 30, 15);
+  QPushButton* find = t.Button(kIdFind, "Find", 256, 20, 30, 15, /*is_default=*/true);
+  for (const OptionBox& box : kOptionBoxes) {
+    QCheckBox* check = t.Check(box.id, box.text, box.x, box.y, box.cx, 10);
+    check->setChecked((work_ & box.bit) != 0);
+    if (box.bit == 0) {
+      check->setEnabled(false);  // no setting belongs to it
+    } else {
+      connect(check, &QCheckBox::clicked, this, [this, box] { ToggleOption(box.id, box.bit); });
+    }
+  }
+  QPushButton* view = t.Button(kIdView, "View", 256, 44, 30, 15);
+  PlaceOnOwner(this, t, parent, -29, 35);
+
+  connect(find, &QPushButton::clicked, this, &Search::RunFind);
+  connect(extract, &QPushButton::clicked, this, [this] { Collect(true); });
+  connect(results_, &QListWidget::itemDoubleClicked, this, [this] { Collect(true); });
+  connect(view, &QPushButton::clicked, this, [this] { Collect(false); });
+  connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+  text_->setFocus();
+}
+
+void Search::RunFind() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  setWindowTitle("Search");
+  results_->clear();
+  hits_.clear();
+  Status s;
+  if (folder_ != nullptr) {
+    std::string text = text_->text().toStdString();  // UTF-8
+    s = Find(*folder_, {text, work_}, [this](std::size_t index) {
+      hits_.push_back(index);
+      results_->addItem(
+          QString::fromStdString(ListingLine(folder_->docs()[index], start_settings_)));
+    });
+  }
+  if (!hits_.empty())
+    setWindowTitle(QString("Search - Found %1").arg(hits_.size()));
+  else
+    results_->addItem(kNoMatchLine);
+  QGuiApplication::restoreOverrideCursor();
+  if (!s.ok()) ShowMessage(this, s.message());
+  FocusText();
+}
+
+void Search::ToggleOption(int id, std::uint16_t bit) {
+  work_ ^= bit;
+  Control<QCheckBox>(this, id)->setChecked((work_ & bit) != 0);
+  FocusText();
+}
+
+// Gathers the documents of the selected lines, in line order, and ends the
+// dialog: Extract (and the double click) with nothing chosen ends with 0.
+void Search::Collect(bool for_extract) {
+  selected_.clear();
+  for (int row = 0; row < results_->count(); ++row)
+    if (results_->item(row)->isSelected() && static_cast<std::size_t>(row) < hits_.size())
+      selected_.push_back(hits_[static_cast<std::size_t>(row)]);
+  if (for_extract)
+    done(selected_.empty() ? 0 : kSearchExtract);
+  else
+    done(kSearchView);
+}
+
+void Search::FocusText() {
+  text_->setFocus();
+  text_->selectAll();
+}
+
+// Every way out: the hit list goes, the options are handed back.
+void Search::done(int result) {
+  hits_.clear();
+  *settings_ = work_;
+  QDialog::done(result);
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,85 @@
+// The Search dialog ("SRCHBOX"): a search text, the option boxes, Find, and
+// the listing lines of the documents found, from which the user picks
+// documents to extract or to view.
+//
+// The dialog runs Find (retrieval/search.h) over the open folder and shows
+// each hit's listing line with the columns of wSettings. The option boxes
+// flip their bits in a working copy of the settings word; every way out
+// (Cancel and Escape too) hands the working copy back, so option changes
+// are kept even when the dialog is cancelled. It ends with:
+//
+//   Cancel, Escape, closing                     0
+//   Extract or a double click, with a choice    kSearchExtract, selected() the documents
+//   Extract or a double click, no choice        0, selected() empty
+//   View                                        kSearchView, selected() possibly empty
+//
+// Selecting only the ".... No Match ...." line chooses nothing.
+#pragma once
+
+#include <QDialog>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+
+namespace orv {
+class Folder;
+}
+
+namespace orv::ui {
+
+// The dialog's results that command dispatch acts on.
+constexpr int kSearchExtract = 9995;
+constexpr int kSearchView = 9996;
+
+class Search : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Control numbers.
+  static constexpr int kIdLabel = 4002;
+  static constexpr int kIdText = 4003;
+  static constexpr int kIdResults = 4004;
+  static constexpr int kIdFind = 4005;
+  static constexpr int kIdSearchIndex = 4006;
+  static constexpr int kIdSearchText = 4007;
+  static constexpr int kIdMatchCase = 4008;
+  static constexpr int kIdLaunch = 4009;
+  static constexpr int kIdDeleteUnmodified = 4010;
+  static constexpr int kIdView = 4011;
+
+  // `folder` is the open folder, or nullptr when none is open (Find then
+  // finds nothing); it must outlive the dialog. `settings` is wSettings: the
+  // dialog starts from it and writes the options back to it on every way
+  // out; the caller saves the profile when settings_changed().
+  Search(const Folder* folder, std::uint16_t* settings, QWidget* parent = nullptr);
+
+  // The chosen documents as list indices, in the order of their lines.
+  const std::vector<std::size_t>& selected() const { return selected_; }
+  // Whether the dialog changed *settings.
+  bool settings_changed() const { return *settings_ != start_settings_; }
+
+  // Runs Find with the text and options as they stand (the Find button).
+  void RunFind();
+
+  void done(int result) override;
+
+ private:
+  void ToggleOption(int id, std::uint16_t bit);
+  void Collect(bool for_extract);
+  void FocusText();
+
+  const Folder* folder_;
+  std::uint16_t* settings_;
+  const std::uint16_t start_settings_;
+  std::uint16_t work_;  // wSettingsWork: the options as the boxes show them
+  QLineEdit* text_ = nullptr;
+  QListWidget* results_ = nullptr;
+  // The hit list: hits_[k] is the document of result line k.
+  std::vector<std::size_t> hits_;
+  std::vector<std::size_t> selected_;
+};
+
+}  // namespace orv::ui

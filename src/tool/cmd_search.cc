@@ -1,0 +1,57 @@
+// orvtool search: the result lines the Search dialog would show.
+#include <cstdlib>
+#include <iostream>
+
+#include "retrieval/search.h"
+#include "shell/listing_line.h"
+#include "shell/settings.h"
+#include "store/folder.h"
+#include "tool/args.h"
+#include "tool/commands.h"
+
+namespace orv::tool {
+
+namespace {
+
+constexpr char kUsage[] = "search FOLDER TEXT [--index] [--text] [--case] [--settings N]";
+
+int SearchCommand(const std::vector<std::string>& args) {
+  ParsedArgs a = ParseArgs(args, {"settings"}, {"index", "text", "case"});
+  if (!a.error.empty() || a.positional.size() != 2) return Fail(std::string("usage: orvtool ") + kUsage);
+  std::uint16_t columns = settings::kAll;
+  if (a.values.count("settings")) {
+    const std::string& v = a.values["settings"];
+    char* end = nullptr;
+    unsigned long n = std::strtoul(v.c_str(), &end, 10);
+    if (v.empty() || *end != '\0' || n > 65535) return Fail("?Settings must be a number from 0 to 65535");
+    columns = static_cast<std::uint16_t>(n);
+  }
+  // With no option given: index and text, without case.
+  std::uint16_t options = settings::kSearchIndex | settings::kSearchText;
+  if (a.has("index") || a.has("text") || a.has("case")) {
+    options = 0;
+    if (a.has("index")) options |= settings::kSearchIndex;
+    if (a.has("text")) options |= settings::kSearchText;
+    if (a.has("case")) options |= settings::kMatchCase;
+  }
+
+  std::unique_ptr<Folder> folder;
+  Status s = Folder::Open(a.positional[0], &folder);
+  if (!s.ok()) return Fail(s.message());
+  const std::string text = CutSearchText(a.positional[1]);
+  std::string out;
+  bool any = false;
+  s = Find(*folder, {text, options}, [&](std::size_t index) {
+    out += ListingLine(folder->docs()[index], columns) + '\n';
+    any = true;
+  });
+  if (s.ok() && !any) out = std::string(kNoMatchLine) + '\n';
+  std::cout << out;
+  return s.ok() ? 0 : Fail(s.message());
+}
+
+OrvtoolCommand search_command({"search", kUsage, SearchCommand});
+
+}  // namespace
+
+}  // namespace orv::tool

@@ -1,0 +1,160 @@
+// Find over a small document list whose stored bytes live in memory.
+#include "retrieval/search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/settings.h"
+#include "store/folder_format.h"
+
+namespace orv {
+namespace {
+
+using settings::kMatchCase;
+using settings::kSearchIndex;
+using settings::kSearchText;
+constexpr std::uint16_t kBoth = kSearchIndex | kSearchText;
+
+// A document list and the file bytes it points into.
+struct MemoryFolder {
+  DocList docs;
+  std::string file = std::string(kHeaderSize, '\0');
+
+  void Add(const std::string& name, const std::string& to, const std::string& subject,
+           const std::string& bytes, const std::string& from = "") {
+    DOC doc;
+    doc.iUDI = static_cast<std::uint16_t>(docs.size() + 1);
+    doc.lpPointer = static_cast<std::uint32_t>(file.size());
+    doc.cOldFileName = StoredName(name);
+    doc.zsTo = to;
+    doc.zsFrom = from;
+    doc.zsSubject = subject;
+    doc.ulByteCount = static_cast<std::uint32_t>(bytes.size());
+    file += bytes;
+    file += '\x1A';
+    docs.push_back(doc);
+  }
+
+  ReadAtFn Reader() const {
+    return [this](std::uint64_t offset, Bytes dst, std::size_t* got) {
+      std::size_t n = offset >= file.size() ? 0 : std::min(dst.size(), file.size() - offset);
+      std::memcpy(dst.data(), file.data() + offset, n);
+      *got = n;
+      return Status::Ok();
+    };
+  }
+};
+
+std::vector<std::size_t> Hits(const DocList& docs, const ReadAtFn& read, std::string_view text,
+                              std::uint16_t options, unsigned threads = 1, Status* status = nullptr) {
+  std::vector<std::size_t> hits;
+  Status s = Find(docs, read, {text, options, threads}, [&](std::size_t i) { hits.push_back(i); });
+  if (status != nullptr) *status = s;
+  else EXPECT_TRUE(s.ok()) << s.message();
+  return hits;
+}
+
+// 600 characters in one line, "CROSSING" at characters 253-260 (from 1).
+std::string LongLine() {
+  std::string line(600, '-');
+  line.replace(252, 8, "CROSSING");
+  return line;
+}
+
+class FindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    f.Add("LETTER.TXT", "Smith", "Invoice", "Dear Mr Brown,\r\nthe order.\r\n",
+          "Jones");                                                                  // 0
+    f.Add("TABS.TXT", "", "", "a\tb\r\nc\rd\r\n\x01" "ef\n");                          // 1
+    f.Add("LONG.TXT", "", "", "intro\n" + LongLine());                              // 2
+    f.Add("AWAY.TXT", "", "Kept on a disk", "Brown in the stored record");  // 3, external
+    f.docs[3].wDocStatus = kStatusExternal;
+    f.Add("EMPTY.TXT", "", "", "");                                                 // 4
+    f.Add("CONTROL.BIN", "", "", "\r\t\x02");                                       // 5
+    f.Add("NAMES.TXT", "M\xC3\xBCller", "", "from M\xC3\xBCller\nand M\xFCller, "
+          "Gr\xC3\xBC\xC3\x9F" "e\nlast line without LF: Orvane Index");            // 6
+  }
+  MemoryFolder f;
+};
+
+TEST_F(FindTest, Cases) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::uint16_t options;
+    std::vector<std::size_t> hits;
+  };
+  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5, 6};
+  const Case cases[] = {
+      {"neither option finds nothing", "smith", 0, {}},
+      {"neither option, empty text", "", 0, {}},
+      {"empty text: every document by its stored name", "", kSearchIndex, all},
+      {"empty text in stored text: not external, empty or control-only", "", kSearchText,
+       {0, 1, 2, 6}},
+      {"index without case", "SMITH", kSearchIndex, {0}},
+      {"index with case, wrong case", "SMITH", kSearchIndex | kMatchCase, {}},
+      {"index with case, right case", "Smith", kSearchIndex | kMatchCase, {0}},
+      {"stored name without dot", "letter", kSearchIndex, {0}},
+      {"stored name with dot is not the stored form", "letter.txt", kBoth, {}},
+      {"stored name in its blank-padded form", "letter  txt", kSearchIndex, {0}},
+      {"from field", "jones", kSearchIndex, {0}},
+      {"subject of an external document", "kept on", kBoth, {3}},
+      {"text of an external document is not read", "stored record", kBoth, {}},
+      {"text only, not the index", "invoice", kSearchText, {}},
+      {"text without case", "BROWN", kSearchText, {0}},
+      {"text with case", "brown", kSearchText | kMatchCase, {}},
+      {"tab dropped", "ab", kSearchText, {1}},
+      {"carriage return dropped", "cd", kSearchText, {1}},
+      {"other control byte dropped", "ef", kSearchText, {1}},
+      {"a tab in the search text never finds text", "a\tb", kSearchText, {}},
+      {"a line feed ends a line", "brown,the", kSearchText, {}},
+      {"a text crossing character 255 of a long line", "crossing", kSearchText, {2}},
+      {"the whole long line", std::string(252, '-') + "CROSSING" + std::string(340, '-'),
+       kSearchText | kMatchCase, {2}},
+      {"the last line without a line feed", "orvane index", kSearchText, {6}},
+      {"UTF-8 name in index and text alike", "m\xC3\xBCller", kBoth, {6}},
+      {"UTF-8 name in text", "from m\xC3\xBCller", kSearchText, {6}},
+      {"Windows-1252 name kept in text", "and m\xFCller", kSearchText, {6}},
+      {"letters above 127 are never folded", "GR\xC3\x9C\xC3\x9F" "E", kSearchText, {}},
+      {"hits in list order whatever made them", "in", kBoth, {0, 2, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hits(f.docs, f.Reader(), c.text, c.options), c.hits) << c.what;
+    EXPECT_EQ(Hits(f.docs, f.Reader(), c.text, c.options, 3), c.hits) << c.what << " (threads)";
+  }
+}
+
+TEST_F(FindTest, ReadFailureStopsAfterTheHitsBeforeIt) {
+  ReadAtFn failing = [this](std::uint64_t offset, Bytes dst, std::size_t* got) {
+    if (offset == f.docs[2].lpPointer) return Status::IOError("read failed: Input/output error");
+    return f.Reader()(offset, dst, got);
+  };
+  Status s;
+  EXPECT_EQ(Hits(f.docs, failing, "", kSearchText, 1, &s), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(s.message(), "?Search: reading document 3 failed: read failed: Input/output error");
+  EXPECT_EQ(Hits(f.docs, failing, "", kSearchText, 4, &s), (std::vector<std::size_t>{0, 1}));
+  EXPECT_FALSE(s.ok());
+
+  MemoryFolder cut = f;
+  cut.docs[6].ulByteCount = 1000000;  // runs past the end of the file
+  EXPECT_EQ(Hits(cut.docs, cut.Reader(), "", kSearchText, 1, &s),
+            (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(s.message(),
+            "?Search: the stored text of document 7 ends before its size of 1000000 bytes");
+}
+
+TEST(CutSearchText, KeepsAtMost119Characters) {
+  EXPECT_EQ(CutSearchText(std::string(200, 'a')), std::string(119, 'a'));
+  EXPECT_EQ(CutSearchText("short"), "short");
+  std::string umlauts;
+  for (int i = 0; i < 130; ++i) umlauts += "\xC3\xBC";
+  EXPECT_EQ(CutSearchText(umlauts), umlauts.substr(0, 2 * 119));
+  EXPECT_EQ(CutSearchText(std::string(130, '\xFC')), std::string(119, '\xFC'));
+}
+
+}  // namespace
+}  // namespace orv
