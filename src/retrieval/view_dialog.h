@@ -1,0 +1,83 @@
+// The document viewer "VIEWBOX": the text of the documents of a
+// selected-document list, one at a time, in a list box of lines.
+//
+// The dialog shows the current document's listing line (4042), the caption
+// "View Document - i of n" and the document's lines (4046, see
+// retrieval/view_document.h). "<<" (4040) and ">>" (4041) step to the
+// previous and the next document; at either end they do nothing. It ends
+// with 0 on "Ok" and with 9992 on "Cancel", Escape or closing the window.
+//
+// Lines are broken to the list box's width in the list box's own font
+// (view_measure.h); a document is read and broken afresh each time it is
+// shown. Hundreds of thousands of lines cost no more than their text: the
+// list box is a view over the lines with items of one height.
+#pragma once
+
+#include <QDialog>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "store/folder.h"
+
+class QLabel;
+class QListView;
+
+namespace orv::ui {
+
+class FontLineMeasure;
+class ViewLinesModel;
+
+// Control numbers of "VIEWBOX".
+constexpr int kIdViewPrevious = 4040;
+constexpr int kIdViewNext = 4041;
+constexpr int kIdViewHeading = 4042;
+constexpr int kIdViewLines = 4046;
+// What the dialog ends with after "Ok" (Cancel ends with kIdCancel, 9992).
+constexpr int kViewClosedOk = 0;
+
+class View : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `folder` must outlive the dialog. `selected` lists the documents to
+  // show as positions in folder.docs(); the dialog takes it over. The
+  // listing line has the columns of `settings` (wSettings).
+  View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_t settings,
+       QWidget* owner = nullptr);
+  ~View() override;
+
+  // The position of the document shown now, 1 to n (iItem).
+  int item() const { return iItem_; }
+
+  // Cancel, Escape and closing the window end the dialog with 9992.
+  void reject() override;
+
+ private:
+  // Shows the document of entry `item` (1-based) of the list.
+  void ViewPaint(int item);
+  void Step(int delta);
+
+  const Folder& folder_;
+  std::vector<std::size_t> selected_;  // the selected-document list
+  int iItem_ = 0;
+  int iItems_ = 0;
+  std::uint16_t settings_;
+  QLabel* heading_;
+  QListView* list_;
+  ViewLinesModel* model_;
+  std::unique_ptr<FontLineMeasure> measure_;
+};
+
+// Runs the viewer modally on `selected`; returns 0 (Ok) or 9992 (Cancel).
+int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selected,
+            std::uint16_t settings);
+
+// The View command and the double click in view mode: views the document
+// at `selected_record` (the first one when it is -1). Does nothing and
+// returns 9992 when no folder is open or there is no such document.
+int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
+                         std::uint16_t settings);
+
+}  // namespace orv::ui

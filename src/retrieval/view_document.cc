@@ -1,0 +1,225 @@
+#include "retrieval/view_document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "store/folder_format.h"
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+// Text is read in blocks of this size; a document is read once.
+constexpr std::size_t kReadBlock = 1 << 20;
+// A volume record holds a label and a directory path; it is never longer.
+constexpr std::size_t kMaxRecord = 8192;
+
+// The valid UTF-8 sequence at p[0..n): its length, with the character in
+// *c; 0 when p[0..n) is the start of a valid sequence that n cuts short;
+// -1 when p[0] does not begin a valid sequence.
+int Utf8Sequence(const std::uint8_t* p, std::size_t n, char32_t* c) {
+  std::uint8_t lead = p[0];
+  int len;
+  char32_t v;
+  if (lead >= 0xC2 && lead <= 0xDF) { len = 2; v = lead & 0x1F; }
+  else if (lead >= 0xE0 && lead <= 0xEF) { len = 3; v = lead & 0x0F; }
+  else if (lead >= 0xF0 && lead <= 0xF4) { len = 4; v = lead & 0x07; }
+  else return -1;
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<std::size_t>(k) >= n) return 0;
+    std::uint8_t b = p[k];
+    if ((b & 0xC0) != 0x80) return -1;
+    // Overlong forms, surrogates and values past U+10FFFF show in the
+    // second byte, so a prefix found valid here is valid as a whole.
+    if (k == 1 && ((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b > 0x9F) ||
+                   (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b > 0x8F)))
+      return -1;
+    v = (v << 6) | (b & 0x3F);
+  }
+  *c = v;
+  return len;
+}
+
+// Decodes p[0..n) into out and returns the bytes used; stops before a
+// sequence cut short by n unless `at_end`.
+std::size_t DecodeSome(const std::uint8_t* p, std::size_t n, bool at_end, std::u32string* out) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      out->push_back(p[i++]);
+      continue;
+    }
+    char32_t c;
+    int len = Utf8Sequence(p + i, n - i, &c);
+    if (len == 0 && !at_end) break;
+    if (len > 0) {
+      out->push_back(c);
+      i += static_cast<std::size_t>(len);
+    } else {
+      out->push_back(Windows1252Char(p[i++]));
+    }
+  }
+  return i;
+}
+
+Status ReadExactly(const Folder& folder, std::uint64_t at, Bytes dst) {
+  std::size_t got = 0;
+  Status s = folder.ReadAt(at, dst, &got);
+  if (s.ok() && got < dst.size())
+    s = Status::IOError("the folder file ends before the document");
+  if (!s.ok())
+    return Status::IOError("?Read failed in " + folder.path() + " at " + std::to_string(at) +
+                           ": " + s.message());
+  return s;
+}
+
+}  // namespace
+
+void TextDecoder::Decode(ConstBytes bytes, std::u32string* out) {
+  std::size_t i = 0;
+  if (pending_size_ > 0) {
+    // The cut sequence and the first bytes of this piece, decoded until
+    // the pending bytes are used up.
+    std::uint8_t joined[8];
+    std::size_t extra = std::min<std::size_t>(bytes.size(), 3);
+    std::memcpy(joined, pending_, pending_size_);
+    std::memcpy(joined + pending_size_, bytes.data(), extra);
+    std::size_t n = pending_size_ + extra;
+    std::size_t used = 0;
+    while (used < pending_size_) {
+      std::size_t got = DecodeSome(joined + used, n - used, false, out);
+      if (got == 0) {  // still cut short: the piece was shorter than the rest of it
+        std::memmove(pending_, joined + used, n - used);
+        pending_size_ = n - used;
+        return;
+      }
+      used += got;
+    }
+    // Decoding may have gone on into this piece's first bytes.
+    i = used - pending_size_;
+    pending_size_ = 0;
+  }
+  i += DecodeSome(bytes.data() + i, bytes.size() - i, false, out);
+  pending_size_ = bytes.size() - i;
+  std::memcpy(pending_, bytes.data() + i, pending_size_);
+}
+
+void TextDecoder::Finish(std::u32string* out) {
+  DecodeSome(pending_, pending_size_, true, out);
+  pending_size_ = 0;
+}
+
+bool HasWordExtension(const DOC& doc) {
+  if (doc.cOldFileName.size() < 11) return false;
+  static constexpr char kDoc[] = "DOC";
+  for (int k = 0; k < 3; ++k)
+    if (std::toupper(static_cast<unsigned char>(doc.cOldFileName[8 + k])) != kDoc[k]) return false;
+  return true;
+}
+
+Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
+  *area = TextArea{TextArea::Kind::kText, doc.lpPointer, doc.ulByteCount};
+  if (doc.ulByteCount == 0) {
+    area->kind = TextArea::Kind::kEmpty;
+    return Status::Ok();
+  }
+  if (!HasWordExtension(doc) || doc.ulByteCount < 2) return Status::Ok();
+
+  std::uint8_t id[2];
+  Status s = ReadExactly(folder, doc.lpPointer, id);
+  if (!s.ok()) return s;
+  std::uint16_t first_word = getw(id);
+  if (first_word != kWordIdV1 && first_word != kWordIdV2) return Status::Ok();  // a plain .DOC file
+
+  if (doc.ulByteCount < kWordTextOffset) {
+    area->kind = TextArea::Kind::kDamaged;
+    return Status::Ok();
+  }
+  std::uint8_t field[4];
+  s = ReadExactly(folder, std::uint64_t{doc.lpPointer} + kWordLengthOffset, field);
+  if (!s.ok()) return s;
+  auto length = static_cast<std::int32_t>(getl(field));
+  if (length < 0) {
+    area->kind = TextArea::Kind::kDamaged;
+  } else if (length == 0) {
+    area->kind = TextArea::Kind::kEmpty;
+  } else {
+    area->start = std::uint64_t{doc.lpPointer} + kWordTextOffset;
+    area->length = std::min<std::uint64_t>(static_cast<std::uint64_t>(length),
+                                           doc.ulByteCount - kWordTextOffset);
+    if (area->length == 0) area->kind = TextArea::Kind::kEmpty;
+  }
+  return Status::Ok();
+}
+
+Status ReadExternalRecord(const Folder& folder, const DOC& doc, std::string* text) {
+  text->clear();
+  std::uint64_t at = doc.lpPointer;
+  std::uint64_t end = std::min<std::uint64_t>(folder.file_size(), at + kMaxRecord);
+  if (at >= end) return Status::Ok();
+  std::string bytes(end - at, '\0');
+  Status s = ReadExactly(
+      folder, at, Bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+  if (!s.ok()) return s;
+  bytes.resize(std::min(bytes.find('\0'), bytes.find(static_cast<char>(kDocumentEnd))));
+  for (char c : DisplayText(bytes)) {
+    // Control characters of the record would reach a terminal or a label.
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) *text += c;
+  }
+  return Status::Ok();
+}
+
+Status ViewDocumentLines(const Folder& folder, const DOC& doc, const ViewLimits& limits,
+                         const LineMeasure& measure, ViewLines* out) {
+  out->Clear();
+  if (doc.wDocStatus & kStatusExternal) {
+    out->AddUtf8(kViewExternalLine);
+    std::string record;
+    Status s = ReadExternalRecord(folder, doc, &record);
+    if (s.ok()) out->AddUtf8(record);
+    return s;
+  }
+  TextArea area;
+  Status s = FindTextArea(folder, doc, &area);
+  if (!s.ok()) return s;
+  if (area.kind == TextArea::Kind::kEmpty) {
+    out->AddUtf8(kViewDeletedLine);
+    return s;
+  }
+  if (area.kind == TextArea::Kind::kDamaged) {
+    out->AddUtf8(kViewDamagedLine);
+    return s;
+  }
+
+  LineBreaker breaker(limits, measure, out);
+  TextDecoder decoder;
+  std::vector<std::uint8_t> block(std::min<std::uint64_t>(area.length, kReadBlock));
+  std::u32string chars;
+  chars.reserve(block.size());
+  const std::uint64_t end = area.start + area.length;
+  for (std::uint64_t at = area.start; at < end && s.ok();) {
+    Bytes piece(block.data(), std::min<std::uint64_t>(block.size(), end - at));
+    s = ReadExactly(folder, at, piece);
+    if (!s.ok()) break;
+    chars.clear();
+    decoder.Decode(piece, &chars);
+    breaker.Put(chars);
+    at += piece.size();
+  }
+  chars.clear();
+  decoder.Finish(&chars);
+  breaker.Put(chars);
+  breaker.Finish();
+  return s;
+}
+
+std::vector<std::size_t> SelectedForView(int selected_record, std::size_t doc_count) {
+  std::size_t index = selected_record > 0 ? static_cast<std::size_t>(selected_record) : 0;
+  if (index >= doc_count) return {};
+  return {index};
+}
+
+}  // namespace orv

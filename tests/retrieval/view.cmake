@@ -1,0 +1,6 @@
+orv_add_test(view_core_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_lines_test.cc ${CMAKE_CURRENT_LIST_DIR}/view_document_test.cc
+  LIBS orvcore Qt6::Core)
+orv_add_test(view_dialog_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_dialog_test.cc
+  LIBS orvui Qt6::Test)
