@@ -52,6 +52,8 @@ class ByteStream {
 class MemoryStream : public ByteStream {
  public:
   explicit MemoryStream(std::string_view bytes) : bytes_(bytes) {}
+  // A temporary string would be gone before the stream is read.
+  explicit MemoryStream(std::string&&) = delete;
 
  protected:
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override;

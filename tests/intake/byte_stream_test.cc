@@ -52,7 +52,8 @@ TEST(GetlineTest, LineEndAcrossBufferBoundary) {
 }
 
 TEST(ByteStreamTest, NumbersAtTheEndAndRewind) {
-  MemoryStream stream(std::string("\x34\x12\xAB\xCD", 4));
+  const std::string bytes("\x34\x12\xAB\xCD", 4);
+  MemoryStream stream(bytes);
   EXPECT_EQ(getw(stream), 0x1234);
   // Two bytes left: they are the low half, the missing ones count as 0xFF.
   EXPECT_EQ(getl(stream), 0xFFFFCDABu);

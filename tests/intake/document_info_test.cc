@@ -152,7 +152,8 @@ TEST(GetDocumentInfoTest, KindsAndFields) {
 TEST(GetDocumentInfoTest, ReaderLeavesFieldsItDoesNotFind) {
   DocumentInfo info;
   info.from = "kept";
-  MemoryStream stream("To: A\n");
+  const std::string bytes = "To: A\n";
+  MemoryStream stream(bytes);
   GetFileInfo(stream, &info);
   EXPECT_EQ(info.to, To("A"));
   EXPECT_EQ(info.from, "kept");
