@@ -40,7 +40,6 @@ struct Folder::Placement {
 namespace {
 
 constexpr std::uint64_t kMaxPosition = UINT32_MAX;
-constexpr std::size_t kCopyBlock = 1 << 20;
 
 const std::string kDiskError = "?Disk Error";
 
@@ -185,19 +184,13 @@ Status Folder::AddDocument(const PendingDocument& pending) {
 
 Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                             std::uint32_t* count) {
-  std::vector<std::uint8_t> buffer(kCopyBlock);
   std::uint64_t copied = 0;
-  for (;;) {
-    ssize_t n = ::read(source_fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Status::IOError(CrashText("?Read failed for the document", 2));
-    if (n == 0) break;
-    if (at + copied + static_cast<std::uint64_t>(n) > limit)
-      return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-    Status s = io_->WriteAt(at + copied, ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
-    if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
-    copied += static_cast<std::uint64_t>(n);
-  }
+  Status s = io_->CopyFrom(source_fd, at, limit, &copied);
+  if (s.code() == Status::Code::kFull)
+    return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
+  if (!s.ok() && s.message().rfind("read", 0) == 0)
+    return Status::IOError(CrashText("?Read failed for the document", 2));
+  if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
   *count = static_cast<std::uint32_t>(copied);
   return Status::Ok();
 }

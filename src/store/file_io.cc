@@ -3,12 +3,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace orv {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
+
+namespace {
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+Status TooLarge() { return Status::Full("the file would grow past 4 GiB"); }
+Status SourceReadError(int err) { return Status::IOError("read failed: " + ErrnoText(err)); }
+}  // namespace
+
+Status FileIo::CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
+                        std::uint64_t* copied) {
+  std::vector<std::uint8_t> buffer(kCopyBlock);
+  *copied = 0;
+  for (;;) {
+    ssize_t n = ::read(source_fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SourceReadError(errno);
+    if (n == 0) return Status::Ok();
+    if (offset + *copied + static_cast<std::uint64_t>(n) > limit) return TooLarge();
+    Status s = WriteAt(offset + *copied, ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+    if (!s.ok()) return s;
+    *copied += static_cast<std::uint64_t>(n);
+  }
+}
 
 namespace {
 
@@ -41,6 +66,29 @@ class PosixFileIo final : public FileIo {
       done += static_cast<std::size_t>(n);
     }
     return Status::Ok();
+  }
+
+  // In the kernel where the file systems allow it (copy_file_range), else
+  // through a buffer.
+  Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
+                  std::uint64_t* copied) override {
+    *copied = 0;
+    for (;;) {
+      std::uint64_t room = limit > offset + *copied ? limit - offset - *copied : 0;
+      loff_t out = static_cast<loff_t>(offset + *copied);
+      ssize_t n = ::copy_file_range(source_fd, nullptr, fd_, &out,
+                                    static_cast<std::size_t>(std::min<std::uint64_t>(room + 1, 1u << 30)), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && *copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                    errno == EOPNOTSUPP || errno == EBADF))
+        return FileIo::CopyFrom(source_fd, offset, limit, copied);
+      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
+        return Status::IOError("write failed: " + ErrnoText(errno));
+      if (n < 0) return SourceReadError(errno);
+      if (n == 0) return Status::Ok();
+      *copied += static_cast<std::uint64_t>(n);
+      if (offset + *copied > limit) return TooLarge();
+    }
   }
 
   Status Sync() override {

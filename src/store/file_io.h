@@ -23,6 +23,13 @@ class FileIo {
   virtual Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) = 0;
   // Writes all of src at offset, or fails.
   virtual Status WriteAt(std::uint64_t offset, ConstBytes src) = 0;
+  // Appends the rest of the open file `source_fd` (from its current
+  // position to its end) at `offset`, stopping with Full before the file
+  // would pass `limit`. *copied counts the bytes written. A read error of
+  // the source is kIOError with "read" in the message. This default moves
+  // 1 MiB blocks through ReadAt's counterpart read() and WriteAt.
+  virtual Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
+                          std::uint64_t* copied);
   // Makes every write so far durable (fdatasync).
   virtual Status Sync() = 0;
   virtual Status Size(std::uint64_t* size) = 0;
