@@ -4,3 +4,7 @@ orv_add_test(view_core_test
 orv_add_test(view_dialog_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_dialog_test.cc
   LIBS orvui Qt6::Test)
+orv_add_test(view_tool_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_tool_test.cc
+  LIBS Qt6::Core)
+add_dependencies(view_tool_test orvtool)

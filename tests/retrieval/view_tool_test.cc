@@ -1,0 +1,71 @@
+// orvtool view, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include "support/temp_files.h"
+#include "tool/orvtool_run.h"
+
+namespace orv {
+namespace {
+
+using test::RunOrvtool;
+using test::TempDir;
+
+class OrvtoolViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir_.path()).exit_code, 0); }
+
+  void Add(const std::string& name, const std::string& bytes) {
+    dir_.Write(name, bytes);
+    auto r = RunOrvtool({"add", "F.ORV", name, "--date", "3/7/92"}, dir_.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+
+  test::ToolResult View(std::vector<std::string> args) {
+    args.insert(args.begin(), {"view", "F.ORV"});
+    return RunOrvtool(args, dir_.path());
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(OrvtoolViewTest, PrintsTheViewersLines) {
+  Add("LETTER.TXT",
+      "Dear Sir,\r\n\r\nThe quick brown fox jumps over the lazy dog and runs far away.\r\n");
+  Add("EMPTY.TXT", "");
+  Add("WIDE.TXT", std::string(50, 'a') + " " + std::string(10, 'b') + "\r\n");
+
+  auto r = View({"1", "--width", "20"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Dear Sir,\nThe quick brown fox\njumps over the lazy\ndog and runs far\naway.\n");
+  r = View({"2"});
+  EXPECT_EQ(r.out, ".... Document Deleted ....\n");
+  r = View({"3"});  // 56 characters by default
+  EXPECT_EQ(r.out, std::string(50, 'a') + "\n" + std::string(10, 'b') + "\n");
+}
+
+TEST_F(OrvtoolViewTest, RefusesWhatItCannotShow) {
+  Add("LETTER.TXT", "Hello");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"2"}, "?No document 2 in F.ORV\n"},
+      {{"x"}, "?Document ID must be a number from 1 to 65535\n"},
+      {{"0"}, "?Document ID must be a number from 1 to 65535\n"},
+      {{"1", "--width", "0"}, "?Width must be a number from 1 to 32767\n"},
+      {{"1", "--width", "12abc"}, "?Width must be a number from 1 to 32767\n"},
+      {{}, "usage: orvtool view FOLDER ID [--width N]\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = View(c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  auto r = RunOrvtool({"view", "MISSING.ORV", "1"}, dir_.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("MISSING.ORV"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace orv
