@@ -13,15 +13,14 @@
 #include <string_view>
 
 #include "intake/byte_stream.h"
+#include "store/folder_format.h"
 
 namespace orv {
 
 enum class DocumentKind { kDoc1, kDoc2, kMhs, kText };
 
-// Width of each field in bytes, as the index entry holds them.
-inline constexpr std::size_t kToWidth = 20;
-inline constexpr std::size_t kFromWidth = 20;
-inline constexpr std::size_t kSubjectWidth = 40;
+// The fields' widths are those of the index entry: kToWidth, kFromWidth
+// and kSubjectWidth of store/folder_format.h.
 
 // What was read out of a document. The fields are raw bytes from the file
 // (no character-set conversion) and never hold a NUL byte:

@@ -2,15 +2,24 @@
 #include <iostream>
 
 #include "intake/date_text.h"
+#include "intake/document_info.h"
 #include "shell/listing_line.h"
 #include "shell/settings.h"
 #include "store/folder.h"
+#include "store/text_codec.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 
 namespace orv::tool {
 
 namespace {
+
+// The details form keeps at most width - 1 bytes of a field (its buffer
+// counts the NUL), cut at a character boundary when the text is UTF-8.
+std::string FormField(const std::string& text, std::size_t width) {
+  if (IsValidUtf8(text)) return CutUtf8(text, width - 1);
+  return text.substr(0, width - 1);
+}
 
 // A name without a dot gets the folder extension, as New Folder does.
 std::string WithFolderExtension(const std::string& name) {
@@ -42,9 +51,15 @@ int Add(const std::vector<std::string>& args) {
   } else if (!FileDate(doc.path, &doc.day)) {
     return Fail(CrashText("?Open failed for - " + doc.path, 1));
   }
-  doc.to = a.values["to"];
-  doc.from = a.values["from"];
-  doc.subject = a.values["subject"];
+  if (!a.values.count("to") || !a.values.count("from") || !a.values.count("subject")) {
+    DocumentInfo info = GetDocumentInfo(doc.path);
+    a.values.try_emplace("to", info.to);
+    a.values.try_emplace("from", info.from);
+    a.values.try_emplace("subject", info.subject);
+  }
+  doc.to = FormField(a.values["to"], kToWidth);
+  doc.from = FormField(a.values["from"], kFromWidth);
+  doc.subject = FormField(a.values["subject"], kSubjectWidth);
   doc.external = a.flags.count("external") > 0;
   doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
   s = folder->AddDocument(doc);

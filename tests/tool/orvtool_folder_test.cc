@@ -52,6 +52,19 @@ TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
   EXPECT_EQ(r.out, "\n\n");
 }
 
+TEST(OrvtoolFolderTest, AddReadsMissingFieldsOutOfTheDocument) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  dir.Write("L.TXT", "To: Accounts Department of Brightwater\nFrom: Tom\nSubject: Invoice\n");
+  ASSERT_EQ(RunOrvtool({"add", "F.ORV", "L.TXT", "--subject", "Given"}, dir.path()).exit_code, 0);
+  std::string f = ReadFile(dir.path("F.ORV"));
+  // The form keeps 19 of the 20 characters the reader fills in; a given
+  // subject wins over the document's.
+  EXPECT_EQ(f.substr(260 + 6, 20), std::string("Accounts Department") + '\0');
+  EXPECT_EQ(f.substr(260 + 26, 20), "Tom" + std::string(16, ' ') + '\0');
+  EXPECT_EQ(f.substr(260 + 46, 6), std::string("Given") + '\0');
+}
+
 TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   TempDir dir;
   ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).exit_code, 0);
