@@ -48,7 +48,10 @@ std::size_t DecodeSome(const std::uint8_t* p, std::size_t n, bool at_end, std::u
   std::size_t i = 0;
   while (i < n) {
     if (p[i] < 0x80) {
-      out->push_back(p[i++]);
+      std::size_t run = i + 1;
+      while (run < n && p[run] < 0x80) ++run;
+      out->append(p + i, p + run);
+      i = run;
       continue;
     }
     char32_t c;

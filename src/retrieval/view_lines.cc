@@ -35,7 +35,11 @@ std::string_view ViewLines::operator[](std::size_t i) const {
 }
 
 void ViewLines::Add(std::u32string_view line) {
-  for (char32_t c : line) AppendUtf8(c, text_);
+  if (std::all_of(line.begin(), line.end(), [](char32_t c) { return c < 0x80; })) {
+    text_.append(line.begin(), line.end());
+  } else {
+    for (char32_t c : line) AppendUtf8(c, text_);
+  }
   ends_.push_back(text_.size());
 }
 
@@ -68,7 +72,14 @@ void LineBreaker::Put(char32_t c) {
 }
 
 void LineBreaker::Put(std::u32string_view text) {
-  for (char32_t c : text) Put(c);
+  for (char32_t c : text) {
+    // Most characters are printable ASCII joining a line that has room.
+    if (c >= 0x20 && c < 0x7F && line_.size() < limit_) {
+      line_.push_back(c);
+    } else {
+      Put(c);
+    }
+  }
 }
 
 void LineBreaker::Finish() {

@@ -46,6 +46,7 @@ FontLineMeasure::FontLineMeasure(const QFont& font)
       average_(std::max(1, QFontMetrics(font).averageCharWidth())),
       cached_(false),
       advances_(kCachedLimit, -1.0) {
+  for (char32_t c = 0; c < kLatin1; ++c) latin1_[c] = Advance(c);
   QString probe = QString::fromUtf16(kProbe);
   double sum = 0;
   for (QChar c : probe) sum += Advance(c.unicode());
@@ -75,8 +76,13 @@ double FontLineMeasure::Width(std::u32string_view line) {
   if (!cached_) return WholeLine(line);
   double width = 0;
   for (char32_t c : line) {
-    if (!HasFixedAdvance(c)) return WholeLine(line);
-    width += Advance(c);
+    if (c < kLatin1) {
+      width += latin1_[c];
+    } else if (HasFixedAdvance(c)) {
+      width += Advance(c);
+    } else {
+      return WholeLine(line);
+    }
   }
   return width;
 }

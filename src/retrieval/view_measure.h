@@ -44,6 +44,8 @@ class FontLineMeasure {
   QFontMetricsF metrics_;
   int average_;
   bool cached_;
+  static constexpr char32_t kLatin1 = 0x100;
+  double latin1_[kLatin1];        // the advances most lines need, measured at once
   std::vector<double> advances_;  // by character; negative until measured
 };
 
