@@ -1,0 +1,52 @@
+// The Print command: the open folder's listing on the profile's printer.
+//
+// The printer is chosen by the profile's [windows] "device" entry
+// (printer_entry.h): driver PDF writes the PDF file its port names (each
+// job replaces that file), any other driver prints on the system printer of
+// that name; without the entry, the system's default printer. While the job
+// runs, the owner window is disabled and the progress window "PRINT" shows
+// the printer and the page; its Cancel ends the job after the page in hand.
+// Every way out enables the owner again. Failures are shown in message
+// boxes owned by the owner window:
+//
+//   no folder open                       "?No folder is open."
+//   no such printer, no entry and no
+//   default printer, incomplete entry    "?Can't Print."
+//   a page too short for one row         "?The page is too short for the listing."
+//   the job cannot start or end          "Escape STARTDOC failed with - -1."
+//                                        "Escape ENDDOC failed with - -1."
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "print/listing_printout.h"
+#include "shell/profile.h"
+#include "shell/settings.h"
+#include "store/doc.h"
+
+class QWidget;
+
+namespace orv::ui {
+
+struct PrintRequest {
+  const DocList* docs = nullptr;              // the open folder's list; null: no folder open
+  std::uint16_t settings = settings::kAll;    // wSettings: the listing's columns
+  std::string folder_name;                    // as the folder was opened or created
+  std::optional<std::string> device_entry;    // [windows] "device"; nullopt without the key
+  PrintClock clock;                           // local time when empty
+};
+
+// Prints the listing. `owner` is the main window (the active window when
+// null). Returns when the job has ended.
+void Print(QWidget* owner, const PrintRequest& request);
+
+// The printer entry of the profile.
+inline std::optional<std::string> ProfilePrinterEntry(const ProfileStore& profile) {
+  return profile.ReadKey("windows", "device");
+}
+
+std::string NoFolderOpenText();
+
+}  // namespace orv::ui

@@ -1,0 +1,225 @@
+// The Print command on real widgets (offscreen), printing real PDF files
+// that are read back with pdftotext.
+#include "print/print.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "print/printing.h"
+#include "resources/dialog_template.h"
+#include "resources/message_box.h"
+#include "shell/listing_line.h"
+#include "support/temp_files.h"
+#include "pdf_text.h"
+
+namespace orv::ui {
+namespace {
+
+using test::FileExists;
+using test::PdfPages;
+using test::Squeezed;
+using test::ReadFile;
+using test::TempDir;
+
+// Made before any widget of a test.
+struct Application {
+  Application() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char arg0[] = "print_test";
+    static char* argv[] = {arg0, nullptr};
+    new QApplication(argc, argv);  // lives as long as the test program
+  }
+};
+
+DocList Letters(int n) {
+  DocList docs(n);
+  for (int i = 0; i < n; ++i) {
+    DOC& d = docs[i];
+    d.iUDI = static_cast<std::uint16_t>(i + 1);
+    d.cOldFileName = "LETTER" + std::to_string(i + 1) + ".DOC";
+    d.ulByteCount = 1000 + i;
+    d.iDay = 15, d.iMonth = 3, d.iYear = 92;
+    d.zsTo = "Ann Smith";
+    d.zsFrom = "Bob Jones";
+    d.zsSubject = "Subject of letter " + std::to_string(i + 1);
+  }
+  return docs;
+}
+
+// A clock that moves one second on for every call, from 03/15/92 14:05:09.
+PrintClock Ticking() {
+  auto calls = std::make_shared<int>(0);
+  return [calls] {
+    std::tm t{};
+    t.tm_year = 92, t.tm_mon = 2, t.tm_mday = 15, t.tm_hour = 14, t.tm_min = 5;
+    t.tm_sec = 9 + (*calls)++;
+    return t;
+  };
+}
+
+QWidget* ProgressWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "PRINT" && w->isVisible()) return w;
+  return nullptr;
+}
+
+class PrintTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetMessageSinkForTesting([this](const QString& text, MessageIcon) {
+      messages_.push_back(text.toStdString());
+      return true;
+    });
+    owner_.show();
+  }
+  void TearDown() override { SetMessageSinkForTesting(nullptr); }
+
+  PrintRequest Request(const DocList* docs, const std::string& pdf) {
+    return {docs, settings::kAll, "MAIL.ORV", "Orvane PDF,PDF," + pdf, Ticking()};
+  }
+
+  // After every job: the owner usable, no progress window, the cursor back.
+  void ExpectJobGone() {
+    EXPECT_TRUE(owner_.isEnabled());
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+
+  Application application_;
+  TempDir dir_;
+  QWidget owner_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(PrintTest, PrintsHeaderColumnLineAndRowsOnEveryPage) {
+  DocList docs = Letters(130);
+  std::string pdf = dir_.Write("listing.pdf", "an older printout");  // each job replaces it
+  Print(&owner_, Request(&docs, pdf));
+  EXPECT_TRUE(messages_.empty());
+  ExpectJobGone();
+
+  std::vector<std::vector<std::string>> pages = PdfPages(pdf);
+  ASSERT_GE(pages.size(), 2u);
+  std::size_t rows = pages[0].size() - 2;
+  EXPECT_EQ(pages.size(), (docs.size() + rows - 1) / rows);
+  std::size_t next = 0;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "page " << p + 1);
+    const std::vector<std::string>& lines = pages[p];
+    // A clock read for each page, once.
+    char time[16];
+    std::snprintf(time, sizeof time, "14:05:%02zu", 9 + p);
+    EXPECT_EQ(lines[0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/92 " + std::string(time) + " Page " +
+                            std::to_string(p + 1));
+    EXPECT_EQ(lines[1], Squeezed(ListingHeader(settings::kAll)));
+    for (std::size_t k = 2; k < lines.size(); ++k)
+      EXPECT_EQ(lines[k], Squeezed(ListingLine(docs[next++], settings::kAll)));
+  }
+  EXPECT_EQ(next, docs.size());  // every row whole, none cut off at the page's edge
+}
+
+TEST_F(PrintTest, EmptyFolderPrintsOnePageWithHeaderAndColumnLine) {
+  DocList docs;
+  std::string pdf = dir_.path("empty.pdf");
+  Print(&owner_, Request(&docs, pdf));
+  EXPECT_TRUE(messages_.empty());
+  std::vector<std::vector<std::string>> pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 2u);
+  EXPECT_EQ(pages[0][0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/92 14:05:09 Page 1");
+}
+
+TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {
+  DocList docs = Letters(3);
+  std::string pdf = dir_.path("out.pdf");
+  struct Case {
+    const DocList* docs;
+    std::optional<std::string> entry;
+    std::string message;
+  } cases[] = {
+      {nullptr, "Orvane PDF,PDF," + pdf, "?No folder is open."},
+      {&docs, "No Such Printer,HPPCL5A,LPT1:", "?Can't Print."},
+      {&docs, "HP LaserJet III", "?Can't Print."},
+      {&docs, "", "?Can't Print."},
+      {&docs, "Orvane PDF,PDF," + dir_.path("no/such/dir.pdf"), "?Can't Print."},
+      {&docs, "Orvane PDF,PDF," + dir_.path(), "?Can't Print."},  // a directory
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.value_or("(no entry)"));
+    messages_.clear();
+    Print(&owner_, {c.docs, settings::kAll, "MAIL.ORV", c.entry, {}});
+    EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+    ExpectJobGone();
+    EXPECT_FALSE(FileExists(pdf));
+  }
+  EXPECT_FALSE(FileExists(dir_.path("no")));
+}
+
+TEST_F(PrintTest, NoEntryPrintsOnTheDefaultPrinter) {
+  if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
+  DocList docs = Letters(3);
+  Print(&owner_, {&docs, settings::kAll, "MAIL.ORV", std::nullopt, {}});
+  EXPECT_EQ(messages_, std::vector<std::string>{"?Can't Print."});
+  ExpectJobGone();
+}
+
+// Presses Cancel (or a key) in the progress window while page 2 is printed:
+// the check runs whenever the job lets events through.
+TEST_F(PrintTest, CancelDuringPageTwoEndsTheJobAfterIt) {
+  struct Case {
+    const char* how;
+    std::function<void(QWidget*)> cancel;
+  } cases[] = {
+      {"Cancel", [](QWidget* w) { Control<QPushButton>(w, kIdCancel)->click(); }},
+      {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+      {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    DocList docs = Letters(400);
+    std::string pdf = dir_.path(std::string(c.how) + ".pdf");
+    auto watching = std::make_shared<bool>(true);
+    auto saw = std::make_shared<std::vector<std::string>>();
+    std::function<void()> watch;
+    watch = [&, watching, saw] {
+      if (!*watching) return;
+      QWidget* w = ProgressWindow();
+      QString page = w ? Control<QLabel>(w, Printing::kIdPage)->text() : QString();
+      if (page == "Page 2") {
+        saw->push_back(w->windowTitle().toStdString());
+        saw->push_back(Control<QLabel>(w, Printing::kIdPrinter)->text().toStdString());
+        saw->push_back(owner_.isEnabled() ? "owner enabled" : "owner disabled");
+        w->close();  // the Close item is greyed: nothing happens
+        saw->push_back(w->isVisible() ? "still open" : "closed");
+        c.cancel(w);
+        saw->push_back(owner_.isEnabled() ? "owner enabled" : "owner disabled");
+        *watching = false;
+        return;
+      }
+      QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(qApp, watch, Qt::QueuedConnection);
+    Print(&owner_, Request(&docs, pdf));
+    *watching = false;
+
+    EXPECT_EQ(*saw, (std::vector<std::string>{"Print - MAIL.ORV", "Orvane PDF, PDF, " + pdf,
+                                              "owner disabled", "still open",
+                                              "owner enabled"}));
+    EXPECT_TRUE(messages_.empty());
+    ExpectJobGone();
+    std::vector<std::vector<std::string>> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2u);  // pages 1 and 2 printed, the job ended properly
+    EXPECT_TRUE(pages[1][0].ends_with("Page 2"));
+  }
+}
+
+}  // namespace
+}  // namespace orv::ui
