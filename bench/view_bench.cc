@@ -5,6 +5,7 @@
 //                          and breaks it with the list box font's measure,
 //                          then runs fold, in turns; counters view_s,
 //                          fold_s and ratio (view / fold)
+//   BM_ViewFontMeasure     the viewer's side alone; BM_Fold fold's side alone
 //   BM_ViewCountMeasure    the same breaking with one unit per character
 //                          (orvtool view)
 //   BM_OpenViewer          the whole VIEWBOX dialog opening on the document:
@@ -153,6 +154,21 @@ void BM_ViewBesideFold(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
 }
 BENCHMARK(BM_ViewBesideFold)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The two sides of BM_ViewBesideFold alone, for bench/compare.
+void BM_ViewFontMeasure(benchmark::State& state) {
+  Setup& s = GetSetup();
+  for (auto _ : state) TimeView(state, s, true);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
+}
+BENCHMARK(BM_ViewFontMeasure);  // in ns, as bench/compare reads them
+
+void BM_Fold(benchmark::State& state) {
+  Setup& s = GetSetup();
+  for (auto _ : state) TimeFold(state, s);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
+}
+BENCHMARK(BM_Fold);
 
 void BM_ViewCountMeasure(benchmark::State& state) {
   Setup& s = GetSetup();
