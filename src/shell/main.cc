@@ -1,11 +1,5 @@
-// orv: the desktop program. A placeholder window until the shell is built.
-#include <QApplication>
-#include <QMainWindow>
+// orv: the desktop program. `orv [FOLDER]`, the whole argument text being
+// the folder's path.
+#include "shell/startup.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Orvane");
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return orv::ui::RunOrv(argc, argv); }

@@ -21,9 +21,10 @@ struct Profile {
   std::string zsDefExt = ".DOC";        // "extexsion", at most 12 characters
   std::string zsDefSpec = "*.DOC";      // "DefaultSpecs", at most 12
   std::string zsDefFolderExt = ".ORV";  // "FolderExtension", at most 12
-  std::uint16_t wSettings = 0xFFFF;     // "SETTINGS", unsigned decimal
-  std::string zsOpenName;               // "DefaultFolder", at most 119
-  std::string zsDefPath;                // "DefaultPath", at most 119
+  std::uint16_t wSettings = 0xFFFF;     // "SETTINGS", unsigned decimal 0-65535;
+                                        //   any other text gives the default
+  std::string zsOpenName;               // "DefaultFolder", a path of any length
+  std::string zsDefPath;                // "DefaultPath", a path of any length
 };
 
 // $XDG_CONFIG_HOME/orvane/orv.ini, or ~/.config/orvane/orv.ini.

@@ -1,0 +1,119 @@
+#include "shell/app_state.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "shell/dir_list.h"
+
+namespace orv {
+
+namespace {
+
+// The profile keeps full paths: a name typed relative to the directory
+// last listed would name another file at the next start-up, which runs in
+// a directory of its own.
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  QString abs = QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(path.c_str())));
+  return QFile::encodeName(abs).toStdString();
+}
+
+// The listing of a folder just opened: from the top, `selected` chosen.
+void ResetListing(AppState& state, int selected) {
+  state.listing.iLineOffset = 0;
+  state.listing.iCharacterOffset = 0;
+  state.listing.iSelectedLine = 0;
+  state.listing.iSelectedRecord = selected;
+}
+
+// The last path component of `name` is the extension alone: the typed
+// name had no file name in it.
+bool NamesNoFile(const std::string& name, const std::string& ext) {
+  std::string dir, file;
+  SeperateFile(name, &dir, &file);
+  return file.empty() || file == ext;
+}
+
+}  // namespace
+
+void GetWinIniFile(AppState& state) {
+  Profile p = state.profile.Read();
+  state.zsDefExt = p.zsDefExt;
+  state.zsDefSpec = p.zsDefSpec;
+  state.zsDefFolderExt = p.zsDefFolderExt;
+  state.wSettings = p.wSettings;
+  state.zsOpenName = p.zsOpenName;
+  state.zsDefPath = p.zsDefPath;
+  state.zsPathName = state.zsDefPath;
+}
+
+Status WriteSettingsProfile(AppState& state) { return state.profile.WriteSettings(state.wSettings); }
+
+std::string WindowTitle(const AppState& state) {
+  return state.folder ? "Orvane - " + state.folder->path() : "Orvane";
+}
+
+Status OpenStartupFolder(AppState& state, const std::string& command_line) {
+  if (!command_line.empty()) {
+    state.zsOpenName = command_line;
+    Status s = Folder::Open(state.zsOpenName, &state.folder);
+    if (!s.ok()) return s;
+    return state.profile.WriteKey("ORV", "DefaultFolder", AbsolutePath(state.zsOpenName));
+  }
+  if (state.zsOpenName.empty()) return Status::Ok();
+  return Folder::Open(state.zsOpenName, &state.folder);
+}
+
+void CloseFolder(AppState& state) {
+  state.folder.reset();
+  state.listing.iSelectedRecord = -1;
+  state.listing.iSelectedLine = 0;
+}
+
+Status OpenChosenFolder(AppState& state) {
+  CloseFolder(state);
+  Status s = Folder::Open(state.zsOpenName, &state.folder);
+  if (!s.ok()) return s;
+  ResetListing(state, 0);
+  s = state.profile.WriteKey("ORV", "DefaultFolder",
+                             DefaultFolderPath(state.zsPathName, state.zsOpenName));
+  if (s.ok()) s = state.profile.WriteKey("ORV", "DefaultPath", state.zsPathName);
+  return s;
+}
+
+Status NewFolder(AppState& state, const std::string& typed) {
+  CloseFolder(state);
+  state.zsOpenName = AddExt(typed, state.zsDefFolderExt);
+  if (NamesNoFile(state.zsOpenName, state.zsDefFolderExt))
+    return Status::InvalidArgument("?Open Failed for file - " + state.zsOpenName);
+  Status s = Folder::Create(state.zsOpenName, &state.folder);
+  if (!s.ok()) return s;
+  ResetListing(state, -1);
+  return state.profile.WriteKey("ORV", "DefaultFolder", AbsolutePath(state.zsOpenName));
+}
+
+FileBoxAction TypedFileName(AppState& state, const std::string& typed) {
+  if (HasWildcard(typed)) {
+    std::string dir, spec;
+    SeperateFile(typed, &dir, &spec);
+    if (spec.size() > kMaxPattern) return FileBoxAction::kPatternTooLong;
+    state.zsDefSpec = spec;
+    state.zsDefPath = dir.empty() || dir.front() == '/' ? dir : AbsolutePath(dir) + "/";
+    ChangeDefExt(&state.zsDefExt, state.zsDefSpec);
+    return FileBoxAction::kList;
+  }
+  if (typed.empty()) return FileBoxAction::kNoName;
+  state.zsOpenName = AddExt(typed, state.zsDefExt);
+  return FileBoxAction::kChosen;
+}
+
+std::string PatternTooLongText(const std::string& typed) {
+  return "?File pattern longer than 12 characters - " + typed;
+}
+
+std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name) {
+  if (!open_name.empty() && open_name.front() == '/') return open_name;
+  return ListSpec(path_name, open_name);
+}
+
+}  // namespace orv

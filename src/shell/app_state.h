@@ -1,0 +1,106 @@
+// The program's state, in one record that the main window owns and hands
+// to every command and dialog, and the folder commands that work on it
+// without a window: reading the profile, opening a folder at start-up or
+// from the Open Folder box, making one with New Folder, closing it.
+//
+// Each command returns the message to show (ok when there is none); the
+// window shows it, sets the title from WindowTitle and repaints.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/help.h"
+#include "shell/listing_state.h"
+#include "shell/profile.h"
+#include "store/folder.h"
+
+namespace orv {
+
+struct AppState {
+  // The open folder with its document list; null when none is open
+  // ("a folder is open" means this is set).
+  std::unique_ptr<Folder> folder;
+
+  // The profile file every value below is read from and written to.
+  ProfileStore profile;
+
+  // The settings word (settings.h). A dialog that changes it stores the
+  // new word here and calls WriteSettingsProfile.
+  std::uint16_t wSettings = 0xFFFF;
+
+  std::string zsDefExt;        // extension added to a document name typed without one
+  std::string zsDefSpec;       // pattern of the document file box
+  std::string zsDefFolderExt;  // extension added to a new folder's name without a dot
+  // The folder file opened at start-up, then as the last file box left it:
+  // the folder chosen in Open Folder or made by New Folder, or the
+  // document chosen by the Add box.
+  std::string zsOpenName;
+  std::string zsPathName;      // the directory the last file box showed
+  std::string zsDefPath;       // the directory the file boxes start in
+
+  // The listing's scroll offsets, sizes and selection (iSelectedRecord is
+  // what View, Extract and the double click act on).
+  ListingState listing;
+
+  HelpState help;
+
+  explicit AppState(ProfileStore store = ProfileStore()) : profile(std::move(store)) {}
+
+  bool folder_open() const { return folder != nullptr; }
+  int iLinesDOC() const { return folder ? static_cast<int>(folder->docs().size()) : 0; }
+};
+
+// GetWinIniFile: every value of section [ORV] into the state; zsPathName
+// becomes zsDefPath. Always overwrites, also wSettings.
+void GetWinIniFile(AppState& state);
+
+// WriteSettingsProfile: wSettings into "SETTINGS".
+Status WriteSettingsProfile(AppState& state);
+
+// "Orvane - <folder>" while a folder is open, else "Orvane".
+std::string WindowTitle(const AppState& state);
+
+// Start-up: opens the folder on the command line (the whole argument text;
+// written to "DefaultFolder" when it opens) or else "DefaultFolder".
+Status OpenStartupFolder(AppState& state, const std::string& command_line);
+
+// Close Folder: the folder is closed, nothing is selected; the scroll
+// offsets stay.
+void CloseFolder(AppState& state);
+
+// Open Folder, after the Open Folder box ended with zsOpenName (the name
+// typed or chosen, openable from the current directory) and zsPathName:
+// closes the open folder, opens the chosen one, writes "DefaultFolder"
+// and "DefaultPath", scrolls to the top and selects the first document.
+// On failure no folder is open.
+Status OpenChosenFolder(AppState& state);
+
+// New Folder with the name typed in its box: closes the open folder, adds
+// zsDefFolderExt to a name without a dot, creates the folder (never over an
+// existing file), writes "DefaultFolder", scrolls to the top and selects
+// nothing. On failure no folder is open.
+Status NewFolder(AppState& state, const std::string& typed);
+
+// What the Open button of a file box does with the name field's text.
+enum class FileBoxAction {
+  kList,            // a pattern: zsDefSpec, zsDefPath and zsDefExt follow; list again
+  kNoName,          // nothing typed: "No filename Specified."
+  kPatternTooLong,  // a pattern longer than zsDefSpec keeps: PatternTooLongText
+  kChosen,          // zsOpenName is the name, with zsDefExt when it had no '.'
+};
+
+// A text with '*' or '?' is a pattern: its name part becomes zsDefSpec
+// (at most 12 characters), its directory part zsDefPath (a relative one
+// taken from the current directory), and zsDefExt follows the pattern's
+// extension unless it holds a wildcard.
+FileBoxAction TypedFileName(AppState& state, const std::string& typed);
+std::string PatternTooLongText(const std::string& typed);
+
+// The "DefaultFolder" value for a folder opened by the Open Folder box:
+// the shown directory and the name joined by one '/'; a name that has its
+// own full path stands alone.
+std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name);
+
+}  // namespace orv

@@ -1,0 +1,143 @@
+#include "shell/dir_list.h"
+
+#include <dirent.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace orv {
+
+namespace {
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// '*' matches any run of characters, '?' any one; letters match without
+// regard to case.
+bool Matches(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool MatchesPattern(const std::string& pattern, const std::string& name) {
+  return pattern.empty() || pattern == "*.*" || Matches(pattern, name);
+}
+
+bool LessNoCase(const DirEntry& a, const DirEntry& b) {
+  auto cmp = [](char x, char y) { return Lower(x) < Lower(y); };
+  if (std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(), cmp))
+    return true;
+  if (std::lexicographical_compare(b.text.begin(), b.text.end(), a.text.begin(), a.text.end(), cmp))
+    return false;
+  return a.text < b.text;
+}
+
+bool CanList(const QString& dir) {
+  DIR* d = ::opendir(QFile::encodeName(dir).constData());
+  if (!d) return false;
+  ::closedir(d);
+  return true;
+}
+
+std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+}  // namespace
+
+std::vector<Volume> MountedVolumes() {
+  std::vector<Volume> out;
+  std::set<std::string> roots;
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    std::string root = Bytes(v.rootPath());
+    // The system's root and the volumes on block devices (disks, sticks,
+    // cards); not the kernel's and the container's own file systems.
+    if (root != "/" && !v.device().startsWith("/dev/")) continue;
+    if (!roots.insert(root).second) continue;
+    std::string name = v.name().isEmpty() ? root : v.name().toStdString();
+    out.push_back({name, root});
+  }
+  return out;
+}
+
+bool DlgDirList(const std::string& path_and_pattern, const std::vector<Volume>& volumes,
+                DirListing* out) {
+  std::string dir, pattern;
+  SeperateFile(path_and_pattern, &dir, &pattern);
+  QString qdir = QDir::cleanPath(QDir(QFile::decodeName(dir.empty() ? "." : dir.c_str())).absolutePath());
+  if (!CanList(qdir) || !QDir::setCurrent(qdir)) return false;
+
+  DirListing listing;
+  listing.directory = Bytes(qdir);
+  QDir d(qdir);
+  const QFileInfoList infos =
+      d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+  for (const QFileInfo& info : infos) {
+    std::string name = Bytes(info.fileName());
+    if (info.isDir()) {
+      listing.entries.push_back({DirEntry::Kind::kDirectory, "[" + info.fileName().toStdString() + "]", name});
+    } else if (MatchesPattern(pattern, name)) {
+      listing.entries.push_back({DirEntry::Kind::kFile, info.fileName().toStdString(), name});
+    }
+  }
+  if (!d.isRoot()) listing.entries.push_back({DirEntry::Kind::kDirectory, "[..]", ".."});
+  for (const Volume& v : volumes)
+    listing.entries.push_back({DirEntry::Kind::kVolume, "[-" + v.name + "-]", v.root});
+  std::sort(listing.entries.begin(), listing.entries.end(), LessNoCase);
+  *out = std::move(listing);
+  return true;
+}
+
+std::string DlgDirSelect(const DirEntry& entry, const std::string& pattern) {
+  if (entry.kind == DirEntry::Kind::kFile) return entry.target;
+  return ListSpec(entry.target, pattern);
+}
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+void SeperateFile(const std::string& source, std::string* path, std::string* name) {
+  std::size_t slash = source.rfind('/');
+  if (slash == std::string::npos) {
+    path->clear();
+    *name = source;
+  } else {
+    *path = source.substr(0, slash + 1);
+    *name = source.substr(slash + 1);
+  }
+}
+
+void ChangeDefExt(std::string* ext, const std::string& name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return;
+  std::string from_dot = name.substr(dot);
+  if (!HasWildcard(from_dot)) *ext = from_dot;
+}
+
+std::string AddExt(const std::string& name, const std::string& ext) {
+  return name.find('.') == std::string::npos ? name + ext : name;
+}
+
+std::string ListSpec(const std::string& dir, const std::string& pattern) {
+  if (dir.empty() || dir.back() == '/') return dir + pattern;
+  return dir + "/" + pattern;
+}
+
+}  // namespace orv

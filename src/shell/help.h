@@ -1,0 +1,50 @@
+// Help: the help state, the help files' names and the engine that shows
+// them.
+//
+// The help files hold HTML; a topic number N is the anchor "topic-N". The
+// program's help and its release notes lie beside the program file; the
+// other files are named bare and found there too.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+constexpr const char* kHelpFile = "ORV.HLP";            // the program's help
+constexpr const char* kReleaseNotesFile = "ORVNOTES.HLP";
+constexpr const char* kStartupHelpFile = "orv_strt.hlp";
+constexpr const char* kUsingHelpFile = "WINHELP.HLP";   // help on using help
+
+// The engine that shows help files: opens one at its index or at a topic,
+// and is told when the program no longer needs one.
+class HelpEngine {
+ public:
+  virtual ~HelpEngine() = default;
+  virtual void Index(const std::string& file) = 0;
+  virtual void Context(const std::string& file, int topic) = 0;
+  virtual void Quit(const std::string& file) = 0;
+};
+
+struct HelpState {
+  bool bHelpOpen = false;          // a help file was opened; zsHelpFile is closed at the end
+  bool bHelpContext = false;       // help-pick mode: the next command shows its topic
+  std::string zsHelpFile;          // the help file opened last
+  std::string zsHelpFileName;      // ORV.HLP beside the program
+  std::string zsHelpReleaseNotes;  // ORVNOTES.HLP beside the program
+};
+
+// MakeHelpPathName: the directory of `program_path` (up to and including
+// its last '/'; the whole text when it has none) followed by the two names.
+void MakeHelpPathName(const std::string& program_path, HelpState* help);
+
+// Opens `file` at its index and records it as the file to close at the end.
+void OpenHelpIndex(HelpState& help, HelpEngine& engine, const std::string& file);
+
+// The program-end step: tells the engine to close the file opened last.
+void CloseHelp(HelpState& help, HelpEngine& engine);
+
+// Where the engine finds `file`: a name with a directory as it is, a bare
+// name in `program_dir`.
+std::string HelpFileLocation(const std::string& file, const std::string& program_dir);
+
+}  // namespace orv

@@ -1,0 +1,81 @@
+#include "shell/listing_state.h"
+
+#include <algorithm>
+
+#include "shell/listing_line.h"
+
+namespace orv {
+
+namespace {
+
+// Moving down or to the right stops where the end of the list (or of the
+// line) meets the end of the window.
+int LimitEnd(int offset, int shown, int total) {
+  if (offset + shown > total) offset = total - shown;
+  return std::max(offset, 0);
+}
+
+}  // namespace
+
+ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, int cell_width,
+                           int cell_height, int lines_doc, std::uint16_t settings) {
+  ScrollRanges r;
+  s.iWindowCharacters = cell_width > 0 ? client_width / cell_width : 0;
+  s.iCharDOC = ListingWidth(settings);
+  if (s.iCharDOC < s.iWindowCharacters) {
+    s.iCharacterOffset = 0;
+  } else {
+    r.horizontal = s.iCharDOC;
+  }
+  s.iWindowLines = cell_height > 0 ? std::max(client_height / cell_height - 1, 0) : 0;
+  if (s.iWindowLines <= lines_doc) r.vertical = lines_doc;
+  return r;
+}
+
+int VerticalScroll(const ListingState& s, int lines_doc, ScrollRequest request, int thumb) {
+  const int lines = s.iWindowLines;
+  switch (request) {
+    case ScrollRequest::kLineUp: return std::max(s.iLineOffset - 1, 0);
+    case ScrollRequest::kLineDown: return LimitEnd(s.iLineOffset + 1, lines, lines_doc);
+    case ScrollRequest::kPageUp: return std::max(s.iLineOffset - lines, 0);
+    case ScrollRequest::kPageDown: return LimitEnd(s.iLineOffset + lines, lines, lines_doc);
+    case ScrollRequest::kThumbPosition: return LimitEnd(std::max(thumb, 0), lines, lines_doc);
+    case ScrollRequest::kTop: return 0;
+    case ScrollRequest::kBottom: return std::max(lines_doc - lines, 0);
+    case ScrollRequest::kThumbTrack:
+    case ScrollRequest::kEndScroll: break;
+  }
+  return s.iLineOffset;
+}
+
+int HorizontalScroll(const ListingState& s, ScrollRequest request) {
+  const int chars = s.iWindowCharacters;
+  switch (request) {
+    case ScrollRequest::kLineUp: return std::max(s.iCharacterOffset - 1, 0);
+    case ScrollRequest::kLineDown: return LimitEnd(s.iCharacterOffset + 1, chars, s.iCharDOC);
+    case ScrollRequest::kPageUp: return std::max(s.iCharacterOffset - chars, 0);
+    case ScrollRequest::kPageDown: return LimitEnd(s.iCharacterOffset + chars, chars, s.iCharDOC);
+    default: break;
+  }
+  return s.iCharacterOffset;
+}
+
+int LineAt(int y, int cell_height) {
+  if (y < 0 || cell_height <= 0) return -1;
+  return y / cell_height;
+}
+
+int RecordAtLine(const ListingState& s, bool folder_open, int lines_doc, int k) {
+  if (!folder_open || k < 1 || k > s.iWindowLines) return -1;
+  int record = s.iLineOffset + k - 1;
+  return record < lines_doc ? record : -1;
+}
+
+int HighlightLine(const ListingState& s) {
+  if (s.iSelectedRecord < 0) return 0;
+  if (s.iSelectedRecord < s.iLineOffset || s.iSelectedRecord > s.iLineOffset + s.iWindowLines - 1)
+    return 0;
+  return s.iSelectedRecord - s.iLineOffset + 1;
+}
+
+}  // namespace orv

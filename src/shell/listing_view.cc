@@ -1,0 +1,218 @@
+#include "shell/listing_view.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+#include "shell/app_state.h"
+#include "shell/listing_line.h"
+
+namespace orv::ui {
+
+namespace {
+
+const QColor kBackground(128, 128, 128);  // the window's grey
+constexpr int kWheelNotch = 120;          // angleDelta of one notch
+constexpr int kLinesPerNotch = 3;
+
+ScrollRequest FromAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return ScrollRequest::kLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollRequest::kLineDown;
+    case QAbstractSlider::SliderPageStepSub: return ScrollRequest::kPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollRequest::kPageDown;
+    case QAbstractSlider::SliderToMinimum: return ScrollRequest::kTop;
+    case QAbstractSlider::SliderToMaximum: return ScrollRequest::kBottom;
+    case QAbstractSlider::SliderMove: return ScrollRequest::kThumbPosition;
+    default: return ScrollRequest::kEndScroll;
+  }
+}
+
+// The text without its first `n` characters (code points, not UTF-16 units).
+QString CutFront(const QString& text, int n) {
+  if (n <= 0) return text;
+  QList<uint> chars = text.toUcs4();
+  if (n >= chars.size()) return {};
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + n, chars.size() - n);
+}
+
+}  // namespace
+
+ListingView::ListingView(AppState* state, QWidget* parent)
+    : QAbstractScrollArea(parent), state_(state) {
+  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFontMetrics fm(font_);
+  // Every character of a fixed-pitch font advances by the same width.
+  cell_width_ = fm.horizontalAdvance(QLatin1Char('M'));
+  cell_height_ = fm.height();
+  setFocusPolicy(Qt::NoFocus);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    bar->setRange(0, 0);
+    bar->setFocusPolicy(Qt::NoFocus);
+    // Dragging the thumb moves only the thumb; the listing follows when
+    // it is released.
+    bar->setTracking(false);
+  }
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          &ListingView::OnVerticalAction);
+  connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          &ListingView::OnHorizontalAction);
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
+          [this] { VerticalRequest(ScrollRequest::kThumbPosition, verticalScrollBar()->sliderPosition()); });
+  connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
+          [this] { HorizontalRequest(ScrollRequest::kThumbPosition); });
+}
+
+void ListingView::Refresh() {
+  Relayout();
+  viewport()->update();
+}
+
+void ListingView::Relayout() {
+  ListingState& s = state_->listing;
+  if (!state_->folder_open()) {
+    SetBar(verticalScrollBar(), 0, 0, 0);
+    SetBar(horizontalScrollBar(), 0, 0, 0);
+    return;
+  }
+  ScrollRanges r = LayoutListing(s, viewport()->width(), viewport()->height(), cell_width_,
+                                 cell_height_, state_->iLinesDOC(), state_->wSettings);
+  SetBar(verticalScrollBar(), r.vertical, s.iWindowLines, s.iLineOffset);
+  SetBar(horizontalScrollBar(), r.horizontal, s.iWindowCharacters, s.iCharacterOffset);
+}
+
+void ListingView::SetBar(QScrollBar* bar, int range, int page, int value) {
+  QSignalBlocker block(bar);
+  if (bar->maximum() != range) bar->setRange(0, range);
+  bar->setPageStep(std::max(page, 1));
+  bar->setValue(value);
+}
+
+void ListingView::VerticalRequest(ScrollRequest request, int thumb) {
+  ListingState& s = state_->listing;
+  s.iLineOffset = VerticalScroll(s, state_->iLinesDOC(), request, thumb);
+  QSignalBlocker block(verticalScrollBar());
+  verticalScrollBar()->setValue(s.iLineOffset);
+  viewport()->update();
+}
+
+void ListingView::HorizontalRequest(ScrollRequest request) {
+  ListingState& s = state_->listing;
+  s.iCharacterOffset = HorizontalScroll(s, request);
+  QSignalBlocker block(horizontalScrollBar());
+  horizontalScrollBar()->setValue(s.iCharacterOffset);
+  viewport()->update();
+}
+
+// A bar has moved its slider for `action`; the listing's rule decides where
+// it ends up. The slider then takes that position as its value.
+void ListingView::OnVerticalAction(int action) {
+  QScrollBar* bar = verticalScrollBar();
+  ScrollRequest request = FromAction(action);
+  if (request == ScrollRequest::kThumbPosition && bar->isSliderDown()) return;  // dragging
+  ListingState& s = state_->listing;
+  s.iLineOffset = VerticalScroll(s, state_->iLinesDOC(), request, bar->sliderPosition());
+  bar->setSliderPosition(s.iLineOffset);
+  viewport()->update();
+}
+
+void ListingView::OnHorizontalAction(int action) {
+  QScrollBar* bar = horizontalScrollBar();
+  ScrollRequest request = FromAction(action);
+  if (request == ScrollRequest::kThumbPosition && bar->isSliderDown()) return;
+  ListingState& s = state_->listing;
+  s.iCharacterOffset = HorizontalScroll(s, request);
+  bar->setSliderPosition(s.iCharacterOffset);
+  viewport()->update();
+}
+
+void ListingView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void ListingView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  Relayout();
+}
+
+QRect ListingView::LineRect(int k) const {
+  return QRect(0, k * cell_height_, state_->listing.iCharDOC * cell_width_, cell_height_);
+}
+
+// Black characters on white cells, from the left edge of window line k.
+void ListingView::DrawLine(QPainter& p, int k, const std::string& utf8) {
+  QString text = CutFront(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
+                          state_->listing.iCharacterOffset);
+  if (text.isEmpty()) return;
+  const int y = k * cell_height_;
+  p.fillRect(QRect(0, y, static_cast<int>(text.toUcs4().size()) * cell_width_, cell_height_), Qt::white);
+  p.drawText(0, y + QFontMetrics(font_).ascent(), text);
+}
+
+void ListingView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), kBackground);
+  ListingState& s = state_->listing;
+  s.iSelectedLine = 0;
+  if (!state_->folder_open()) return;
+
+  Relayout();
+  p.setFont(font_);
+  p.setPen(Qt::black);
+  const std::uint16_t settings = state_->wSettings;
+  DrawLine(p, 0, ListingHeader(settings));
+  const DocList& docs = state_->folder->docs();
+  for (int k = 1; k <= s.iWindowLines; ++k) {
+    std::size_t index = static_cast<std::size_t>(s.iLineOffset) + static_cast<std::size_t>(k - 1);
+    if (index >= docs.size()) break;
+    DrawLine(p, k, ListingLine(docs[index], settings));
+  }
+  int k = HighlightLine(s);
+  if (k > 0) {
+    p.setCompositionMode(QPainter::CompositionMode_Difference);
+    p.fillRect(LineRect(k), Qt::white);
+    s.iSelectedLine = k;
+  }
+}
+
+void ListingView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  ListingState& s = state_->listing;
+  int k = LineAt(static_cast<int>(event->position().y()), cell_height_);
+  int record = RecordAtLine(s, state_->folder_open(), state_->iLinesDOC(), k);
+  if (record < 0) return;
+  int old = s.iSelectedLine;
+  s.iSelectedRecord = record;
+  s.iSelectedLine = k;
+  // The old highlight goes and the new one shows at once.
+  if (old > 0) viewport()->repaint(LineRect(old));
+  viewport()->repaint(LineRect(k));
+}
+
+void ListingView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void ListingView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+void ListingView::wheelEvent(QWheelEvent* event) {
+  wheel_delta_ += event->angleDelta().y();
+  while (wheel_delta_ >= kWheelNotch) {
+    for (int i = 0; i < kLinesPerNotch; ++i) VerticalRequest(ScrollRequest::kLineUp);
+    wheel_delta_ -= kWheelNotch;
+  }
+  while (wheel_delta_ <= -kWheelNotch) {
+    for (int i = 0; i < kLinesPerNotch; ++i) VerticalRequest(ScrollRequest::kLineDown);
+    wheel_delta_ += kWheelNotch;
+  }
+  event->accept();
+}
+
+void ListingView::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+}  // namespace orv::ui

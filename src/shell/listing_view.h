@@ -1,0 +1,72 @@
+// The main window's client area: the open folder as a table of text lines
+// in the fixed-pitch font, a header line and one line per document, with
+// both scroll bars and the selection by mouse.
+//
+// The rules (what fits, how far a request scrolls, what a click selects)
+// are listing_state.h; this widget measures, paints and passes the bars'
+// requests on. Painting formats only the lines in view. The listing has no
+// keyboard handling of its own: keys go on to the main window.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFont>
+
+#include "shell/listing_state.h"
+
+namespace orv {
+struct AppState;
+}
+
+namespace orv::ui {
+
+class ListingView : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // `state` must outlive the view.
+  explicit ListingView(AppState* state, QWidget* parent = nullptr);
+
+  // After the folder, the settings word or the offsets changed: the ranges
+  // and positions follow and the whole area is repainted.
+  void Refresh();
+
+  // The scroll requests of the two bars; the mouse wheel sends three line
+  // requests per notch.
+  void VerticalRequest(ScrollRequest request, int thumb = 0);
+  void HorizontalRequest(ScrollRequest request);
+
+  const QFont& listingFont() const { return font_; }
+  // The character cell of the fixed-pitch font, in pixels.
+  int cellWidth() const { return cell_width_; }
+  int cellHeight() const { return cell_height_; }
+
+ signals:
+  // A double click of the left button; the click before it has selected.
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void Relayout();
+  void SetBar(QScrollBar* bar, int range, int page, int value);
+  void OnVerticalAction(int action);
+  void OnHorizontalAction(int action);
+  QRect LineRect(int k) const;
+  void DrawLine(QPainter& p, int k, const std::string& utf8);
+
+  AppState* state_;
+  QFont font_;
+  int cell_width_ = 0;
+  int cell_height_ = 0;
+  int wheel_delta_ = 0;
+};
+
+}  // namespace orv::ui

@@ -1,0 +1,165 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenuBar>
+#include <QPixmap>
+
+#include "print/print.h"
+#include "resources/message_box.h"
+#include "shell/help.h"
+#include "shell/listing_view.h"
+#include "shell/new_dialog.h"
+#include "shell/open_dialog.h"
+#include "shell/settings.h"
+
+// Outside any namespace, as the resource system asks.
+static void InitOrvResources() { Q_INIT_RESOURCE(orv); }
+
+namespace orv::ui {
+
+MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
+    : QMainWindow(parent), state_(std::move(profile)), help_(help) {
+  InitOrvResources();
+  setWindowTitle("orv");
+  setWindowIcon(QIcon(":/orv/orvICO.png"));
+  listing_ = new ListingView(&state_, this);
+  setCentralWidget(listing_);
+  connect(listing_, &ListingView::doubleClicked, this, &MainWindow::onDoubleClick);
+  CreateMenus();
+  QPixmap cursor(":/orv/HelpCursor.png");
+  if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
+}
+
+MainWindow::~MainWindow() { EndProgram(); }
+
+void MainWindow::CreateMenus() {
+  struct Item {
+    int id;
+    const char* text;
+  };
+  auto add = [this](auto* where, const Item& item) {
+    QAction* a = where->addAction(QString::fromUtf8(item.text));
+    a->setObjectName(QString::number(item.id));
+    connect(a, &QAction::triggered, this, [this, id = item.id] { Command(id); });
+  };
+  QMenu* file = menuBar()->addMenu("&File");
+  for (const Item& item : {Item{cmd::kNewFolder, "&New Folder ..."},
+                           Item{cmd::kOpenFolder, "&Open Folder..."},
+                           Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr},
+                           Item{cmd::kPrint, "&Print"}, Item{cmd::kSettings, "&Settings ..."},
+                           Item{0, nullptr}, Item{cmd::kExit, "E&xit"},
+                           Item{cmd::kAbout, "A&bout ORV..."}}) {
+    if (item.text)
+      add(file, item);
+    else
+      file->addSeparator();
+  }
+  for (const Item& item : {Item{cmd::kView, "&View"}, Item{cmd::kSearch, "&Search"},
+                           Item{cmd::kAdd, "&Add"}, Item{cmd::kExtract, "&Extract"}})
+    add(menuBar(), item);
+  QMenu* help = menuBar()->addMenu("&Help");
+  add(help, {cmd::kHelpIndex, "&Index"});
+  add(help, {cmd::kHelpUsing, "Using &Help"});
+}
+
+void MainWindow::RepaintListing() { listing_->Refresh(); }
+
+void MainWindow::UpdateTitle() { setWindowTitle(QFile::decodeName(WindowTitle(state_).c_str())); }
+
+void MainWindow::SaveSettings() { ShowStatus(WriteSettingsProfile(state_)); }
+
+void MainWindow::ShowStatus(const Status& s) {
+  if (!s.ok()) ShowMessage(this, s.message());
+}
+
+void MainWindow::Command(int id) {
+  if (state_.help.bHelpContext) {
+    onHelpPick(id);
+    return;
+  }
+  switch (id) {
+    case cmd::kAbout: onAbout(); break;
+    case cmd::kHelpIndex: onHelpIndex(); break;
+    case cmd::kHelpUsing: onHelpUsing(); break;
+    case cmd::kOpenFolder: onOpenFolder(); break;
+    case cmd::kPrint: onPrint(); break;
+    case cmd::kExit: onExit(); break;
+    case cmd::kNewFolder: onNewFolder(); break;
+    case cmd::kExtract: onExtract(); break;
+    case cmd::kCloseFolder: onCloseFolder(); break;
+    case cmd::kSettings: onSettings(); break;
+    case cmd::kAdd: onAdd(); break;
+    case cmd::kSearch: onSearch(); break;
+    case cmd::kView: onView(); break;
+    default: break;
+  }
+}
+
+void MainWindow::onNewFolder() {
+  New dialog(&state_, this);
+  dialog.exec();
+  // Accepted or not, the folder open before is closed now.
+  UpdateTitle();
+  RepaintListing();
+}
+
+void MainWindow::onOpenFolder() {
+  Open dialog(&state_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Status s = OpenChosenFolder(state_);
+  UpdateTitle();
+  RepaintListing();
+  QApplication::restoreOverrideCursor();
+  ShowStatus(s);
+}
+
+void MainWindow::onCloseFolder() {
+  CloseFolder(state_);
+  UpdateTitle();
+  RepaintListing();
+}
+
+void MainWindow::onExit() { QCoreApplication::quit(); }
+
+void MainWindow::onPrint() {
+  const Folder* folder = state_.folder.get();
+  Print(this, {folder ? &folder->docs() : nullptr, state_.wSettings,
+               folder ? folder->path() : std::string(), ProfilePrinterEntry(state_.profile), {}});
+}
+
+// Commands that later dialogs plug into.
+void MainWindow::onSettings() {}
+void MainWindow::onAbout() {}
+void MainWindow::onView() {}
+void MainWindow::onSearch() {}
+void MainWindow::onAdd() {}
+void MainWindow::onExtract(int) {}
+void MainWindow::onHelpIndex() {}
+void MainWindow::onHelpUsing() {}
+void MainWindow::onHelpPick(int) {}
+
+void MainWindow::onDoubleClick() {
+  if (!state_.folder_open()) return;
+  if (state_.wSettings & settings::kClickViews)
+    onView();
+  else
+    onExtract(9993);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window ends the program as Exit does.
+  event->accept();
+  QCoreApplication::quit();
+}
+
+void MainWindow::EndProgram() {
+  if (ended_) return;
+  ended_ = true;
+  CloseFolder(state_);
+  CloseHelp(state_.help, *help_);
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,107 @@
+// The main window: the menu, the listing of the open folder, and one
+// handler per menu command.
+//
+// Every menu command arrives at Command(id), the one place that dispatches
+// them (help-pick mode takes the command first); each command has its own
+// handler below, named after it. A handler reaches what it needs through
+// state() (the open folder, the settings word, the file boxes' names and
+// directories, the selection), and afterwards calls RepaintListing(),
+// UpdateTitle() or SaveSettings() as its work requires.
+#pragma once
+
+#include <QCursor>
+#include <QMainWindow>
+#include <optional>
+
+#include "shell/app_state.h"
+
+namespace orv {
+class HelpEngine;
+}
+
+namespace orv::ui {
+
+class ListingView;
+
+// Menu command numbers; each menu action's objectName is its number.
+namespace cmd {
+constexpr int kAbout = 400;
+constexpr int kHelpIndex = 403;
+constexpr int kHelpUsing = 404;
+constexpr int kOpenFolder = 500;
+constexpr int kPrint = 600;
+constexpr int kExit = 700;
+constexpr int kNewFolder = 800;
+constexpr int kExtract = 900;
+constexpr int kCloseFolder = 1000;
+constexpr int kSettings = 2000;
+constexpr int kAdd = 3000;
+constexpr int kSearch = 4000;
+constexpr int kView = 5000;
+}  // namespace cmd
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // `help` must outlive the window.
+  MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  AppState& state() { return state_; }
+  HelpEngine& help() { return *help_; }
+  ListingView* listing() const { return listing_; }
+  // The cursor of help-pick mode, when its image loaded.
+  const std::optional<QCursor>& helpCursor() const { return help_cursor_; }
+
+  // The listing follows the folder, the settings word and the offsets.
+  void RepaintListing();
+  // "Orvane - <folder>" or "Orvane".
+  void UpdateTitle();
+  // Writes wSettings to the profile (after a dialog changed it); a failure
+  // is shown.
+  void SaveSettings();
+  // Shows a failure's message, if there is one.
+  void ShowStatus(const Status& s);
+
+  // Carries out menu command `id`.
+  void Command(int id);
+
+  // The program-end clean-up: the folder closed, the help file closed.
+  void EndProgram();
+
+  // Command handlers.
+  void onNewFolder();
+  void onOpenFolder();
+  void onCloseFolder();
+  void onPrint();
+  void onSettings();
+  void onExit();
+  void onAbout();
+  void onView();
+  void onSearch();
+  void onAdd();
+  // `request` as the extraction takes it: 0 from the menu, 9993 from a
+  // double click (accepted at once with the default name).
+  void onExtract(int request = 0);
+  void onHelpIndex();
+  void onHelpUsing();
+  // A command while help-pick mode is on: its help topic instead.
+  void onHelpPick(int id);
+  // A double click on the listing: view or extract the selected document.
+  void onDoubleClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenus();
+
+  AppState state_;
+  HelpEngine* help_;
+  ListingView* listing_;
+  std::optional<QCursor> help_cursor_;
+  bool ended_ = false;
+};
+
+}  // namespace orv::ui

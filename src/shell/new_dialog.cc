@@ -1,0 +1,31 @@
+#include "shell/new_dialog.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "resources/dialog_template.h"
+#include "resources/message_box.h"
+#include "shell/app_state.h"
+
+namespace orv::ui {
+
+New::New(AppState* state, QWidget* owner) : QDialog(owner), state_(state) {
+  DialogTemplate t(this, 150, 44, "New Folder");
+  t.Static(100, "New Folder Name", 2, 6, 62, 10);
+  name_ = t.Edit(802, 66, 4, 80, 12);
+  QPushButton* ok = t.Button(kIdOk, "OK", 26, 24, 35, 15, true);
+  QPushButton* cancel = t.Button(kIdCancel, "Cancel", 78, 24, 35, 15);
+  name_->setFocus();
+  connect(ok, &QPushButton::clicked, this, &New::OnOk);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void New::OnOk() {
+  Status s = NewFolder(*state_, QFile::encodeName(name_->text()).toStdString());
+  bool made = state_->folder_open();
+  if (!s.ok()) ShowMessage(this, s.message());
+  done(made ? Accepted : Rejected);
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,33 @@
+// New: the New Folder box ("NEWBOX"), which asks for the new folder's name
+// and makes the folder (NewFolder in app_state.h): the open folder is
+// closed first, so after a failure none is open. Accepted (bResult 1) when
+// the folder was made; a failure's message is shown before the box ends.
+// Cancel changes nothing.
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace orv {
+struct AppState;
+}
+
+namespace orv::ui {
+
+class New : public QDialog {
+  Q_OBJECT
+
+ public:
+  New(AppState* state, QWidget* owner);
+
+  QLineEdit* nameField() const { return name_; }
+
+ private:
+  void OnOk();
+
+  AppState* state_;
+  QLineEdit* name_;
+};
+
+}  // namespace orv::ui

@@ -1,0 +1,93 @@
+#include "shell/open_box.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "resources/dialog_template.h"
+
+namespace orv::ui {
+
+namespace {
+
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kTargetRole = Qt::UserRole + 1;
+constexpr const char* kPathProperty = "path";
+
+void ShowDirectory(QLabel* label, const std::string& dir) {
+  QString text = QFile::decodeName(dir.c_str());
+  label->setText(text);
+  label->setToolTip(text);
+  label->setProperty(kPathProperty, QByteArray::fromStdString(dir));
+}
+
+}  // namespace
+
+OpenBox BuildOpenBox(QDialog* dialog) {
+  DialogTemplate t(dialog, 138, 98);
+  OpenBox box;
+  // Created in the template's tab order.
+  box.title = t.Static(501, "Open File &Name", 10, 3, 128, 10);
+  box.list = t.List(504, 10, 42, 62, 49);
+  box.list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  box.name = t.Edit(502, 10, 15, 85, 12);
+  QLabel* files_in = t.Static(505, "&Files in", 10, 30, 37, 10);
+  box.ok = t.Button(kIdOk, "&Open", 90, 55, 35, 15, true);
+  box.cancel = t.Button(kIdCancel, "&Cancel", 90, 75, 35, 15);
+  box.directory = t.Static(503, "Text", 50, 30, 83, 10);
+  box.title->setBuddy(box.name);
+  files_in->setBuddy(box.list);
+  ShowDirectory(box.directory, QFile::encodeName(QDir::currentPath()).toStdString());
+  return box;
+}
+
+bool ListInto(const OpenBox& box, const std::string& path_and_pattern,
+              const std::vector<Volume>& volumes) {
+  DirListing listing;
+  if (!DlgDirList(path_and_pattern, volumes, &listing)) return false;
+  box.list->clear();
+  for (const DirEntry& e : listing.entries) {
+    auto* item = new QListWidgetItem(QString::fromStdString(e.text), box.list);
+    item->setData(kKindRole, static_cast<int>(e.kind));
+    item->setData(kTargetRole, QByteArray::fromStdString(e.target));
+  }
+  ShowDirectory(box.directory, listing.directory);
+  return true;
+}
+
+void UpdateOpenListBox(const OpenBox& box, const std::string& dir, const std::string& pattern,
+                       const std::vector<Volume>& volumes) {
+  ListInto(box, ListSpec(dir, pattern), volumes);
+  SetTypedName(box, pattern);
+}
+
+DirEntry CurrentEntry(const OpenBox& box) {
+  DirEntry e;
+  QListWidgetItem* item = box.list->currentItem();
+  if (!item) return e;
+  e.kind = static_cast<DirEntry::Kind>(item->data(kKindRole).toInt());
+  e.text = item->text().toStdString();
+  e.target = item->data(kTargetRole).toByteArray().toStdString();
+  return e;
+}
+
+std::string ShownDirectory(const OpenBox& box) {
+  return box.directory->property(kPathProperty).toByteArray().toStdString();
+}
+
+std::string TypedName(const OpenBox& box) { return QFile::encodeName(box.name->text()).toStdString(); }
+
+void SetTypedName(const OpenBox& box, const std::string& bytes) {
+  box.name->setText(QFile::decodeName(bytes.c_str()));
+}
+
+void FocusEdit(QLineEdit* edit) {
+  edit->setFocus();
+  edit->selectAll();
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,70 @@
+#include "shell/open_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "resources/message_box.h"
+#include "shell/app_state.h"
+
+namespace orv::ui {
+
+Open::Open(AppState* state, QWidget* owner, std::vector<Volume> volumes)
+    : QDialog(owner), state_(state), volumes_(std::move(volumes)) {
+  box_ = BuildOpenBox(this);
+  setWindowTitle("Open Folder");
+  old_spec_ = state_->zsDefSpec;
+  old_ext_ = state_->zsDefExt;
+  state_->zsDefExt = ".ORV";
+  state_->zsDefSpec = "*.ORV";
+  box_.title->setText("Open Folder");
+  SetTypedName(box_, state_->zsDefSpec);
+  UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+  // Listed once more with a '/' between, so that with no start directory
+  // the list ends at the root directory.
+  ListInto(box_, state_->zsDefPath + "/" + state_->zsDefSpec, volumes_);
+  FocusEdit(box_.name);
+
+  connect(box_.list, &QListWidget::itemSelectionChanged, this, &Open::OnSelectionChanged);
+  connect(box_.list, &QListWidget::itemDoubleClicked, this, &Open::OnOpen);
+  connect(box_.ok, &QPushButton::clicked, this, &Open::OnOpen);
+  connect(box_.cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Open::OnSelectionChanged() {
+  if (!box_.list->currentItem()) return;
+  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_->zsDefSpec));
+  FocusEdit(box_.name);
+}
+
+void Open::OnOpen() {
+  std::string typed = TypedName(box_);
+  state_->zsPathName = ShownDirectory(box_);
+  switch (TypedFileName(*state_, typed)) {
+    case FileBoxAction::kList:
+      UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+      FocusEdit(box_.name);
+      return;
+    case FileBoxAction::kPatternTooLong:
+      ShowMessage(this, PatternTooLongText(typed));
+      FocusEdit(box_.name);
+      return;
+    case FileBoxAction::kNoName:
+      ShowMessage(this, QString("No filename Specified."));
+      return;
+    case FileBoxAction::kChosen:
+      state_->zsDefPath = state_->zsPathName;
+      accept();
+      return;
+  }
+}
+
+// Both ways out give the pattern and extension of before back.
+void Open::done(int result) {
+  state_->zsDefSpec = old_spec_;
+  state_->zsDefExt = old_ext_;
+  QDialog::done(result);
+}
+
+}  // namespace orv::ui

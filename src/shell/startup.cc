@@ -1,0 +1,63 @@
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include "resources/message_box.h"
+#include "shell/help_viewer.h"
+#include "shell/main_window.h"
+#include "shell/single_instance.h"
+
+namespace orv::ui {
+
+std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
+  auto window = std::make_unique<MainWindow>(std::move(options.profile), options.help);
+  AppState& state = window->state();
+  if (!window->helpCursor()) ShowMessage(window.get(), QString("Failed to load HelpCurosr"), MessageIcon::kNone);
+
+  GetWinIniFile(state);
+  window->ShowStatus(OpenStartupFolder(state, options.command_line));
+  MakeHelpPathName(options.program_path, &state.help);
+  OpenHelpIndex(state.help, window->help(), kStartupHelpFile);
+  // Read again: after a command-line folder failed, zsOpenName is the
+  // profile's default folder once more.
+  GetWinIniFile(state);
+
+  window->UpdateTitle();
+  window->RepaintListing();
+  window->showMinimized();
+  return window;
+}
+
+std::string CommandLineText(int argc, char** argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
+int RunOrv(int argc, char** argv) {
+  QApplication app(argc, argv);  // takes its own options out of argv
+  QApplication::setApplicationName("Orvane");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  SingleInstance instance;
+  if (!instance.TryLock()) {
+    ShowMessage(nullptr, QString("ORV already running"), MessageIcon::kExclamation);
+    return 0;
+  }
+  HelpViewer help;
+  StartupOptions options;
+  options.command_line = CommandLineText(argc, argv);
+  options.help = &help;
+  options.program_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+  std::unique_ptr<MainWindow> window = StartUp(std::move(options));
+  int code = app.exec();
+  window->EndProgram();
+  window.reset();
+  return code;
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,39 @@
+// Start-up and the program's run, in this order: a second copy is refused,
+// the main window is made with its menu and empty scroll bars, the profile
+// is read, the folder on the command line (or else "DefaultFolder") is
+// opened, the start-up help is opened at its index, the profile is read
+// again, the title is set and the window is shown minimised with the help
+// in front. The program-end clean-up follows the message loop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/profile.h"
+
+namespace orv {
+class HelpEngine;
+}
+
+namespace orv::ui {
+
+class MainWindow;
+
+struct StartupOptions {
+  std::string command_line;  // the whole argument text: the folder's path
+  ProfileStore profile;
+  HelpEngine* help = nullptr;  // must outlive the window
+  std::string program_path;    // the program file, for the help paths
+};
+
+// Every step from making the window to showing it.
+std::unique_ptr<MainWindow> StartUp(StartupOptions options);
+
+// The command line as one text: the arguments after the program's name,
+// joined by single blanks.
+std::string CommandLineText(int argc, char** argv);
+
+// The whole program: returns the exit code.
+int RunOrv(int argc, char** argv);
+
+}  // namespace orv::ui

@@ -1,0 +1,197 @@
+// The Open Folder and New Folder boxes, worked as a user works them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "resources/dialog_template.h"
+#include "shell/app_state.h"
+#include "shell/folder_fixture.h"
+#include "shell/gui_support.h"
+#include "shell/new_dialog.h"
+#include "shell/open_dialog.h"
+#include "support/temp_files.h"
+
+namespace orv::ui {
+namespace {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    old_cwd_ = QDir::currentPath();
+    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+    state_.profile = ProfileStore(DefaultProfilePath());
+    for (const char* f : {"A.ORV", "B.ORV", "NOTES.DAT", "x.txt"}) dir_.Write(f, "x");
+    QDir(QString::fromStdString(dir_.path())).mkpath("sub/deeper");
+    dir_.Write("sub/IN.ORV", "x");
+    root_ = QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString();
+    GetWinIniFile(state_);
+    state_.zsDefSpec = "*.DOC";
+    state_.zsDefExt = ".DOC";
+    state_.zsDefPath = root_;
+  }
+  void TearDown() override { QDir::setCurrent(old_cwd_); }
+
+  std::vector<std::string> Items(const Open& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < d.box().list->count(); ++i) out.push_back(d.box().list->item(i)->text().toStdString());
+    return out;
+  }
+  void Type(Open& d, const QString& text) {
+    d.box().name->setText(text);
+    d.box().ok->click();
+  }
+  QListWidgetItem* Item(Open& d, const QString& text) {
+    auto found = d.box().list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.front();
+  }
+
+  test::TempDir dir_;
+  QString old_cwd_;
+  std::string root_;
+  AppState state_;
+  test::CapturedMessages messages_;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
+  Open d(&state_, nullptr, {});
+  EXPECT_EQ(d.windowTitle(), "Open Folder");
+  EXPECT_EQ(d.box().title->text(), "Open Folder");
+  EXPECT_EQ(d.box().name->text(), "*.ORV");
+  EXPECT_EQ(d.box().directory->text().toStdString(), root_);
+  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
+  EXPECT_EQ(state_.zsDefSpec, "*.ORV");
+  EXPECT_EQ(state_.zsDefExt, ".ORV");
+  EXPECT_EQ(QDir::currentPath().toStdString(), root_);
+  EXPECT_EQ(Control<QLabel>(&d, 505)->text(), "&Files in");
+  d.reject();
+  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+  EXPECT_EQ(state_.zsDefExt, ".DOC");
+}
+
+TEST_F(DialogTest, OpenWithoutAStartDirectoryEndsAtTheRoot) {
+  state_.zsDefPath = "";
+  Open d(&state_, nullptr, {});
+  EXPECT_EQ(d.box().directory->text(), "/");
+}
+
+TEST_F(DialogTest, ATypedNameGetsTheFolderExtension) {
+  Open d(&state_, nullptr, {});
+  Type(d, "LETTERS");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(state_.zsOpenName, "LETTERS.ORV");
+  EXPECT_EQ(state_.zsPathName, root_);
+  EXPECT_EQ(state_.zsDefPath, root_);
+  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+}
+
+TEST_F(DialogTest, ATypedPatternListsAndSetsTheExtensionUntilTheBoxCloses) {
+  Open d(&state_, nullptr, {});
+  Type(d, "*.DAT");
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "NOTES.DAT"}));
+  EXPECT_EQ(d.box().name->text(), "*.DAT");
+  Type(d, "*.*");  // the extension stays .DAT
+  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV", "NOTES.DAT", "x.txt"}));
+  Type(d, "REPORT");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(state_.zsOpenName, "REPORT.DAT");
+  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+  EXPECT_EQ(state_.zsDefExt, ".DOC");
+}
+
+TEST_F(DialogTest, APatternWithADirectoryMovesThereAndCancelKeepsIt) {
+  Open d(&state_, nullptr, {});
+  Type(d, QString::fromStdString(root_ + "/sub/*.ORV"));
+  EXPECT_EQ(Items(d), (V{"[..]", "[deeper]", "IN.ORV"}));
+  EXPECT_EQ(d.box().directory->text().toStdString(), root_ + "/sub");
+  EXPECT_EQ(state_.zsDefPath, root_ + "/sub/");
+  d.box().cancel->click();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_EQ(state_.zsDefPath, root_ + "/sub/");
+  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+}
+
+TEST_F(DialogTest, ATooLongPatternOrNoNameIsRefusedAndTheBoxStays) {
+  Open d(&state_, nullptr, {});
+  Type(d, "*.VERYLONGEXTENSION");
+  Type(d, "");
+  EXPECT_EQ(messages_.texts, (V{"?File pattern longer than 12 characters - *.VERYLONGEXTENSION",
+                                "No filename Specified."}));
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(state_.zsDefExt, ".ORV");
+  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
+}
+
+TEST_F(DialogTest, PickingAndDoubleClickingInTheList) {
+  Open d(&state_, nullptr, {{"USB", "/media/ann/USB"}});
+  d.box().list->setCurrentItem(Item(d, "[sub]"));
+  EXPECT_EQ(d.box().name->text(), "sub/*.ORV");
+  d.box().list->setCurrentItem(Item(d, "[-USB-]"));
+  EXPECT_EQ(d.box().name->text(), "/media/ann/USB/*.ORV");
+  // A double click on a directory lists it.
+  QListWidgetItem* sub = Item(d, "[sub]");
+  d.box().list->setCurrentItem(sub);
+  emit d.box().list->itemDoubleClicked(sub);
+  EXPECT_EQ(Items(d), (V{"[-USB-]", "[..]", "[deeper]", "IN.ORV"}));
+  // A double click on a file opens it.
+  QListWidgetItem* file = Item(d, "IN.ORV");
+  d.box().list->setCurrentItem(file);
+  emit d.box().list->itemDoubleClicked(file);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(state_.zsOpenName, "IN.ORV");
+  EXPECT_EQ(state_.zsPathName, root_ + "/sub");
+}
+
+TEST_F(DialogTest, NewFolderWithAndWithoutADot) {
+  QDir::setCurrent(QString::fromStdString(root_));
+  for (const char* typed : {"LETTERS", "MAIL.DAT"}) {
+    New d(&state_, nullptr);
+    EXPECT_EQ(d.windowTitle(), "New Folder");
+    d.nameField()->setText(typed);
+    Control<QPushButton>(&d, kIdOk)->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted) << typed;
+    ASSERT_TRUE(state_.folder_open());
+  }
+  EXPECT_EQ(state_.zsOpenName, "MAIL.DAT");
+  EXPECT_TRUE(test::FileExists(root_ + "/LETTERS.ORV"));
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(DialogTest, NewFolderOverAnExistingFile) {
+  QDir::setCurrent(QString::fromStdString(root_));
+  test::MakeFolder(dir_, root_ + "/OPEN.ORV", 1);
+  ASSERT_TRUE(Folder::Open("OPEN.ORV", &state_.folder).ok());
+  New d(&state_, nullptr);
+  d.nameField()->setText("A");
+  Control<QPushButton>(&d, kIdOk)->click();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_EQ(messages_.texts, V{"?Open Failed, File already exits - A.ORV"});
+  EXPECT_FALSE(state_.folder_open());
+  EXPECT_EQ(test::ReadFile(root_ + "/A.ORV"), "x");
+}
+
+TEST_F(DialogTest, NewFolderCancelChangesNothing) {
+  QDir::setCurrent(QString::fromStdString(root_));
+  test::MakeFolder(dir_, root_ + "/OPEN.ORV", 2);
+  ASSERT_TRUE(Folder::Open("OPEN.ORV", &state_.folder).ok());
+  state_.listing.iSelectedRecord = 1;
+  New d(&state_, nullptr);
+  d.nameField()->setText("OTHER");
+  Control<QPushButton>(&d, kIdCancel)->click();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  ASSERT_TRUE(state_.folder_open());
+  EXPECT_EQ(state_.iLinesDOC(), 2);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 1);
+  EXPECT_FALSE(test::FileExists(root_ + "/OTHER.ORV"));
+}
+
+}  // namespace
+}  // namespace orv::ui

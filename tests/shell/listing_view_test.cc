@@ -1,0 +1,195 @@
+// The listing as a user sees it: what is painted, where the bars are, what
+// a click, a bar's request or the wheel does.
+#include "shell/listing_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "shell/app_state.h"
+#include "shell/folder_fixture.h"
+#include "shell/gui_support.h"
+#include "shell/listing_line.h"
+#include "support/temp_files.h"
+
+namespace orv::ui {
+namespace {
+
+const QRgb kGrey = qRgb(128, 128, 128);
+
+class ListingViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+    state_.profile = ProfileStore(DefaultProfilePath());
+    test::MakeFolder(dir_, dir_.path("F.ORV"), 50);
+    ASSERT_TRUE(Folder::Open(dir_.path("F.ORV"), &state_.folder).ok());
+    view_ = std::make_unique<ListingView>(&state_);
+    h_ = view_->cellHeight();
+    w_ = view_->cellWidth();
+    Resize(200, 21);  // 200 characters, the header and 20 document lines
+    view_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  }
+
+  // A client area of `chars` x `lines` character cells.
+  void Resize(int chars, int lines) {
+    QScrollBar* v = view_->verticalScrollBar();
+    QScrollBar* hbar = view_->horizontalScrollBar();
+    // Room for both bars, so that the client area has this size whether
+    // they show or not.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->resize(chars * w_ + v->sizeHint().width() + 2 * view_->frameWidth() + 3,
+                  lines * h_ + hbar->sizeHint().height() + 2 * view_->frameWidth() + 2);
+    Paint();
+  }
+  QImage Paint() { return view_->viewport()->grab().toImage(); }
+  void Click(int line) {
+    QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint(5, line * h_ + h_ / 2));
+  }
+  // A pixel inside the last character cell of window line k: white on a
+  // plain line, black where the line is inverted.
+  QRgb LineEnd(const QImage& image, int k) {
+    return image.pixel(state_.listing.iCharDOC * w_ - 1, k * h_ + 1);
+  }
+
+  test::TempDir dir_;
+  AppState state_;
+  std::unique_ptr<ListingView> view_;
+  int h_ = 0, w_ = 0;
+};
+
+TEST_F(ListingViewTest, PaintsTheHeaderAndTheLinesThatFit) {
+  QImage image = Paint();
+  EXPECT_EQ(state_.listing.iWindowLines, 20);
+  EXPECT_EQ(state_.listing.iWindowCharacters, 200);
+  EXPECT_EQ(state_.listing.iCharDOC, 124);
+  EXPECT_EQ(view_->verticalScrollBar()->maximum(), 50);
+  EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0);
+  // White cells under the header and every document line, grey beyond.
+  for (int k : {0, 1, 20}) EXPECT_EQ(LineEnd(image, k), qRgb(255, 255, 255)) << k;
+  EXPECT_EQ(image.pixel(124 * w_ + 2, h_ + 1), kGrey);
+  EXPECT_EQ(image.pixel(5, 21 * h_ + 1), kGrey);
+  EXPECT_EQ(state_.listing.iSelectedLine, 0);
+}
+
+TEST_F(ListingViewTest, AClickInvertsTheLineAtOnce) {
+  Click(3);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 2);
+  EXPECT_EQ(state_.listing.iSelectedLine, 3);
+  Click(5);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 4);
+  QImage image = Paint();
+  EXPECT_EQ(LineEnd(image, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(LineEnd(image, 3), qRgb(255, 255, 255));
+  // The header, and the area under the last window line, select nothing.
+  Click(0);
+  Click(22);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 4);
+  EXPECT_EQ(state_.listing.iSelectedLine, 5);
+}
+
+TEST_F(ListingViewTest, AClickBelowTheLastDocumentSelectsNothing) {
+  view_->VerticalRequest(ScrollRequest::kBottom);
+  Paint();
+  EXPECT_EQ(state_.listing.iLineOffset, 30);
+  Resize(200, 30);  // the offset stays, so lines 21..29 show no document
+  Click(10);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 39);
+  Click(25);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 39);
+}
+
+TEST_F(ListingViewTest, TheHighlightFollowsScrolling) {
+  Click(2);
+  ASSERT_EQ(state_.listing.iSelectedRecord, 1);
+  QScrollBar* bar = view_->verticalScrollBar();
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(state_.listing.iLineOffset, 20);
+  EXPECT_EQ(bar->value(), 20);
+  Paint();
+  EXPECT_EQ(state_.listing.iSelectedLine, 0);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_EQ(state_.listing.iLineOffset, 0);
+  QImage image = Paint();
+  EXPECT_EQ(state_.listing.iSelectedLine, 2);
+  EXPECT_EQ(LineEnd(image, 2), qRgb(0, 0, 0));
+}
+
+TEST_F(ListingViewTest, BarRequestsFollowTheListingRules) {
+  QScrollBar* bar = view_->verticalScrollBar();
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(state_.listing.iLineOffset, 30);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(state_.listing.iLineOffset, 30);
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(state_.listing.iLineOffset, 0);
+  // Dragging moves the thumb only; releasing it past the end stops at 30.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(45);
+  EXPECT_EQ(state_.listing.iLineOffset, 0);
+  bar->setSliderDown(false);
+  EXPECT_EQ(state_.listing.iLineOffset, 30);
+  EXPECT_EQ(bar->value(), 30);
+}
+
+TEST_F(ListingViewTest, ANarrowWindowScrollsAcrossToTheLinesEnd) {
+  Resize(100, 21);
+  QScrollBar* bar = view_->horizontalScrollBar();
+  EXPECT_EQ(bar->maximum(), 124);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
+  // The thumb, released elsewhere, goes back.
+  bar->setSliderDown(true);
+  bar->setSliderPosition(3);
+  bar->setSliderDown(false);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
+  EXPECT_EQ(bar->value(), 24);
+  // Wide again: the offset goes back to 0 and the bar away.
+  Resize(200, 21);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 0);
+  EXPECT_EQ(bar->maximum(), 0);
+}
+
+TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotchAndKeysDoNothing) {
+  auto wheel = [&](int delta) {
+    QWheelEvent e(QPointF(5, 5), view_->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_->viewport(), &e);
+  };
+  wheel(-120);
+  EXPECT_EQ(state_.listing.iLineOffset, 3);
+  wheel(-60);
+  EXPECT_EQ(state_.listing.iLineOffset, 3);
+  wheel(-60);
+  EXPECT_EQ(state_.listing.iLineOffset, 6);
+  wheel(240);
+  EXPECT_EQ(state_.listing.iLineOffset, 0);
+  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End}) QTest::keyClick(view_.get(), key);
+  EXPECT_EQ(state_.listing.iLineOffset, 0);
+  EXPECT_EQ(state_.listing.iSelectedRecord, -1);
+}
+
+TEST_F(ListingViewTest, WithoutAFolderOnlyGreyAndNoSelection) {
+  CloseFolder(state_);
+  view_->Refresh();
+  QImage image = Paint();
+  EXPECT_EQ(image.pixel(1, 1), kGrey);
+  EXPECT_EQ(image.pixel(5, h_ + 1), kGrey);
+  EXPECT_EQ(view_->verticalScrollBar()->maximum(), 0);
+  Click(1);
+  EXPECT_EQ(state_.listing.iSelectedRecord, -1);
+}
+
+}  // namespace
+}  // namespace orv::ui

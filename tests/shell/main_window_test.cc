@@ -1,0 +1,160 @@
+// The main window's menu and its folder commands, run as the menu runs
+// them, with the dialogs worked while they are open.
+#include "shell/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "resources/dialog_template.h"
+#include "shell/folder_fixture.h"
+#include "shell/gui_support.h"
+#include "shell/listing_view.h"
+#include "support/temp_files.h"
+
+namespace orv::ui {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    old_cwd_ = QDir::currentPath();
+    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+    root_ = QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString();
+    QDir::setCurrent(QString::fromStdString(root_));
+    window_ = std::make_unique<MainWindow>(ProfileStore(), &help_);
+    GetWinIniFile(window_->state());
+    window_->state().zsDefPath = root_;
+    window_->resize(900, 500);
+    window_->show();
+  }
+  void TearDown() override {
+    window_.reset();
+    QDir::setCurrent(old_cwd_);
+  }
+
+  AppState& state() { return window_->state(); }
+  std::string Key(const std::string& key) {
+    return state().profile.ReadKey("ORV", key).value_or("<absent>");
+  }
+  // Types `text` in the dialog's edit field `field` and presses OK.
+  static void TypeAndOk(QDialog* d, int field, const QString& text) {
+    Control<QLineEdit>(d, field)->setText(text);
+    Control<QPushButton>(d, kIdOk)->click();
+  }
+
+  test::TempDir dir_;
+  QString old_cwd_;
+  std::string root_;
+  test::RecordingHelp help_;
+  test::CapturedMessages messages_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, TheWholeMenu) {
+  QList<QAction*> bar = window_->menuBar()->actions();
+  std::vector<std::string> top;
+  for (QAction* a : bar) top.push_back(a->text().toStdString());
+  EXPECT_EQ(top, (std::vector<std::string>{"&File", "&View", "&Search", "&Add", "&Extract", "&Help"}));
+  std::vector<std::string> file;
+  for (QAction* a : bar[0]->menu()->actions())
+    file.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_EQ(file, (std::vector<std::string>{"800 &New Folder ...", "500 &Open Folder...",
+                                            "1000 &Close Folder", "-", "600 &Print",
+                                            "2000 &Settings ...", "-", "700 E&xit",
+                                            "400 A&bout ORV..."}));
+  for (int id : {5000, 4000, 3000, 900, 403, 404})
+    EXPECT_NE(window_->findChild<QAction*>(QString::number(id)), nullptr) << id;
+}
+
+TEST_F(MainWindowTest, OpenFolderListsItFromTheTopWithTheFirstDocumentSelected) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 40);
+  state().listing.iLineOffset = 12;
+  test::WhenModal([](QDialog* d) { TypeAndOk(d, 502, "LETTERS"); });
+  window_->Command(cmd::kOpenFolder);
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane - LETTERS.ORV");
+  EXPECT_EQ(state().listing.iLineOffset, 0);
+  EXPECT_EQ(state().listing.iSelectedRecord, 0);
+  EXPECT_EQ(Key("DefaultFolder"), root_ + "/LETTERS.ORV");
+  EXPECT_EQ(Key("DefaultPath"), root_);
+  window_->listing()->viewport()->grab();
+  EXPECT_EQ(state().listing.iSelectedLine, 1);
+  EXPECT_EQ(window_->listing()->verticalScrollBar()->maximum(), 40);
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(MainWindowTest, OpenFolderThatFailsClosesTheOneBefore) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 3);
+  dir_.Write("BROKEN.ORV", std::string(300, '\x7f'));
+  ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder).ok());
+  test::WhenModal([](QDialog* d) { TypeAndOk(d, 502, "BROKEN"); });
+  window_->Command(cmd::kOpenFolder);
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0].rfind("?Damaged folder BROKEN.ORV", 0), 0u) << messages_.texts[0];
+  EXPECT_EQ(Key("DefaultFolder"), "<absent>");
+}
+
+TEST_F(MainWindowTest, OpenFolderCancelledChangesNothing) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 3);
+  ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder).ok());
+  window_->UpdateTitle();
+  test::WhenModal([](QDialog* d) { Control<QPushButton>(d, kIdCancel)->click(); });
+  window_->Command(cmd::kOpenFolder);
+  EXPECT_TRUE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane - LETTERS.ORV");
+}
+
+TEST_F(MainWindowTest, NewFolderThenCloseFolder) {
+  test::WhenModal([](QDialog* d) { TypeAndOk(d, 802, "FRESH"); });
+  window_->Command(cmd::kNewFolder);
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane - FRESH.ORV");
+  EXPECT_EQ(state().listing.iSelectedRecord, -1);
+  EXPECT_EQ(Key("DefaultFolder"), root_ + "/FRESH.ORV");
+
+  window_->Command(cmd::kCloseFolder);
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane");
+  EXPECT_EQ(window_->listing()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(window_->listing()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(MainWindowTest, NewFolderThatFailsLeavesNoneOpen) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 3);
+  ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder).ok());
+  test::WhenModal([](QDialog* d) { TypeAndOk(d, 802, "LETTERS"); });
+  window_->Command(cmd::kNewFolder);
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(window_->windowTitle(), "Orvane");
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open Failed, File already exits - LETTERS.ORV"});
+}
+
+TEST_F(MainWindowTest, ExitClosesTheFolderAndTheHelp) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 1);
+  ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder).ok());
+  OpenHelpIndex(state().help, help_, "orv_strt.hlp");
+  QTimer::singleShot(0, [this] { window_->Command(cmd::kExit); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  window_->EndProgram();
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(help_.requests, (std::vector<std::string>{"index orv_strt.hlp", "quit orv_strt.hlp"}));
+  std::unique_ptr<Folder> again;
+  EXPECT_TRUE(Folder::Open("LETTERS.ORV", &again).ok());
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowEndsTheLoopLikeExit) {
+  QTimer::singleShot(0, [this] { window_->close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+}  // namespace
+}  // namespace orv::ui

@@ -1,0 +1,156 @@
+// Start-up: the profile, the folder from the command line or the profile,
+// the start-up help, the title and the minimised window; one running copy.
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QScrollBar>
+#include <cstdlib>
+
+#include "shell/folder_fixture.h"
+#include "shell/gui_support.h"
+#include "shell/listing_view.h"
+#include "shell/main_window.h"
+#include "shell/single_instance.h"
+#include "support/temp_files.h"
+
+namespace orv::ui {
+namespace {
+
+using test::ReadFile;
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureApplication();
+    old_cwd_ = QDir::currentPath();
+    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+    QDir::setCurrent(QString::fromStdString(dir_.path()));
+  }
+  void TearDown() override { QDir::setCurrent(old_cwd_); }
+
+  std::unique_ptr<MainWindow> Start(const std::string& command_line) {
+    StartupOptions o;
+    o.command_line = command_line;
+    o.help = &help_;
+    o.program_path = "/opt/orvane/bin/orv";
+    return StartUp(std::move(o));
+  }
+  void WriteProfile(const std::string& text) {
+    QDir().mkpath("config/orvane");
+    profile_ = dir_.Write("config/orvane/orv.ini", text);
+  }
+
+  test::TempDir dir_;
+  QString old_cwd_;
+  test::RecordingHelp help_;
+  test::CapturedMessages messages_;
+  std::string profile_;
+};
+
+TEST_F(StartupTest, WithoutAProfile) {
+  auto w = Start("");
+  AppState& s = w->state();
+  EXPECT_EQ(s.zsDefExt, ".DOC");
+  EXPECT_EQ(s.zsDefSpec, "*.DOC");
+  EXPECT_EQ(s.zsDefFolderExt, ".ORV");
+  EXPECT_EQ(s.wSettings, 65535);
+  EXPECT_EQ(s.zsDefPath, "");
+  EXPECT_EQ(s.zsPathName, "");
+  EXPECT_FALSE(s.folder_open());
+  EXPECT_EQ(s.listing.iSelectedRecord, -1);
+  EXPECT_EQ(w->windowTitle(), "Orvane");
+  EXPECT_TRUE(w->isMinimized());
+  EXPECT_TRUE(messages_.texts.empty());
+  // The start-up help, opened at its index, is the file closed at the end.
+  EXPECT_EQ(help_.requests, std::vector<std::string>{"index orv_strt.hlp"});
+  EXPECT_TRUE(s.help.bHelpOpen);
+  EXPECT_EQ(s.help.zsHelpFile, "orv_strt.hlp");
+  EXPECT_EQ(s.help.zsHelpFileName, "/opt/orvane/bin/ORV.HLP");
+  EXPECT_EQ(s.help.zsHelpReleaseNotes, "/opt/orvane/bin/ORVNOTES.HLP");
+  EXPECT_TRUE(w->helpCursor().has_value());
+}
+
+TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
+  test::MakeFolder(dir_, dir_.path("MY LETTERS.ORV"), 3);
+  auto w = Start("MY LETTERS.ORV");
+  ASSERT_TRUE(w->state().folder_open());
+  EXPECT_EQ(w->state().iLinesDOC(), 3);
+  EXPECT_EQ(w->windowTitle(), "Orvane - MY LETTERS.ORV");
+  EXPECT_EQ(w->state().listing.iSelectedRecord, -1);
+  EXPECT_EQ(w->state().profile.ReadKey("ORV", "DefaultFolder"), dir_.path("MY LETTERS.ORV"));
+}
+
+TEST_F(StartupTest, CommandLineFolderThatFailsLeavesTheDefaultAlone) {
+  WriteProfile("[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+  auto w = Start("MISSING.ORV");
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file MISSING.ORV"});
+  EXPECT_EQ(messages_.icons, std::vector<MessageIcon>{MessageIcon::kQuestion});
+  EXPECT_FALSE(w->state().folder_open());
+  EXPECT_EQ(w->windowTitle(), "Orvane");
+  EXPECT_EQ(w->state().zsOpenName, "/nowhere/DEF.ORV");
+  EXPECT_EQ(ReadFile(profile_), "[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+}
+
+TEST_F(StartupTest, DefaultFolderOpensWithoutWritingTheProfile) {
+  test::MakeFolder(dir_, dir_.path("DEF.ORV"), 2);
+  WriteProfile("[ORV]\nDefaultFolder=" + dir_.path("DEF.ORV") + "\nDefaultPath=/tmp/\n");
+  std::string before = ReadFile(profile_);
+  auto w = Start("");
+  ASSERT_TRUE(w->state().folder_open());
+  EXPECT_EQ(w->state().iLinesDOC(), 2);
+  EXPECT_EQ(w->windowTitle(), QString::fromStdString("Orvane - " + dir_.path("DEF.ORV")));
+  EXPECT_EQ(w->state().zsPathName, "/tmp/");
+  EXPECT_EQ(ReadFile(profile_), before);
+}
+
+TEST_F(StartupTest, DefaultFolderThatFails) {
+  WriteProfile("[ORV]\nDefaultFolder=GONE.ORV\n");
+  auto w = Start("");
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file GONE.ORV"});
+  EXPECT_FALSE(w->state().folder_open());
+  EXPECT_EQ(w->windowTitle(), "Orvane");
+}
+
+TEST_F(StartupTest, SettingsWithoutColumns) {
+  test::MakeFolder(dir_, dir_.path("DEF.ORV"), 2);
+  for (int settings : {0, 32768}) {
+    WriteProfile("[ORV]\nSETTINGS=" + std::to_string(settings) + "\nDefaultFolder=DEF.ORV\n");
+    auto w = Start("");
+    EXPECT_EQ(w->state().wSettings, settings);
+    w->showNormal();
+    w->resize(600, 400);
+    w->listing()->viewport()->grab();  // paints
+    EXPECT_EQ(w->state().listing.iCharDOC, 0);
+    EXPECT_EQ(w->listing()->horizontalScrollBar()->maximum(), 0);
+  }
+}
+
+TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
+  test::TempDir dir;
+  QString lock = QString::fromStdString(dir.path("orvane.lock"));
+  auto first = std::make_unique<SingleInstance>(lock);
+  ASSERT_TRUE(first->TryLock());
+  EXPECT_FALSE(SingleInstance(lock).TryLock());
+  first.reset();
+  EXPECT_TRUE(SingleInstance(lock).TryLock());
+}
+
+TEST(CommandLineTest, TheWholeArgumentText) {
+  char prog[] = "orv", a[] = "My", b[] = "Letters.ORV";
+  char* argv[] = {prog, a, b, nullptr};
+  EXPECT_EQ(CommandLineText(3, argv), "My Letters.ORV");
+  EXPECT_EQ(CommandLineText(1, argv), "");
+}
+
+TEST(HelpPathTest, BesideTheProgram) {
+  HelpState h;
+  MakeHelpPathName("/orv", &h);
+  EXPECT_EQ(h.zsHelpFileName, "/ORV.HLP");
+  EXPECT_EQ(HelpFileLocation("orv_strt.hlp", "/opt/bin"), "/opt/bin/orv_strt.hlp");
+  EXPECT_EQ(HelpFileLocation("/opt/bin/ORV.HLP", "/elsewhere"), "/opt/bin/ORV.HLP");
+}
+
+}  // namespace
+}  // namespace orv::ui
