@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/profile.h"
 #include "store/folder.h"
 
 namespace orv {
@@ -57,6 +58,10 @@ std::optional<std::string> LaunchExtension(std::string_view output_name) {
   std::size_t end = 0;
   while (end < rest.size() && !IsBlank(rest[end])) ++end;
   return std::string(rest.substr(0, end));
+}
+
+ExtensionLookup ProfileExtensions(const ProfileStore& profile) {
+  return [&profile](const std::string& extension) { return profile.ReadKey("Extensions", extension); };
 }
 
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions) {

@@ -57,6 +57,11 @@ struct LaunchPlan {
 // the profile has no such key.
 using ExtensionLookup = std::function<std::optional<std::string>(const std::string& extension)>;
 
+class ProfileStore;
+// The profile's section [Extensions] (keys compared without regard to
+// case). `profile` must outlive the lookup.
+ExtensionLookup ProfileExtensions(const ProfileStore& profile);
+
 // The extension of an output name: in its last path component, the text
 // after the first '.' up to the next blank or the end. nullopt without a '.'.
 // "/home/ann/MEMO.DOC" -> "DOC", "/a.b/README." -> "", "/a.b/README" -> none.

@@ -82,6 +82,12 @@ Status OutputFile::Append(ConstBytes data) {
     if (n < 0) return Status::IOError(ErrnoText(errno));
     done += static_cast<std::size_t>(n);
   }
+  // Start writing these bytes to the disk now, without waiting, so that
+  // the disk works while the copy goes on and Commit has little left to do.
+  // Only a hint: Commit's fsync is what makes the file durable.
+  if (!data.empty()) ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(data.size()),
+                                       SYNC_FILE_RANGE_WRITE);
+  written_ += data.size();
   return Status::Ok();
 }
 

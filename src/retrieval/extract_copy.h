@@ -51,6 +51,7 @@ class OutputFile {
   bool removable_ = true;  // until committed or removed
   std::uint64_t dev_ = 0;  // identity of the file created
   std::uint64_t ino_ = 0;
+  std::uint64_t written_ = 0;  // bytes appended so far
 };
 
 // Copies exactly doc.ulByteCount bytes from doc.lpPointer of the folder

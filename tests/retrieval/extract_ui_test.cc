@@ -19,6 +19,7 @@
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
+#include "shell/profile.h"
 #include "retrieval/extract_command.h"
 #include "shell/settings.h"
 #include "store/folder.h"
@@ -281,8 +282,9 @@ TEST_F(ExtractUiTest, ExternalSourceMissing) {
   EXPECT_TRUE(launched_.empty());
 }
 
-// A real program started for the extracted file: the name arrives as one
-// argument, and no shell ever reads it.
+// A real program, named by the profile's [Extensions] entry, started for
+// the extracted file: the name arrives as one argument, and no shell ever
+// reads it.
 TEST_F(ExtractUiTest, LaunchPassesTheNameAsOneArgument) {
   std::string script = dir_.Write("record-args",
                                   "#!/bin/sh\n"
@@ -294,10 +296,9 @@ TEST_F(ExtractUiTest, LaunchPassesTheNameAsOneArgument) {
   Add("LETTER.TXT", "bytes");
   context_.launch = nullptr;  // the real launcher
   context_.wSettings |= settings::kLaunch;
-  context_.extensions = [&](const std::string& ext) -> std::optional<std::string> {
-    if (ext == "txt") return script + " %1 ^.txt";
-    return std::nullopt;
-  };
+  ProfileStore profile(dir_.Write("orv.ini", "[ORV]\nSETTINGS=0\n[Extensions]\nTXT=" + script +
+                                                 " %1 ^.txt\n"));
+  context_.extensions = ProfileExtensions(profile);
   const std::string odd = Out("a \"b\" c; touch PWNED; 'd' $(touch PWNED2).txt");
   script_.Then([&](QDialog* d) {
     SetText(d, 909, odd);
