@@ -1,19 +1,21 @@
-// Appending a document to the open folder.
+// Appending documents to the open folder, one or a batch at a time.
 //
-// The file changes in this order, each phase made durable before the next,
-// so that a crash, a full disk or a failed write never leaves an entry that
-// names bytes which are not on disk:
-//   1. a new zeroed index block at the end, when the last block is full;
-//   2. the document's bytes and 0x1A (or its volume record) at the end;
-//   3. fdatasync;
-//   4. the entry's fields with its ID still 0, and fdatasync;
-//   5. the old last block's next pointer (when a block was added), the
-//      header's last document ID, the entry's ID, and fdatasync.
-// A failure cuts the file back to its old end and undoes what phases 4-5
-// wrote, so the folder is byte for byte what it was. The next ID follows
-// the larger of the header's last ID and the last entry's, so an entry
-// whose header update was lost to a crash never gets its ID twice. The
-// source file is deleted only after phase 5.
+// A batch changes the file in this order, each phase made durable before
+// the next, so that a crash, a full disk or a failed write never leaves an
+// entry that names bytes which are not on disk, nor an ID in front of a
+// half-written entry:
+//   1. for each document in turn: a new zeroed index block at the end when
+//      the last block is full, then the document's bytes and 0x1A (or its
+//      volume record) at the end;
+//   2. fdatasync;
+//   3. every entry's fields with its ID still 0 (a free entry), fdatasync;
+//   4. the next-block pointers of the blocks that gained a successor, the
+//      header's last document ID, every entry's ID, fdatasync.
+// A failure cuts the file back to its old end and undoes what phases 3-4
+// wrote, so the folder is byte for byte what it was and no document of the
+// batch is added. The next ID follows the larger of the header's last ID
+// and the last entry's, so an entry whose header update was lost to a
+// crash never gets its ID twice. Source files are deleted only after 4.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,12 +31,12 @@
 
 namespace orv {
 
+// Where one document of a batch goes.
 struct Folder::Placement {
-  std::uint64_t old_end = 0;       // the file's size before the addition
-  bool new_block = false;          // a block is appended at old_end
-  std::uint32_t block = 0;         // the block that gets the entry
-  std::uint32_t entry = 0;         // the entry's position
-  std::uint32_t text_pointer = 0;  // where the bytes or the record begin
+  bool new_block = false;          // a block was appended just before its bytes
+  std::uint32_t block = 0;         // the block that holds its entry
+  std::uint32_t previous_block = 0;  // the block linked to a new one
+  DOC doc;                         // the entry, as the list will hold it
 };
 
 namespace {
@@ -64,121 +66,166 @@ std::string RealDirectory(const std::string& dir) {
   return out;
 }
 
-// An open source file, closed when it goes.
-struct SourceFile {
-  int fd = -1;
+Status DiskError() { return Status::IOError(CrashText(kDiskError, 1)); }
+
+}  // namespace
+
+// A document of a batch, checked before anything is written. It is opened
+// only while it is looked at or copied: a batch may hold more files than a
+// process may keep open.
+struct Folder::Source {
+  const PendingDocument* pending = nullptr;
   struct stat st{};
-  ~SourceFile() {
+  std::string record;  // the volume record with its NUL and 0x1A, when external
+};
+
+namespace {
+
+// An open descriptor, closed when it goes.
+struct OpenFile {
+  int fd;
+  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
     if (fd >= 0) ::close(fd);
   }
 };
 
+Status OpenFailed(const std::string& path) {
+  return Status::NotFound(CrashText("?Open failed for - " + path, 1));
+}
+
 }  // namespace
 
-Status Folder::AddDocument(const PendingDocument& pending) {
-  const bool external = pending.external;
-  SourceFile source;
-  source.fd = ::open(pending.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source.fd < 0 || ::fstat(source.fd, &source.st) != 0 || S_ISDIR(source.st.st_mode))
-    return Status::NotFound(CrashText("?Open failed for - " + pending.path, 1));
+Status Folder::AddDocument(const PendingDocument& doc) {
+  std::vector<Status> results;
+  AddDocuments(std::span<const PendingDocument>(&doc, 1), &results);
+  return results[0];
+}
 
+Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
+  Source& source = *out;
+  source.pending = &pending;
+  OpenFile file(pending.path);
+  if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || S_ISDIR(source.st.st_mode))
+    return OpenFailed(pending.path);
   struct stat self;
   if (::fstat(io_->fd(), &self) == 0 && self.st_dev == source.st.st_dev &&
       self.st_ino == source.st.st_ino)
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
+  if (static_cast<std::uint64_t>(source.st.st_size) > kMaxPosition)
+    return Status::Full("?Document too large for a folder - " + pending.path);
+  if (pending.external) {
+    std::string dir = RealDirectory(DirectoryOf(pending.path));
+    auto volume = options_.volumes(dir);
+    if (!volume) return Status::NotFound("Failed to get the Volume Label");
+    source.record = ExternalRecordText(*volume, dir);
+    source.record.push_back('\0');
+    source.record.push_back(static_cast<char>(kDocumentEnd));
+  }
+  return Status::Ok();
+}
+
+Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results) {
+  results->assign(batch.size(), Status::Ok());
+  std::vector<Source> sources;
+  std::vector<std::size_t> accepted;  // indices into batch
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Source source;
+    (*results)[i] = PrepareSource(batch[i], &source);
+    if ((*results)[i].ok()) {
+      sources.push_back(std::move(source));
+      accepted.push_back(i);
+    }
+  }
+  if (sources.empty()) return batch.empty() ? Status::Ok() : (*results)[0];
 
   std::uint16_t last_id = 0;
   Status s = ReadLastId(&last_id);
-  if (!s.ok()) return s;
-  if (!docs_.empty()) last_id = std::max(last_id, docs_.back().iUDI);
-  if (last_id >= kMaxDocumentId)
-    return Status::Full("?Folder is full - " + path_ + " holds the last document ID, 65535");
-
-  std::string record;
-  if (external) {
-    auto volume = options_.volumes(RealDirectory(DirectoryOf(pending.path)));
-    if (!volume) return Status::NotFound("Failed to get the Volume Label");
-    record = ExternalRecordText(*volume, RealDirectory(DirectoryOf(pending.path)));
-    record.push_back('\0');
-    record.push_back(static_cast<char>(kDocumentEnd));
+  if (s.ok() && !docs_.empty()) last_id = std::max(last_id, docs_.back().iUDI);
+  std::uint64_t old_end = 0;
+  if (s.ok()) s = io_->Size(&old_end);
+  if (s.ok() && last_id > kMaxDocumentId - sources.size())
+    s = Status::Full("?Folder is full - " + path_ + " would pass the last document ID, 65535");
+  std::vector<Placement> placed;
+  if (s.ok()) s = AppendItems(sources, old_end, last_id, &placed);
+  if (s.ok()) s = WriteIndex(placed, last_id);
+  if (!s.ok()) {
+    UndoBatch(placed, old_end, last_id);
+    for (std::size_t i : accepted) (*results)[i] = s;
+    return s;
   }
-  if (static_cast<std::uint64_t>(source.st.st_size) > kMaxPosition)
-    return Status::Full("?Document too large for a folder - " + pending.path);
 
-  Placement where;
-  s = io_->Size(&where.old_end);
-  if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
-  where.new_block = used_in_last_ >= index_size_;
-  std::uint64_t text_at = where.old_end + (where.new_block ? BlockSize(index_size_) : 0);
-  std::uint64_t item_size = external ? record.size() : static_cast<std::uint64_t>(source.st.st_size) + 1;
-  if (text_at + item_size > kMaxPosition)
-    return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-  where.text_pointer = static_cast<std::uint32_t>(text_at);
-  where.block = where.new_block ? static_cast<std::uint32_t>(where.old_end) : last_block_;
-  where.entry = where.block + kNextPointerSize +
-                (where.new_block ? 0 : used_in_last_) * kEntrySize;
-
-  // Phases 1-3: everything the entry will name, then make it durable.
-  std::uint32_t count = 0;
-  if (where.new_block) {
-    std::vector<std::uint8_t> zeros(BlockSize(index_size_), 0);
-    s = io_->WriteAt(where.old_end, zeros);
-    if (!s.ok()) s = Status::IOError(CrashText(kDiskError, 1));
-  }
-  if (s.ok()) {
-    if (external) {
-      s = io_->WriteAt(text_at, ConstBytes(reinterpret_cast<const std::uint8_t*>(record.data()),
-                                           record.size()));
-      count = static_cast<std::uint32_t>(source.st.st_size);
-    } else {
-      s = CopyDocument(source.fd, text_at, kMaxPosition - 1, &count);
-      if (s.ok() && text_at + count + 1 > kMaxPosition)
-        s = Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-      if (s.ok()) {
-        std::uint8_t end = kDocumentEnd;
-        s = io_->WriteAt(text_at + count, ConstBytes(&end, 1));
-        if (!s.ok()) s = Status::IOError(CrashText(kDiskError, 1));
-      }
+  for (Placement& p : placed) {
+    docs_.push_back(p.doc);
+    if (p.new_block) {
+      last_block_ = p.block;
+      used_in_last_ = 0;
     }
+    ++used_in_last_;
   }
-  if (s.ok()) {
-    s = io_->Sync();
-    if (!s.ok()) s = Status::IOError(CrashText(kDiskError, 1));
-  }
-  if (!s.ok()) {
-    io_->Truncate(where.old_end);  // back to exactly the folder it was
-    return s;
-  }
-
-  // Phases 4-5: the metadata that makes the document part of the folder.
-  DOC doc;
-  doc.iUDI = static_cast<std::uint16_t>(last_id + 1);
-  doc.lpUDI = where.entry;
-  doc.lpPointer = where.text_pointer;
-  doc.zsTo = pending.to;  // cut to the field's width
-  doc.zsFrom = pending.from;
-  doc.zsSubject = pending.subject;
-  doc.iYear = pending.day.y;
-  doc.iMonth = pending.day.m;
-  doc.iDay = pending.day.d;
-  doc.cOldFileName = StoredName(BaseName(pending.path));
-  doc.ulByteCount = count;
-  doc.wDocStatus = external ? kStatusExternal : 0;
-  s = WriteIndex(where, doc);
-  if (!s.ok()) {
-    UndoIndex(where, last_id);
-    GetDocIndex();  // the list follows whatever the file now holds
-    return s;
-  }
-
-  docs_.push_back(std::move(doc));
-  if (where.new_block) {
-    last_block_ = where.block;
-    used_in_last_ = 0;
-  }
-  ++used_in_last_;
   io_->Size(&file_size_);
-  if (pending.delete_source && !external) ::unlink(pending.path.c_str());
+  for (const Source& source : sources)
+    if (source.pending->delete_source && !source.pending->external)
+      ::unlink(source.pending->path.c_str());
+  for (const Status& r : *results)
+    if (!r.ok()) return r;
+  return Status::Ok();
+}
+
+Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end,
+                           std::uint16_t last_id, std::vector<Placement>* placed) {
+  std::uint32_t block = last_block_;
+  std::uint32_t used = used_in_last_;
+  const std::vector<std::uint8_t> zeros(BlockSize(index_size_), 0);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    const PendingDocument& pending = *source.pending;
+    Placement p;
+    if (used >= index_size_) {
+      if (end + zeros.size() > kMaxPosition)
+        return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
+      if (!io_->WriteAt(end, zeros).ok()) return DiskError();
+      p.new_block = true;
+      p.previous_block = block;
+      block = static_cast<std::uint32_t>(end);
+      used = 0;
+      end += zeros.size();
+    }
+    p.block = block;
+    DOC& doc = p.doc;
+    doc.iUDI = static_cast<std::uint16_t>(last_id + i + 1);
+    doc.lpUDI = block + kNextPointerSize + used * kEntrySize;
+    doc.lpPointer = static_cast<std::uint32_t>(end);
+    if (pending.external) {
+      if (end + source.record.size() > kMaxPosition)
+        return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.record.data());
+      if (!io_->WriteAt(end, ConstBytes(bytes, source.record.size())).ok()) return DiskError();
+      doc.ulByteCount = static_cast<std::uint32_t>(source.st.st_size);
+      end += source.record.size();
+    } else {
+      OpenFile file(pending.path);
+      if (file.fd < 0) return OpenFailed(pending.path);
+      std::uint32_t copied = 0;
+      Status s = CopyDocument(file.fd, end, kMaxPosition - 1, &copied);
+      if (!s.ok()) return s;
+      std::uint8_t mark = kDocumentEnd;
+      if (!io_->WriteAt(end + copied, ConstBytes(&mark, 1)).ok()) return DiskError();
+      doc.ulByteCount = copied;
+      end += std::uint64_t{copied} + 1;
+    }
+    doc.zsTo = pending.to;  // cut to the fields' widths
+    doc.zsFrom = pending.from;
+    doc.zsSubject = pending.subject;
+    doc.iYear = pending.day.y;
+    doc.iMonth = pending.day.m;
+    doc.iDay = pending.day.d;
+    doc.cOldFileName = StoredName(BaseName(pending.path));
+    doc.wDocStatus = pending.external ? kStatusExternal : 0;
+    placed->push_back(std::move(p));
+    ++used;
+  }
+  if (!io_->Sync().ok()) return DiskError();
   return Status::Ok();
 }
 
@@ -190,47 +237,53 @@ Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit
     return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
   if (!s.ok() && s.message().rfind("read", 0) == 0)
     return Status::IOError(CrashText("?Read failed for the document", 2));
-  if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
+  if (!s.ok()) return DiskError();
   *count = static_cast<std::uint32_t>(copied);
   return Status::Ok();
 }
 
-Status Folder::WriteIndex(const Placement& where, const DOC& doc) {
-  // The entry's body goes first while its ID is still 0 (a free entry), so
-  // that no crash can leave an ID in front of a half-written body.
-  std::uint8_t entry[kEntryFieldsSize];
-  EncodeEntry(doc, entry);
-  Status s = io_->WriteAt(where.entry + 2, ConstBytes(entry + 2, kEntryFieldsSize - 2));
-  if (s.ok()) s = io_->Sync();
-  if (s.ok() && where.new_block) {
+Status Folder::WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id) {
+  // Every entry's body first, while its ID is still 0 (a free entry).
+  for (const Placement& p : placed) {
+    std::uint8_t entry[kEntryFieldsSize];
+    EncodeEntry(p.doc, entry);
+    if (!io_->WriteAt(p.doc.lpUDI + 2, ConstBytes(entry + 2, kEntryFieldsSize - 2)).ok())
+      return DiskError();
+  }
+  if (!io_->Sync().ok()) return DiskError();
+  // Then the links, the header's last ID and the entries' IDs.
+  for (const Placement& p : placed) {
+    if (!p.new_block) continue;
     std::uint8_t link[4];
-    putl(where.block, link);
-    s = io_->WriteAt(last_block_, link);
+    putl(p.block, link);
+    if (!io_->WriteAt(p.previous_block, link).ok()) return DiskError();
   }
-  if (s.ok()) {
-    std::uint8_t id[2];
-    putw(doc.iUDI, id);
-    s = io_->WriteAt(kLastIdOffset, id);
-    if (s.ok()) s = io_->WriteAt(where.entry, id);
+  std::uint8_t id[2];
+  putw(static_cast<std::uint16_t>(last_id + placed.size()), id);
+  if (!io_->WriteAt(kLastIdOffset, id).ok()) return DiskError();
+  for (const Placement& p : placed) {
+    putw(p.doc.iUDI, id);
+    if (!io_->WriteAt(p.doc.lpUDI, id).ok()) return DiskError();
   }
-  if (s.ok()) s = io_->Sync();
-  if (!s.ok()) return Status::IOError(CrashText(kDiskError, 1));
+  if (!io_->Sync().ok()) return DiskError();
   return Status::Ok();
 }
 
-void Folder::UndoIndex(const Placement& where, std::uint16_t last_id) {
+void Folder::UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,
+                       std::uint16_t last_id) {
   // Best effort: the device has just failed a write and may fail these too.
+  // Entries and links behind old_end go with the truncation.
   std::uint8_t zeros[kEntryFieldsSize] = {};
-  io_->WriteAt(where.entry, zeros);
+  for (const Placement& p : placed) {
+    if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, zeros);
+    if (p.new_block && p.previous_block < old_end) io_->WriteAt(p.previous_block, ConstBytes(zeros, 4));
+  }
   std::uint8_t id[2];
   putw(last_id, id);
   io_->WriteAt(kLastIdOffset, id);
-  if (where.new_block) {
-    std::uint8_t link[4] = {};
-    io_->WriteAt(last_block_, link);
-  }
-  io_->Truncate(where.old_end);
+  io_->Truncate(old_end);
   io_->Sync();
+  GetDocIndex();  // the list follows whatever the file now holds
 }
 
 }  // namespace orv

@@ -16,7 +16,9 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "store/coding.h"
 #include "store/doc.h"
@@ -88,6 +90,13 @@ class Folder {
   // On failure nothing is referenced from the index and docs() is as before.
   Status AddDocument(const PendingDocument& doc);
 
+  // Adds a batch as one durable unit: every document's bytes, one sync,
+  // then all entries. (*results)[i] tells how document i fared: a file that
+  // cannot be opened, or a volume without a label, fails alone; a failure
+  // while writing fails the whole batch and leaves the folder as it was.
+  // Returns the first failure, or ok when every document was added.
+  Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results);
+
   // Reads up to dst.size() bytes of the file at `offset`; *got is fewer at
   // the end of the file. For the stored bytes of a document.
   Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const;
@@ -97,11 +106,16 @@ class Folder {
  private:
   Folder(std::string path, std::unique_ptr<FileIo> io, FolderOptions options);
 
-  struct Placement;
+  struct Source;     // a document of a batch, opened and checked
+  struct Placement;  // where it goes
+  Status PrepareSource(const PendingDocument& pending, Source* source);
+  Status AppendItems(const std::vector<Source>& sources, std::uint64_t end, std::uint16_t last_id,
+                     std::vector<Placement>* placed);
   Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                       std::uint32_t* count);
-  Status WriteIndex(const Placement& where, const DOC& doc);
-  void UndoIndex(const Placement& where, std::uint16_t last_id);
+  Status WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id);
+  void UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,
+                 std::uint16_t last_id);
 
   std::string path_;
   std::unique_ptr<FileIo> io_;

@@ -35,37 +35,50 @@ int New(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The pending document for one file: fields and date given on the command
+// line, the rest read out of the file as the details form would.
+PendingDocument Pending(const std::string& path, const ParsedArgs& a) {
+  auto given = [&](const char* name) -> const std::string* {
+    auto it = a.values.find(name);
+    return it == a.values.end() ? nullptr : &it->second;
+  };
+  PendingDocument doc;
+  doc.path = path;
+  DocumentInfo info;
+  if (!given("to") || !given("from") || !given("subject")) info = GetDocumentInfo(path);
+  doc.to = FormField(given("to") ? *given("to") : info.to, kToWidth);
+  doc.from = FormField(given("from") ? *given("from") : info.from, kFromWidth);
+  doc.subject = FormField(given("subject") ? *given("subject") : info.subject, kSubjectWidth);
+  if (given("date")) doc.day = ParseDateText(*given("date"));
+  else FileDate(path, &doc.day);  // a file without a date fails when it is added
+  doc.external = a.flags.count("external") > 0;
+  doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
+  return doc;
+}
+
+// Adds every file in one durable batch; a file that cannot be added is
+// reported and the others go in.
 int Add(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete"});
-  if (!a.error.empty() || a.positional.size() != 2)
-    return Fail("usage: orvtool add FOLDER FILE [--to T] [--from F] [--subject S] [--date M/D/Y] "
-                "[--external] [--delete]");
+  if (!a.error.empty() || a.positional.size() < 2)
+    return Fail("usage: orvtool add FOLDER FILE... [--to T] [--from F] [--subject S] "
+                "[--date M/D/Y] [--external] [--delete]");
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
 
-  PendingDocument doc;
-  doc.path = a.positional[1];
-  if (a.values.count("date")) {
-    doc.day = ParseDateText(a.values["date"]);
-  } else if (!FileDate(doc.path, &doc.day)) {
-    return Fail(CrashText("?Open failed for - " + doc.path, 1));
-  }
-  if (!a.values.count("to") || !a.values.count("from") || !a.values.count("subject")) {
-    DocumentInfo info = GetDocumentInfo(doc.path);
-    a.values.try_emplace("to", info.to);
-    a.values.try_emplace("from", info.from);
-    a.values.try_emplace("subject", info.subject);
-  }
-  doc.to = FormField(a.values["to"], kToWidth);
-  doc.from = FormField(a.values["from"], kFromWidth);
-  doc.subject = FormField(a.values["subject"], kSubjectWidth);
-  doc.external = a.flags.count("external") > 0;
-  doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
-  s = folder->AddDocument(doc);
-  if (!s.ok()) return Fail(s.message());
-  std::cout << "added " << folder->docs().back().iUDI << '\n';
-  return 0;
+  std::vector<PendingDocument> batch;
+  for (std::size_t i = 1; i < a.positional.size(); ++i) batch.push_back(Pending(a.positional[i], a));
+  std::size_t before = folder->docs().size();
+  std::vector<Status> results;
+  s = folder->AddDocuments(batch, &results);
+  std::string out;
+  for (std::size_t i = before; i < folder->docs().size(); ++i)
+    out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
+  std::cout << out << std::flush;
+  for (const Status& r : results)
+    if (!r.ok()) std::cerr << r.message() << '\n';
+  return s.ok() ? 0 : 1;
 }
 
 int List(const std::vector<std::string>& args) {
@@ -90,7 +103,7 @@ int List(const std::vector<std::string>& args) {
 }
 
 OrvtoolCommand new_command({"new", "new FOLDER", New});
-OrvtoolCommand add_command({"add", "add FOLDER FILE [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] [--delete]", Add});
+OrvtoolCommand add_command({"add", "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] [--delete]", Add});
 OrvtoolCommand list_command({"list", "list FOLDER [--settings N]", List});
 
 }  // namespace

@@ -205,3 +205,81 @@ TEST_F(ExternalDocumentTest, NoLabelWritesNothing) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A batch of 130 letters (crossing into a second block) and one missing file.
+std::vector<PendingDocument> Letters(const test::TempDir& dir) {
+  std::vector<PendingDocument> batch;
+  for (int i = 0; i < 130; ++i) {
+    PendingDocument p;
+    p.path = dir.Write("L" + std::to_string(i) + ".TXT", "letter " + std::to_string(i));
+    p.to = "To " + std::to_string(i);
+    p.day = {1, 2, 93};
+    batch.push_back(p);
+  }
+  batch.insert(batch.begin() + 5, PendingDocument{.path = dir.path("MISSING.TXT")});
+  return batch;
+}
+
+TEST(AddBatchTest, MatchesOneAtATimeByteForByte) {
+  test::TempDir dir;
+  auto batch = Letters(dir);
+  std::unique_ptr<Folder> one, all;
+  ASSERT_TRUE(Folder::Create(dir.path("ONE.ORV"), &one).ok());
+  ASSERT_TRUE(Folder::Create(dir.path("ALL.ORV"), &all).ok());
+  for (const auto& p : batch) one->AddDocument(p);
+
+  std::vector<Status> results;
+  Status s = all->AddDocuments(batch, &results);
+  EXPECT_FALSE(s.ok());  // the missing file
+  ASSERT_EQ(results.size(), 131u);
+  EXPECT_EQ(results[5].message(), "Crash ?Open failed for - " + dir.path("MISSING.TXT") + " -  1.");
+  EXPECT_TRUE(results[6].ok());
+  EXPECT_EQ(all->docs().size(), 130u);
+  EXPECT_EQ(all->docs().back().iUDI, 130);
+  EXPECT_EQ(ReadFile(dir.path("ONE.ORV")), ReadFile(dir.path("ALL.ORV")));
+}
+
+TEST(AddBatchTest, AFailedWriteLeavesNoneOfTheBatch) {
+  test::TempDir dir;
+  auto batch = Letters(dir);
+  batch.erase(batch.begin() + 5);
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder).ok());
+  ASSERT_TRUE(folder->AddDocument(batch[0]).ok());
+  const std::string before = ReadFile(dir.path("F.ORV"));
+  // 130 copies and end bytes, one new block, 130 bodies, one link, the
+  // header, 130 IDs: fail a selection of them, and each sync.
+  for (int step : {1, 2, 200, 259, 262, 300, 391, 392, 393, 500, 523}) {
+    for (bool sync : {false, true}) {
+      if (sync && step > 3) continue;
+      test::Faults faults;
+      (sync ? faults.fail_sync : faults.fail_write) = step;
+      folder.reset();
+      ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder,
+                               {.wrap_io = test::WrapWithFaults(&faults)}).ok());
+      std::vector<Status> results;
+      EXPECT_FALSE(folder->AddDocuments(batch, &results).ok()) << step << sync;
+      EXPECT_EQ(folder->docs().size(), 1u);
+      EXPECT_EQ(ReadFile(dir.path("F.ORV")), before) << step << sync;
+    }
+  }
+}
+
+TEST(AddBatchTest, RefusesABatchThatPassesTheLastId) {
+  test::TempDir dir;
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder).ok());
+  test::SetBytes(dir.path("F.ORV"), 13, test::Le16(65534));
+  std::vector<PendingDocument> two(2, PendingDocument{.path = dir.Write("A", "a")});
+  std::vector<Status> results;
+  EXPECT_EQ(folder->AddDocuments(two, &results).code(), Status::Code::kFull);
+  EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16644u);
+  EXPECT_TRUE(folder->AddDocument(two[0]).ok());  // one still fits
+  EXPECT_EQ(folder->docs().back().iUDI, 65535);
+}
+
+}  // namespace
+}  // namespace orv
