@@ -99,5 +99,16 @@ TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+TEST(OrvtoolFolderTest, AddManyFilesAtOnceReportsEachFailure) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  dir.Write("A.TXT", "a");
+  dir.Write("B.TXT", "b");
+  auto r = RunOrvtool({"add", "F.ORV", "A.TXT", "GONE.TXT", "B.TXT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "added 1\nadded 2\n");
+  EXPECT_EQ(r.err, "Crash ?Open failed for - GONE.TXT -  1.\n");
+}
+
 }  // namespace
 }  // namespace orv
