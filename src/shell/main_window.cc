@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 
 #include "print/print.h"
 #include "resources/message_box.h"
+#include "retrieval/view_dialog.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
 #include "shell/new_dialog.h"
@@ -30,6 +32,9 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   CreateMenus();
   QPixmap cursor(":/orv/HelpCursor.png");
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
+  // The size a new window gets from the desktop: three quarters of it.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    resize(screen->availableSize() * 3 / 4);
 }
 
 MainWindow::~MainWindow() { EndProgram(); }
@@ -133,7 +138,9 @@ void MainWindow::onPrint() {
 // Commands that later dialogs plug into.
 void MainWindow::onSettings() {}
 void MainWindow::onAbout() {}
-void MainWindow::onView() {}
+void MainWindow::onView() {
+  ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
+}
 void MainWindow::onSearch() {}
 void MainWindow::onAdd() {}
 void MainWindow::onExtract(int) {}
