@@ -9,6 +9,7 @@
 
 #include "print/print.h"
 #include "resources/message_box.h"
+#include "retrieval/extract_command.h"
 #include "retrieval/view_dialog.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
@@ -143,7 +144,20 @@ void MainWindow::onView() {
 }
 void MainWindow::onSearch() {}
 void MainWindow::onAdd() {}
-void MainWindow::onExtract(int) {}
+void MainWindow::onExtract(int request) {
+  ExtractContext c;
+  c.folder = state_.folder.get();
+  c.iSelectedRecord = state_.listing.iSelectedRecord;
+  c.wSettings = state_.wSettings;
+  c.zsPathName = state_.zsPathName;
+  c.extensions = ProfileExtensions(state_.profile);
+  c.owner = this;
+  Extract(c, request);
+  if (c.wSettings != state_.wSettings) {
+    state_.wSettings = c.wSettings;
+    SaveSettings();
+  }
+}
 void MainWindow::onHelpIndex() {}
 void MainWindow::onHelpUsing() {}
 void MainWindow::onHelpPick(int) {}
