@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORV_SEARCH_X86 1
 #endif
 
 namespace orv {
@@ -12,14 +13,14 @@ namespace orv {
 namespace {
 
 // How common a byte is in correspondence, higher for more common; the
-// prefilter looks for the needle's two rarest bytes. Letters count for both
-// cases when case is not matched (the compare takes both).
+// prefilter looks for the needle's two rarest bytes. Without matching case
+// a letter stands for both its cases.
 int Commonness(std::uint8_t c, bool match_case) {
   static constexpr char kByFrequency[] = "etaoinshrdlcumwfgypbvkjxqz";  // most common first
   if (c == ' ') return 255;
   std::uint8_t lower = FoldAscii(c);
-  if (const char* at = std::strchr(kByFrequency, lower); at != nullptr && lower != 0) {
-    int score = 250 - 4 * static_cast<int>(at - kByFrequency);
+  if (lower >= 'a' && lower <= 'z') {
+    int score = 250 - 4 * static_cast<int>(std::strchr(kByFrequency, lower) - kByFrequency);
     return (match_case && c != lower) ? score - 110 : score;
   }
   if (c == '.' || c == ',') return 200;
@@ -28,42 +29,100 @@ int Commonness(std::uint8_t c, bool match_case) {
   return 100;
 }
 
-bool IsLowerLetter(std::uint8_t c) { return c >= 'a' && c <= 'z'; }
+#if ORV_SEARCH_X86
+bool use_avx2 = __builtin_cpu_supports("avx2");
 
-// A dropped byte at i can join kept characters of one line only when kept
-// bytes of the same block stand on both sides; one beside a line feed (the
-// CR of CR LF, a leading tab) or at the block's edge (the boundary step
-// covers matches across the edge) cannot.
-bool JoinsCharacters(const std::uint8_t* p, std::size_t i, std::size_t n) {
-  return i > 0 && i + 1 < n && p[i - 1] != '\n' && p[i + 1] != '\n';
-}
-
-// The first dropped byte at or after `from` that can join characters, or n.
-std::size_t NextJoiningDrop(const std::uint8_t* p, std::size_t from, std::size_t n) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i below = _mm_set1_epi8(0x1F);
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i del = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= n; i += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, below), x);
-    __m128i drop = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(x, lf), control),
-                                _mm_cmpeq_epi8(x, del));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(drop));
-    while (mask != 0) {
-      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (JoinsCharacters(p, at, n)) return at;
-      mask &= mask - 1;
+// For each 8-bit mask of bytes to drop, the positions of the bytes to keep,
+// in order: the shuffle that packs them to the front.
+struct PackTable {
+  alignas(16) std::uint8_t order[256][8];
+  std::uint8_t kept[256];
+  PackTable() {
+    for (int mask = 0; mask < 256; ++mask) {
+      int k = 0;
+      for (int i = 0; i < 8; ++i)
+        if ((mask & (1 << i)) == 0) order[mask][k++] = static_cast<std::uint8_t>(i);
+      kept[mask] = static_cast<std::uint8_t>(k);
+      for (; k < 8; ++k) order[mask][k] = 0x80;  // shuffles in a zero
     }
   }
-#endif
-  for (; i < n; ++i)
-    if (IsDroppedByte(p[i]) && JoinsCharacters(p, i, n)) return i;
-  return n;
+};
+const PackTable kPack;
+
+// Sixteen bytes at a time: which to drop, and the bytes with A-Z folded.
+struct Lanes {
+  __m128i bytes;
+  unsigned drop;
+};
+
+inline Lanes Classify(const std::uint8_t* p, bool fold) {
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(0x1F)), x);  // x <= 0x1F
+  __m128i drop = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), control),
+                              _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+  if (fold) {
+    // x - 'A' < 26 as unsigned, by a signed compare after moving 'A' to -128.
+    __m128i shifted = _mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+    __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    x = _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+  }
+  return {x, static_cast<unsigned>(_mm_movemask_epi8(drop))};
 }
 
+// Stores the bytes of `bytes` not marked in `drop` at out + k, in order;
+// returns k plus their number. Writes 16 bytes at most.
+__attribute__((target("ssse3"))) inline std::size_t Pack16(__m128i bytes, unsigned drop,
+                                                           std::uint8_t* out, std::size_t k) {
+  unsigned lo = drop & 0xFF, hi = drop >> 8;
+  __m128i order = _mm_unpacklo_epi64(
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[lo])),
+      _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.order[hi])),
+                   _mm_set1_epi8(8)));
+  __m128i packed = _mm_shuffle_epi8(bytes, order);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), packed);
+  k += kPack.kept[lo];
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_srli_si128(packed, 8));
+  return k + kPack.kept[hi];
+}
+
+// Compacts p[0..n), n a multiple of 16: classifies 32 bytes at a time and
+// packs each 16 by a shuffle per half. Without a branch on whether anything
+// is dropped: in text with CR LF line ends that branch would be mispredicted
+// at every line.
+__attribute__((target("avx2"))) std::size_t CompactAvx2(const std::uint8_t* p,
+                                                             std::size_t n, bool fold,
+                                                             std::uint8_t* out) {
+  std::size_t k = 0, i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(0x1F)), x);
+    __m256i drop = _mm256_or_si256(
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')), control),
+        _mm256_cmpeq_epi8(x, _mm256_set1_epi8(0x7F)));
+    if (fold) {
+      __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(0x80 - 'A')));
+      __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+      x = _mm256_or_si256(x, _mm256_and_si256(upper, _mm256_set1_epi8(0x20)));
+    }
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(drop));
+    k = Pack16(_mm256_castsi256_si128(x), mask & 0xFFFF, out, k);
+    k = Pack16(_mm256_extracti128_si256(x, 1), mask >> 16, out, k);
+  }
+  for (; i < n; i += 16) {
+    Lanes l = Classify(p + i, fold);
+    k = Pack16(l.bytes, l.drop, out, k);
+  }
+  return k;
+}
+#endif
+
 }  // namespace
+
+void UseAvx2ForTesting(bool on) {
+#if ORV_SEARCH_X86
+  use_avx2 = on && __builtin_cpu_supports("avx2");
+#endif
+}
 
 TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(match_case) {
   for (int c = 0; c < 256; ++c) {
@@ -87,138 +146,98 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
 }
 
 void TextMatcher::Reset() {
-  tail_.clear();
+  carry_ = 0;
   found_ = false;
 }
 
 bool TextMatcher::Feed(ConstBytes block) {
   if (found_ || !possible_ || block.empty()) return found_;
   const std::uint8_t* p = block.data();
-  std::size_t n = block.size();
+  const std::size_t n = block.size();
   if (needle_.empty()) {
     found_ = std::any_of(p, p + n, [](std::uint8_t c) { return !IsDroppedByte(c); });
     return found_;
   }
-  found_ = (!tail_.empty() && FeedBoundary(p, n)) || FeedBody(p, n);
-  if (!found_) KeepTail(p, n);
+  // Room for the carry, the block, and the whole last store of Compact.
+  if (compacted_.size() < carry_ + n + 16) compacted_.resize(carry_ + n + 16);
+  std::size_t total = carry_ + Compact(p, n, compacted_.data() + carry_);
+  found_ = FindIn(compacted_.data(), total);
+  carry_ = std::min(total, needle_.size() - 1);
+  std::memmove(compacted_.data(), compacted_.data() + total - carry_, carry_);
   return found_;
 }
 
-// Matches that begin in the kept characters carried from earlier blocks
-// and end in this one: the carried tail joined with this block's first
-// kept characters of the same line.
-bool TextMatcher::FeedBoundary(const std::uint8_t* p, std::size_t n) {
-  std::string joined = tail_;
-  std::size_t want = needle_.size() - 1;
-  for (std::size_t i = 0, kept = 0; i < n && kept < want && p[i] != '\n'; ++i) {
-    if (IsDroppedByte(p[i])) continue;
-    joined += static_cast<char>(fold_[p[i]]);
-    ++kept;
+// Writes the kept bytes of p[0..n), folded, to out; returns their number.
+// May write up to 16 bytes past them.
+std::size_t TextMatcher::Compact(const std::uint8_t* p, std::size_t n, std::uint8_t* out) const {
+  std::size_t k = 0, i = 0;
+#if ORV_SEARCH_X86
+  const std::size_t whole = n / 16 * 16;
+  if (use_avx2) {
+    k = CompactAvx2(p, whole, !match_case_, out);
+    i = whole;
   }
-  return std::string_view(joined).find(needle_) != std::string_view::npos;
+  // Older processors: sixteen bytes as they stand when none is dropped.
+  for (; i < whole; i += 16) {
+    Lanes l = Classify(p + i, !match_case_);
+    if (l.drop == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), l.bytes);
+      k += 16;
+      continue;
+    }
+    for (std::size_t j = i; j < i + 16; ++j) {
+      out[k] = fold_[p[j]];
+      k += IsDroppedByte(p[j]) ? 0 : 1;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    out[k] = fold_[p[i]];
+    k += IsDroppedByte(p[i]) ? 0 : 1;
+  }
+  return k;
 }
 
-// Matches that begin in this block. Runs of lines with no joining dropped
-// byte are searched as they stand; a line with one is searched in its kept
-// characters.
-bool TextMatcher::FeedBody(const std::uint8_t* p, std::size_t n) {
-  std::size_t pos = 0;
-  while (pos < n) {
-    std::size_t drop = NextJoiningDrop(p, pos, n);
-    if (drop == n) return FindIn(p + pos, n - pos);
-    std::size_t line_start = pos;
-    if (const void* lf = ::memrchr(p + pos, '\n', drop - pos))
-      line_start = static_cast<const std::uint8_t*>(lf) - p + 1;
-    if (line_start > pos && FindIn(p + pos, line_start - pos)) return true;
-    std::size_t line_end = n;
-    if (const void* lf = std::memchr(p + drop, '\n', n - drop))
-      line_end = static_cast<const std::uint8_t*>(lf) - p;
-    if (FindInDirtyLine(p + line_start, line_end - line_start)) return true;
-    pos = line_end + 1;
-  }
-  return false;
-}
-
-bool TextMatcher::FindInDirtyLine(const std::uint8_t* p, std::size_t n) {
-  scratch_.resize(n);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    scratch_[kept] = fold_[p[i]];
-    kept += IsDroppedByte(p[i]) ? 0 : 1;
-  }
-  return FindIn(scratch_.data(), kept);
-}
-
-// Whether the needle occurs in p[0..n), bytes compared folded. The
-// prefilter compares the needle's two rare bytes at 16 positions at once;
-// only positions where both agree are compared in full.
+// Whether the needle occurs in the compacted bytes p[0..n). The prefilter
+// compares the needle's two rare bytes at 64 positions at a time; only
+// positions where both agree are compared in full.
 bool TextMatcher::FindIn(const std::uint8_t* p, std::size_t n) const {
   const std::size_t m = needle_.size();
   if (n < m) return false;
   const auto* needle = reinterpret_cast<const std::uint8_t*>(needle_.data());
-  auto matches_at = [&](std::size_t i) {
-    if (match_case_) return std::memcmp(p + i, needle, m) == 0;
-    for (std::size_t k = 0; k < m; ++k)
-      if (fold_[p[i + k]] != needle[k]) return false;
-    return true;
-  };
   const std::size_t starts = n - m + 1;  // positions where a match may begin
   std::size_t i = 0;
-#if defined(__SSE2__)
-  // Without matching case a letter is compared with its 0x20 bit set: the
-  // only bytes that give a lower-case letter so are that letter's two cases.
-  auto lane = [&](std::size_t at, __m128i* c, __m128i* bit) {
-    std::uint8_t b = needle[at];
-    *c = _mm_set1_epi8(static_cast<char>(b));
-    *bit = _mm_set1_epi8(!match_case_ && IsLowerLetter(b) ? 0x20 : 0);
+#if ORV_SEARCH_X86
+  const __m128i c1 = _mm_set1_epi8(static_cast<char>(needle[rare1_]));
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(needle[rare2_]));
+  const std::uint8_t* q1 = p + rare1_;
+  const std::uint8_t* q2 = p + rare2_;
+  auto pair = [&](std::size_t at) {  // all ones where both rare bytes agree
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q1 + at));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q2 + at));
+    return _mm_and_si128(_mm_cmpeq_epi8(a, c1), _mm_cmpeq_epi8(b, c2));
   };
-  __m128i c1, bit1, c2, bit2;
-  lane(rare1_, &c1, &bit1);
-  lane(rare2_, &c2, &bit2);
-  auto probe = [&](std::size_t at) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + rare1_));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + rare2_));
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, bit1), c1),
-                                _mm_cmpeq_epi8(_mm_or_si128(b, bit2), c2));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+  auto verify = [&](std::size_t at, unsigned mask) {
     for (; mask != 0; mask &= mask - 1)
-      if (matches_at(at + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+      if (std::memcmp(p + at + static_cast<std::size_t>(__builtin_ctz(mask)), needle, m) == 0)
+        return true;
     return false;
   };
-  if (starts >= 16) {
-    for (; i + 16 <= starts; i += 16)
-      if (probe(i)) return true;
-    // The last 16 starts once more, overlapping: no scalar remainder.
-    return i < starts && probe(starts - 16);
+  for (; i + 64 <= starts; i += 64) {
+    __m128i h0 = pair(i), h1 = pair(i + 16), h2 = pair(i + 32), h3 = pair(i + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0)
+      continue;
+    for (std::size_t at = i; at < i + 64; at += 16)
+      if (verify(at, static_cast<unsigned>(_mm_movemask_epi8(pair(at))))) return true;
   }
+  for (; i + 16 <= starts; i += 16)
+    if (verify(i, static_cast<unsigned>(_mm_movemask_epi8(pair(i))))) return true;
+  if (i < starts && starts >= 16)  // the last 16 starts once more, overlapping
+    return verify(starts - 16, static_cast<unsigned>(_mm_movemask_epi8(pair(starts - 16))));
 #endif
   for (; i < starts; ++i)
-    if (fold_[p[i + rare1_]] == needle[rare1_] && matches_at(i)) return true;
+    if (p[i + rare1_] == needle[rare1_] && std::memcmp(p + i, needle, m) == 0) return true;
   return false;
-}
-
-// Carries the current line's last kept characters (at most needle length
-// - 1) into the next block's boundary step.
-void TextMatcher::KeepTail(const std::uint8_t* p, std::size_t n) {
-  const std::size_t want = needle_.size() - 1;
-  std::string last;  // reversed
-  std::size_t i = n;
-  bool line_ended = false;
-  while (i > 0 && last.size() < want) {
-    std::uint8_t c = p[--i];
-    if (c == '\n') {
-      line_ended = true;
-      break;
-    }
-    if (!IsDroppedByte(c)) last += static_cast<char>(fold_[c]);
-  }
-  std::reverse(last.begin(), last.end());
-  if (!line_ended && last.size() < want) {
-    // The whole block lies in one line: it continues the carried one.
-    std::size_t keep = std::min(tail_.size(), want - last.size());
-    last.insert(0, tail_, tail_.size() - keep, keep);
-  }
-  tail_ = std::move(last);
 }
 
 }  // namespace orv

@@ -10,11 +10,16 @@
 // Without matching case, both sides are compared with A-Z folded to a-z and
 // every other byte as it is.
 //
+// Since the search text holds no line feed, "stands in a line's kept
+// characters" is the same as "stands in the document's bytes with the
+// dropped ones taken out": line feeds stay in that stream and no match can
+// run across one. So each block is compacted (dropped bytes out, letters
+// folded) sixteen bytes at a time with vector shuffles, and the needle is
+// looked for in the compacted bytes, with the last needle length - 1 of
+// them carried to the next block.
+//
 // A TextMatcher is made once per search text and then fed each document's
 // bytes in blocks of any size, in order; the blocks need not end at a line.
-// Feeding costs a few passes of vector compares over each block: dropped
-// bytes are handled only in the lines that hold them (a CR before a LF
-// costs nothing), and the bytes are never copied one at a time.
 #pragma once
 
 #include <array>
@@ -56,11 +61,8 @@ class TextMatcher {
   bool found() const { return found_; }
 
  private:
-  bool FeedBoundary(const std::uint8_t* p, std::size_t n);
-  bool FeedBody(const std::uint8_t* p, std::size_t n);
+  std::size_t Compact(const std::uint8_t* p, std::size_t n, std::uint8_t* out) const;
   bool FindIn(const std::uint8_t* p, std::size_t n) const;
-  bool FindInDirtyLine(const std::uint8_t* p, std::size_t n);
-  void KeepTail(const std::uint8_t* p, std::size_t n);
 
   std::string needle_;           // folded unless match_case
   bool match_case_;
@@ -68,11 +70,15 @@ class TextMatcher {
   std::size_t rare1_ = 0;        // two positions in the needle whose bytes
   std::size_t rare2_ = 0;        //   are rare in text: the vector prefilter
   std::array<std::uint8_t, 256> fold_{};
-  // The last up to needle length - 1 kept characters of the current line
-  // from earlier blocks, folded: a match may run across a block's edge.
-  std::string tail_;
-  std::vector<std::uint8_t> scratch_;  // one line's kept characters
+  // Compacted bytes: the carry from the last block (a match may run across
+  // a block's edge), then the current block's.
+  std::vector<std::uint8_t> compacted_;
+  std::size_t carry_ = 0;
   bool found_ = false;
 };
+
+// Tests run the scan without AVX2 too (on by default where the processor
+// has it).
+void UseAvx2ForTesting(bool on);
 
 }  // namespace orv

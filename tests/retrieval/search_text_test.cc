@@ -48,7 +48,14 @@ bool FoundInBlocks(const std::string& doc, const std::string& text, bool match_c
   return matcher.Feed(ConstBytes(p + from, doc.size() - from));
 }
 
-TEST(TextMatcher, AgreesWithLineByLineReadingInAnyBlocks) {
+class TextMatcherTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { UseAvx2ForTesting(GetParam()); }
+  void TearDown() override { UseAvx2ForTesting(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Avx2AndBaseline, TextMatcherTest, ::testing::Bool());
+
+TEST_P(TextMatcherTest, AgreesWithLineByLineReadingInAnyBlocks) {
   // Few distinct bytes so that matches, near misses, folded letters,
   // dropped bytes inside and beside lines and high bytes all occur often.
   const std::string doc_bytes = std::string("aAbB \t\r\n\xE9\x7F", 10) + std::string(1, '\0');
@@ -74,7 +81,7 @@ TEST(TextMatcher, AgreesWithLineByLineReadingInAnyBlocks) {
   }
 }
 
-TEST(TextMatcher, FindsTextInLongLinesAndAcrossBlocks) {
+TEST_P(TextMatcherTest, FindsTextInLongLinesAndAcrossBlocks) {
   std::string line(100000, 'x');
   line.replace(70000, 6, "Needle");
   std::string doc = "first\r\n" + line + "\r\nlast";
