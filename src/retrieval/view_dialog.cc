@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <climits>
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
@@ -36,7 +38,8 @@ class ViewLinesModel : public QAbstractListModel {
   }
 
   int rowCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(std::min<std::size_t>(lines_.size(), INT_MAX));
   }
 
   QVariant data(const QModelIndex& index, int role) const override {

@@ -26,12 +26,14 @@
 namespace orv::ui {
 namespace {
 
-QApplication& App() {
+// The application lives until the process ends: destroying it among the
+// other statics at exit would outlive parts of Qt it needs.
+void App() {
+  if (QApplication::instance()) return;
   static int argc = 1;
   static char name[] = "view_dialog_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  new QApplication(argc, argv);
 }
 
 // A folder with the documents a test adds, in a temporary directory.
