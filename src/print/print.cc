@@ -102,7 +102,10 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
 
   PrintHooks hooks;
   hooks.clock = request.clock;
-  hooks.page_started = [progress](int page) { progress->SetPage(page); };
+  hooks.page_started = [progress](int page) {
+    progress->SetPage(page);
+    QCoreApplication::processEvents();  // shows it now, not after the page
+  };
   hooks.abort_proc = [progress] {
     QCoreApplication::processEvents();
     return !progress->user_abort();
