@@ -1,5 +1,6 @@
 #include "print/pdf_output.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -50,7 +51,7 @@ void GiveUsualPermissions(int fd) {
 // ".NAME.XXXXXX" in the destination's directory, so the rename stays on
 // one file system.
 QString TempTemplate(const std::string& path) {
-  QFileInfo info(QString::fromStdString(path));
+  QFileInfo info(QFile::decodeName(path.c_str()));
   return info.path() + "/." + info.fileName() + ".XXXXXX";
 }
 
@@ -80,7 +81,7 @@ Status PdfTarget::Commit() {
   int fd = temp_.handle();
   if (fsync(fd) != 0) return failed;
   GiveUsualPermissions(fd);
-  std::string temp_path = temp_.fileName().toStdString();
+  std::string temp_path = QFile::encodeName(temp_.fileName()).toStdString();
   int r = existing_ == PdfExisting::kReplace
               ? std::rename(temp_path.c_str(), path_.c_str())
               : RenameNoReplace(temp_path.c_str(), path_.c_str());
@@ -89,7 +90,6 @@ Status PdfTarget::Commit() {
                ? Status::AlreadyExists(AlreadyExistsText(path_))
                : failed;
   }
-  committed_ = true;
   temp_.setAutoRemove(false);
   temp_.close();
   return Status::Ok();

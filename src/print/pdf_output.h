@@ -50,7 +50,6 @@ class PdfTarget {
   std::string path_;
   PdfExisting existing_;
   QTemporaryFile temp_;
-  bool committed_ = false;
 };
 
 // The PDF writer on a target: A4, kPdfResolution, the job's name as title.

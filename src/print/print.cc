@@ -1,6 +1,7 @@
 #include "print/print.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -94,7 +95,7 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
   if (!s.ok()) return s;
 
   Printing* progress = scope.ShowProgress();
-  progress->SetFolder(QString::fromStdString(request.folder_name));
+  progress->SetFolder(QFile::decodeName(request.folder_name.c_str()));
   progress->SetPrinter(QString::fromStdString(device.shown.device),
                        QString::fromStdString(device.shown.driver),
                        QString::fromStdString(device.shown.port));

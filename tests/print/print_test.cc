@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPrinterInfo>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "print/pdf_output.h"
 #include "print/printing.h"
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
@@ -22,7 +24,6 @@
 namespace orv::ui {
 namespace {
 
-using test::FileExists;
 using test::PdfPages;
 using test::Squeezed;
 using test::ReadFile;
@@ -93,6 +94,12 @@ class PrintTest : public testing::Test {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 
+  // Every name in the test's directory, hidden ones too.
+  QStringList Entries() {
+    return QDir(QString::fromStdString(dir_.path()))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+
   Application application_;
   TempDir dir_;
   QWidget owner_;
@@ -158,9 +165,27 @@ TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {
     Print(&owner_, {c.docs, settings::kAll, "MAIL.ORV", c.entry, {}});
     EXPECT_EQ(messages_, std::vector<std::string>{c.message});
     ExpectJobGone();
-    EXPECT_FALSE(FileExists(pdf));
+    EXPECT_EQ(Entries(), QStringList{});
   }
-  EXPECT_FALSE(FileExists(dir_.path("no")));
+}
+
+// A job that does not end well leaves no file, nor any temporary one.
+TEST_F(PrintTest, UnfinishedPdfLeavesNothing) {
+  std::string pdf = dir_.path("out.pdf");
+  std::unique_ptr<PdfTarget> target;
+  ASSERT_TRUE(PdfTarget::Open(pdf, PdfExisting::kRefuse, &target).ok());
+  target->device()->write("%PDF-1.4 half");
+  target.reset();  // a failed job: never committed
+  EXPECT_EQ(Entries(), QStringList{});
+
+  // A file that appears while orvtool prints is not replaced.
+  ASSERT_TRUE(PdfTarget::Open(pdf, PdfExisting::kRefuse, &target).ok());
+  target->device()->write("%PDF-1.4 whole");
+  dir_.Write("out.pdf", "someone else's");
+  EXPECT_EQ(target->Commit().message(), "?Open Failed, File already exits - " + pdf);
+  target.reset();
+  EXPECT_EQ(ReadFile(pdf), "someone else's");
+  EXPECT_EQ(Entries(), QStringList{"out.pdf"});
 }
 
 TEST_F(PrintTest, NoEntryPrintsOnTheDefaultPrinter) {
