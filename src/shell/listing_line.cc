@@ -1,6 +1,7 @@
 #include "shell/listing_line.h"
 
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "shell/settings.h"
 #include "store/text_codec.h"
@@ -11,7 +12,7 @@ namespace {
 
 struct Column {
   std::uint16_t bit;
-  const char* title;
+  std::string_view title;
 };
 
 constexpr Column kColumns[] = {
@@ -24,15 +25,58 @@ constexpr Column kColumns[] = {
     {settings::kShowSubject, "                Subject                  "},
 };
 
-// " " + the field's text, padded with blanks to `width` characters on the
-// left (right-aligned) or on the right.
-void AppendPadded(std::string& line, const std::string& bytes, std::size_t width, bool left_align) {
-  std::string text = DisplayText(bytes);
-  std::size_t chars = CharacterCount(text);
-  std::string pad(chars < width ? width - chars : 0, ' ');
-  line += ' ';
-  line += left_align ? text + pad : pad + text;
-}
+// Writes a line into a buffer that is known to be large enough.
+class LineWriter {
+ public:
+  explicit LineWriter(char* at) : p_(at) {}
+  char* end() const { return p_; }
+
+  void Char(char c) { *p_++ = c; }
+  void Blanks(std::size_t n) {
+    for (; n > 0; --n) *p_++ = ' ';
+  }
+
+  // printf's "%<width>d": right-aligned in `width`, wider when it needs more.
+  void Number(long long value, std::size_t width) {
+    char digits[24];
+    std::size_t n = 0;
+    unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                                     : static_cast<unsigned long long>(value);
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (value < 0) digits[n++] = '-';
+    if (n < width) Blanks(width - n);
+    while (n > 0) *p_++ = digits[--n];
+  }
+
+  // " " + the field's text, padded with blanks to `width` characters on the
+  // left (right-aligned) or on the right. Plain ASCII, by far the most
+  // common, is copied as it stands; other bytes are decoded for display.
+  void Padded(std::string_view bytes, std::size_t width, bool left_align) {
+    unsigned char high = 0;  // an OR over the bytes, which compilers vectorise
+    for (char c : bytes) high |= static_cast<unsigned char>(c);
+    const bool ascii = high < 0x80;
+    std::string decoded;
+    std::string_view text = bytes;
+    std::size_t chars = bytes.size();
+    if (!ascii) {
+      decoded = DisplayText(bytes);
+      text = decoded;
+      chars = CharacterCount(text);
+    }
+    std::size_t pad = chars < width ? width - chars : 0;
+    Char(' ');
+    if (!left_align) Blanks(pad);
+    std::memcpy(p_, text.data(), text.size());
+    p_ += text.size();
+    if (left_align) Blanks(pad);
+  }
+
+ private:
+  char* p_;
+};
 
 }  // namespace
 
@@ -43,28 +87,38 @@ std::string ListingHeader(std::uint16_t settings) {
   return header;
 }
 
-int ListingWidth(std::uint16_t settings) { return static_cast<int>(ListingHeader(settings).size()); }
+int ListingWidth(std::uint16_t settings) {
+  int width = 0;
+  for (const Column& c : kColumns)
+    if (settings & c.bit) width += static_cast<int>(c.title.size());
+  return width;
+}
 
-std::string ListingLine(const DOC& doc, std::uint16_t settings) {
-  std::string line;
-  char buf[64];
-  if (settings & settings::kShowId) {
-    std::snprintf(buf, sizeof buf, "%8u", static_cast<unsigned>(doc.iUDI));
-    line += buf;
-  }
-  if (settings & settings::kShowName) AppendPadded(line, doc.cOldFileName, 12, false);
+char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at) {
+  LineWriter w(at);
+  if (settings & settings::kShowId) w.Number(doc.iUDI, 8);
+  if (settings & settings::kShowName) w.Padded(doc.cOldFileName, 12, false);
   if (settings & settings::kShowSize) {
-    std::snprintf(buf, sizeof buf, " %10lu", static_cast<unsigned long>(doc.ulByteCount));
-    line += buf;
+    w.Char(' ');
+    w.Number(doc.ulByteCount, 10);
   }
   if (settings & settings::kShowDate) {
-    std::snprintf(buf, sizeof buf, " %2i/%2i/%2i", doc.iMonth, doc.iDay, doc.iYear);
-    line += buf;
+    w.Char(' ');
+    w.Number(doc.iMonth, 2);
+    w.Char('/');
+    w.Number(doc.iDay, 2);
+    w.Char('/');
+    w.Number(doc.iYear, 2);
   }
-  if (settings & settings::kShowTo) AppendPadded(line, doc.zsTo, 20, true);
-  if (settings & settings::kShowFrom) AppendPadded(line, doc.zsFrom, 20, true);
-  if (settings & settings::kShowSubject) AppendPadded(line, doc.zsSubject, 40, true);
-  return line;
+  if (settings & settings::kShowTo) w.Padded(doc.zsTo, 20, true);
+  if (settings & settings::kShowFrom) w.Padded(doc.zsFrom, 20, true);
+  if (settings & settings::kShowSubject) w.Padded(doc.zsSubject, 40, true);
+  return w.end();
+}
+
+std::string ListingLine(const DOC& doc, std::uint16_t settings) {
+  char buffer[kMaxListingLineBytes];
+  return std::string(buffer, WriteListingLine(doc, settings, buffer));
 }
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 // and the printout use these lines unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,14 @@ namespace orv {
 
 std::string ListingHeader(std::uint16_t settings);
 std::string ListingLine(const DOC& doc, std::uint16_t settings);
+
+// The longest a listing line can be in bytes: every column, each text
+// character decoded to three bytes of UTF-8, every number at its widest.
+inline constexpr std::size_t kMaxListingLineBytes =
+    8 + (1 + 12 * 3) + 11 + (1 + 6 + 1 + 6 + 1 + 6) + (1 + 20 * 3) + (1 + 20 * 3) + (1 + 40 * 3);
+// Writes the line (no newline) at `at`, which must have room for
+// kMaxListingLineBytes, and returns its end. For writing many lines fast.
+char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);
 // Width in characters of a listing line under these settings (iCharDOC):
 // the sum of the chosen titles' widths; 124 with every column.
 int ListingWidth(std::uint16_t settings);

@@ -1,5 +1,8 @@
 // orvtool new, add and list: making a folder, adding documents, listing it.
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <vector>
 
 #include "intake/date_text.h"
 #include "intake/document_info.h"
@@ -96,10 +99,21 @@ int List(const std::vector<std::string>& args) {
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
-  std::string out = ListingHeader(word) + '\n';
-  for (const DOC& doc : folder->docs()) out += ListingLine(doc, word) + '\n';
-  std::cout << out;
-  return 0;
+  std::string header = ListingHeader(word) + '\n';
+  std::fwrite(header.data(), 1, header.size(), stdout);
+  // Lines go out in chunks of a quarter mebibyte, whatever the folder's size.
+  std::vector<char> chunk(256 * 1024);
+  char* p = chunk.data();
+  for (const DOC& doc : folder->docs()) {
+    if (static_cast<std::size_t>(chunk.data() + chunk.size() - p) < kMaxListingLineBytes + 1) {
+      std::fwrite(chunk.data(), 1, static_cast<std::size_t>(p - chunk.data()), stdout);
+      p = chunk.data();
+    }
+    p = WriteListingLine(doc, word, p);
+    *p++ = '\n';
+  }
+  std::fwrite(chunk.data(), 1, static_cast<std::size_t>(p - chunk.data()), stdout);
+  return std::fflush(stdout) == 0 ? 0 : Fail("?Write failed: " + ErrnoText(errno));
 }
 
 OrvtoolCommand new_command({"new", "new FOLDER", New});
