@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
@@ -66,6 +67,11 @@ Search::Search(const Folder* folder, std::uint16_t* settings, QWidget* parent)
   QPushButton* find = t.Button(kIdFind, "Find", 256, 20, 30, 15, /*is_default=*/true);
   for (const OptionBox& box : kOptionBoxes) {
     QCheckBox* check = t.Check(box.id, box.text, box.x, box.y, box.cx, 10);
+    // The template's widths were made for a box mark narrower than this
+    // style's: widen a box to its text where the room up to the next
+    // column allows, rather than cut the text.
+    int room = std::max(t.Rect(box.x < 154 ? 150 : 254, 0, 0, 0).x() - check->x(), check->width());
+    check->resize(std::clamp(check->sizeHint().width(), check->width(), room), check->height());
     check->setChecked((work_ & box.bit) != 0);
     if (box.bit == 0) {
       check->setEnabled(false);  // no setting belongs to it
