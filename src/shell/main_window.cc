@@ -10,6 +10,7 @@
 #include "print/print.h"
 #include "resources/message_box.h"
 #include "retrieval/extract_command.h"
+#include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
@@ -142,11 +143,26 @@ void MainWindow::onAbout() {}
 void MainWindow::onView() {
   ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
 }
-void MainWindow::onSearch() {}
+// Search, then extract each chosen document, or view them and come back to
+// Search when the viewer is left with Ok.
+void MainWindow::onSearch() {
+  for (;;) {
+    Search dialog(state_.folder.get(), &state_.wSettings, this);
+    int r = dialog.exec();
+    if (dialog.settings_changed()) SaveSettings();
+    if (r == kSearchExtract) {
+      for (std::size_t doc : dialog.selected()) onExtract(kExtractDocument, doc);
+      return;
+    }
+    if (r != kSearchView || dialog.selected().empty() || !state_.folder) return;
+    if (RunView(this, *state_.folder, dialog.selected(), state_.wSettings) != kViewClosedOk) return;
+  }
+}
 void MainWindow::onAdd() {}
-void MainWindow::onExtract(int request) {
+void MainWindow::onExtract(int request, std::size_t hDOC) {
   ExtractContext c;
   c.folder = state_.folder.get();
+  c.hDOC = hDOC;
   c.iSelectedRecord = state_.listing.iSelectedRecord;
   c.wSettings = state_.wSettings;
   c.zsPathName = state_.zsPathName;

@@ -82,8 +82,9 @@ class MainWindow : public QMainWindow {
   void onSearch();
   void onAdd();
   // `request` as the extraction takes it: 0 from the menu, 9993 from a
-  // double click (accepted at once with the default name).
-  void onExtract(int request = 0);
+  // double click (accepted at once with the default name), 9994 for the
+  // document `hDOC` (a list position; Search's extraction).
+  void onExtract(int request = 0, std::size_t hDOC = 0);
   void onHelpIndex();
   void onHelpUsing();
   // A command while help-pick mode is on: its help topic instead.
