@@ -5,3 +5,7 @@ orv_add_test(search_test
 orv_add_test(search_dialog_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/search_dialog_test.cc
   LIBS orvui Qt6::Test)
+orv_add_test(search_tool_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/search_tool_test.cc
+  LIBS orvcore Qt6::Core)
+add_dependencies(search_tool_test orvtool)
