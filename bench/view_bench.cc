@@ -165,8 +165,8 @@ BENCHMARK(BM_ViewFontMeasure);  // in ns, as bench/compare reads them
 
 void BM_Fold(benchmark::State& state) {
   Setup& s = GetSetup();
+  // fold's work is in a child process: only the real time counts here.
   for (auto _ : state) TimeFold(state, s);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextBytes));
 }
 BENCHMARK(BM_Fold);
 
