@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
   libsimpleini-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   fonts-dejavu-core poppler-utils
   xvfb xauth
 )
