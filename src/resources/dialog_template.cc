@@ -13,7 +13,10 @@ namespace orv::ui {
 DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption)
     : dialog_(dialog) {
   QFontMetrics fm(dialog->font());
-  unit_x_ = fm.averageCharWidth() / 4.0;
+  // The average character width of dialog units is that of the letters
+  // a-z and A-Z; the font's own average is narrower and clips labels.
+  static const QString kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  unit_x_ = fm.horizontalAdvance(kLetters) / 52.0 / 4.0;
   unit_y_ = fm.height() / 8.0;
   QRect r = Rect(0, 0, cx, cy);
   dialog->setFixedSize(r.size());

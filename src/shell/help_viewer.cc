@@ -26,6 +26,13 @@ void HelpViewer::Quit(const std::string& file) {
   if (browser_ && file == shown_) browser_->close();
 }
 
+void HelpViewer::Raise() {
+  if (browser_ && browser_->isVisible()) {
+    browser_->raise();
+    browser_->activateWindow();
+  }
+}
+
 void HelpViewer::Show(const std::string& file, const QString& anchor) {
   QString path = QFile::decodeName(
       HelpFileLocation(file, QFile::encodeName(program_dir_).toStdString()).c_str());

@@ -24,6 +24,9 @@ class HelpViewer : public HelpEngine {
   void Context(const std::string& file, int topic) override;
   void Quit(const std::string& file) override;
 
+  // Puts the help window, when it shows, in front of the others.
+  void Raise();
+
   // The window, or nullptr before a file was shown.
   QTextBrowser* window() const { return browser_.get(); }
 

@@ -88,9 +88,11 @@ void ListingView::Relayout() {
   SetBar(horizontalScrollBar(), r.horizontal, s.iWindowCharacters, s.iCharacterOffset);
 }
 
+// The scroll area shows a bar while its range is not empty, and hides it
+// when the range is 0..0; it learns of the range by the bar's signal.
 void ListingView::SetBar(QScrollBar* bar, int range, int page, int value) {
-  QSignalBlocker block(bar);
   if (bar->maximum() != range) bar->setRange(0, range);
+  QSignalBlocker block(bar);
   bar->setPageStep(std::max(page, 1));
   bar->setValue(value);
 }

@@ -17,6 +17,9 @@ QString SingleInstance::DefaultLockPath() {
   return dir + "/orvane.lock";
 }
 
-bool SingleInstance::TryLock() { return lock_->tryLock(0); }
+bool SingleInstance::TryLock() {
+  if (lock_->tryLock(0)) return true;
+  return lock_->error() != QLockFile::LockFailedError;
+}
 
 }  // namespace orv

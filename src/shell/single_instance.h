@@ -13,7 +13,9 @@ class SingleInstance {
   // `lock_path` empty: orvane.lock in the runtime directory.
   explicit SingleInstance(QString lock_path = {});
 
-  // True when this is the only copy; the lock is held while this lives.
+  // False when another running copy holds the lock. True otherwise, with
+  // the lock held while this lives, or, when no lock file can be made in
+  // the directory at all, without one: that is no sign of a second copy.
   bool TryLock();
 
   static QString DefaultLockPath();

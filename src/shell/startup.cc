@@ -54,6 +54,7 @@ int RunOrv(int argc, char** argv) {
   options.help = &help;
   options.program_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   std::unique_ptr<MainWindow> window = StartUp(std::move(options));
+  help.Raise();  // the start-up help in front of the (minimised) window
   int code = app.exec();
   window->EndProgram();
   window.reset();

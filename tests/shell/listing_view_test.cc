@@ -180,6 +180,23 @@ TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotchAndKeysDoNothing) {
   EXPECT_EQ(state_.listing.iSelectedRecord, -1);
 }
 
+TEST_F(ListingViewTest, ABarShowsOnlyWhileItHasARange) {
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto resize = [&](int width, int height) {
+    view_->resize(width, height);
+    QApplication::processEvents();  // the scroll area lays its bars out
+    Paint();
+    QApplication::processEvents();
+  };
+  resize(140 * w_, 70 * h_);
+  EXPECT_FALSE(view_->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(view_->verticalScrollBar()->isVisible());
+  resize(80 * w_, 10 * h_);
+  EXPECT_TRUE(view_->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(view_->verticalScrollBar()->isVisible());
+}
+
 TEST_F(ListingViewTest, WithoutAFolderOnlyGreyAndNoSelection) {
   CloseFolder(state_);
   view_->Refresh();

@@ -135,6 +135,8 @@ TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
   EXPECT_FALSE(SingleInstance(lock).TryLock());
   first.reset();
   EXPECT_TRUE(SingleInstance(lock).TryLock());
+  // A directory where no lock can be made does not stop the program.
+  EXPECT_TRUE(SingleInstance(QString::fromStdString(dir.path("missing/orvane.lock"))).TryLock());
 }
 
 TEST(CommandLineTest, TheWholeArgumentText) {
