@@ -98,7 +98,8 @@ class Folder {
   Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results);
 
   // Reads up to dst.size() bytes of the file at `offset`; *got is fewer at
-  // the end of the file. For the stored bytes of a document.
+  // the end of the file. For the stored bytes of a document. Positioned
+  // reads with no shared state: Find calls it from several threads at once.
   Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const;
   // The file's size now.
   std::uint64_t file_size() const { return file_size_; }
