@@ -11,16 +11,20 @@
 namespace orv {
 
 bool ByteStream::Fill() {
+  // Once a read came up short the end is known: the readers rewind and read
+  // to the end several times, and a small file then costs one read.
+  if (position_ >= end_) return false;
   buffer_.resize(kBufferSize);
   std::size_t got = ReadAt(position_, buffer_.data(), buffer_.size());
   buffer_.resize(got);
   buffer_start_ = position_;
+  if (got < kBufferSize) end_ = position_ + got;
   return got > 0;
 }
 
 int ByteStream::Peek() {
   if (position_ < buffer_start_ || position_ - buffer_start_ >= buffer_.size()) {
-    if (!Fill()) return -1;
+    if (position_ >= end_ || !Fill()) return -1;
   }
   return buffer_[position_ - buffer_start_];
 }

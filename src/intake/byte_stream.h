@@ -45,6 +45,7 @@ class ByteStream {
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   std::uint64_t position_ = 0;
+  std::uint64_t end_ = UINT64_MAX;  // the stream's end, once a read found it
   bool eof_ = false;
 };
 

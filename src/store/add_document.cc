@@ -84,7 +84,9 @@ namespace {
 // An open descriptor, closed when it goes.
 struct OpenFile {
   int fd;
-  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused).
+  explicit OpenFile(const std::string& path)
+      : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
   ~OpenFile() {
     if (fd >= 0) ::close(fd);
   }
@@ -106,7 +108,7 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   Source& source = *out;
   source.pending = &pending;
   OpenFile file(pending.path);
-  if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || S_ISDIR(source.st.st_mode))
+  if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
     return OpenFailed(pending.path);
   struct stat self;
   if (::fstat(io_->fd(), &self) == 0 && self.st_dev == source.st.st_dev &&
@@ -207,10 +209,8 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       OpenFile file(pending.path);
       if (file.fd < 0) return OpenFailed(pending.path);
       std::uint32_t copied = 0;
-      Status s = CopyDocument(file.fd, end, kMaxPosition - 1, &copied);
+      Status s = AppendDocumentBytes(file.fd, end, &copied);
       if (!s.ok()) return s;
-      std::uint8_t mark = kDocumentEnd;
-      if (!io_->WriteAt(end + copied, ConstBytes(&mark, 1)).ok()) return DiskError();
       doc.ulByteCount = copied;
       end += std::uint64_t{copied} + 1;
     }
@@ -229,6 +229,41 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
   return Status::Ok();
 }
 
+Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count) {
+  // A letter is small: read it whole and write it with its end byte at
+  // once. A read that comes up short has met the end of a regular file.
+  constexpr std::size_t kSmall = 256 * 1024;
+  std::vector<std::uint8_t> buffer(kSmall + 1);
+  std::size_t got = 0;
+  while (got < kSmall) {
+    ssize_t n = ::read(source_fd, buffer.data() + got, kSmall - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::IOError(CrashText("?Read failed for the document", 2));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < kSmall) {
+    if (at + got + 1 > kMaxPosition)
+      return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
+    buffer[got] = kDocumentEnd;
+    if (!io_->WriteAt(at, ConstBytes(buffer.data(), got + 1)).ok()) return DiskError();
+    *count = static_cast<std::uint32_t>(got);
+    return Status::Ok();
+  }
+  // A large document: its start as read, the rest copied in the kernel.
+  if (!io_->WriteAt(at, ConstBytes(buffer.data(), got)).ok()) return DiskError();
+  std::uint32_t rest = 0;
+  Status s = CopyDocument(source_fd, at + got, kMaxPosition - 1, &rest);
+  if (!s.ok()) return s;
+  std::uint64_t total = got + std::uint64_t{rest};
+  if (at + total + 1 > kMaxPosition)
+    return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
+  std::uint8_t mark = kDocumentEnd;
+  if (!io_->WriteAt(at + total, ConstBytes(&mark, 1)).ok()) return DiskError();
+  *count = static_cast<std::uint32_t>(total);
+  return Status::Ok();
+}
+
 Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                             std::uint32_t* count) {
   std::uint64_t copied = 0;
@@ -242,31 +277,49 @@ Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit
   return Status::Ok();
 }
 
+// Writes the placed entries in runs of neighbours (entries of one block lie
+// side by side), with or without their IDs: one write per block, not two
+// per document.
+Status Folder::WriteEntries(const std::vector<Placement>& placed, bool with_ids) {
+  std::vector<std::uint8_t> run;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i <= placed.size(); ++i) {
+    bool ends_run = i == placed.size() ||
+                    (i > first && placed[i].doc.lpUDI != placed[i - 1].doc.lpUDI + kEntrySize);
+    if (ends_run && i > first) {
+      if (!io_->WriteAt(placed[first].doc.lpUDI, run).ok()) return DiskError();
+      run.clear();
+      first = i;
+    }
+    if (i == placed.size()) break;
+    std::size_t at = run.size();
+    run.resize(at + kEntrySize, 0);
+    EncodeEntry(placed[i].doc, run.data() + at);
+    if (!with_ids) putw(0, run.data() + at + kIdOffset);
+  }
+  return Status::Ok();
+}
+
 Status Folder::WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id) {
   // Every entry's body first, while its ID is still 0 (a free entry).
+  Status s = WriteEntries(placed, false);
+  if (s.ok() && !io_->Sync().ok()) s = DiskError();
+  // Then the links, the header's last ID and the entries again with IDs
+  // (their other bytes unchanged, so a torn write cannot spoil them).
   for (const Placement& p : placed) {
-    std::uint8_t entry[kEntryFieldsSize];
-    EncodeEntry(p.doc, entry);
-    if (!io_->WriteAt(p.doc.lpUDI + 2, ConstBytes(entry + 2, kEntryFieldsSize - 2)).ok())
-      return DiskError();
-  }
-  if (!io_->Sync().ok()) return DiskError();
-  // Then the links, the header's last ID and the entries' IDs.
-  for (const Placement& p : placed) {
-    if (!p.new_block) continue;
+    if (!s.ok() || !p.new_block) continue;
     std::uint8_t link[4];
     putl(p.block, link);
-    if (!io_->WriteAt(p.previous_block, link).ok()) return DiskError();
+    if (!io_->WriteAt(p.previous_block, link).ok()) s = DiskError();
   }
-  std::uint8_t id[2];
-  putw(static_cast<std::uint16_t>(last_id + placed.size()), id);
-  if (!io_->WriteAt(kLastIdOffset, id).ok()) return DiskError();
-  for (const Placement& p : placed) {
-    putw(p.doc.iUDI, id);
-    if (!io_->WriteAt(p.doc.lpUDI, id).ok()) return DiskError();
+  if (s.ok()) {
+    std::uint8_t id[2];
+    putw(static_cast<std::uint16_t>(last_id + placed.size()), id);
+    if (!io_->WriteAt(kLastIdOffset, id).ok()) s = DiskError();
   }
-  if (!io_->Sync().ok()) return DiskError();
-  return Status::Ok();
+  if (s.ok()) s = WriteEntries(placed, true);
+  if (s.ok() && !io_->Sync().ok()) s = DiskError();
+  return s;
 }
 
 void Folder::UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,

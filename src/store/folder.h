@@ -112,8 +112,10 @@ class Folder {
   Status PrepareSource(const PendingDocument& pending, Source* source);
   Status AppendItems(const std::vector<Source>& sources, std::uint64_t end, std::uint16_t last_id,
                      std::vector<Placement>* placed);
+  Status AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count);
   Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
                       std::uint32_t* count);
+  Status WriteEntries(const std::vector<Placement>& placed, bool with_ids);
   Status WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id);
   void UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,
                  std::uint16_t last_id);

@@ -250,21 +250,24 @@ TEST(AddBatchTest, AFailedWriteLeavesNoneOfTheBatch) {
   ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder).ok());
   ASSERT_TRUE(folder->AddDocument(batch[0]).ok());
   const std::string before = ReadFile(dir.path("F.ORV"));
-  // 130 copies and end bytes, one new block, 130 bodies, one link, the
-  // header, 130 IDs: fail a selection of them, and each sync.
-  for (int step : {1, 2, 200, 259, 262, 300, 391, 392, 393, 500, 523}) {
-    for (bool sync : {false, true}) {
-      if (sync && step > 3) continue;
-      test::Faults faults;
-      (sync ? faults.fail_sync : faults.fail_write) = step;
-      folder.reset();
-      ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder,
-                               {.wrap_io = test::WrapWithFaults(&faults)}).ok());
-      std::vector<Status> results;
-      EXPECT_FALSE(folder->AddDocuments(batch, &results).ok()) << step << sync;
-      EXPECT_EQ(folder->docs().size(), 1u);
-      EXPECT_EQ(ReadFile(dir.path("F.ORV")), before) << step << sync;
-    }
+  // Count the writes and syncs of the batch, then fail each one in turn.
+  test::Faults count;
+  folder.reset();
+  ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&count)}).ok());
+  std::vector<Status> results;
+  ASSERT_TRUE(folder->AddDocuments(batch, &results).ok());
+  ASSERT_GT(count.writes, 130);
+  EXPECT_EQ(count.syncs, 3);
+  for (int step = 1; step <= count.writes + count.syncs; ++step) {
+    dir.Write("F.ORV", before);
+    test::Faults faults;
+    if (step <= count.writes) faults.fail_write = step;
+    else faults.fail_sync = step - count.writes;
+    folder.reset();
+    ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&faults)}).ok());
+    EXPECT_FALSE(folder->AddDocuments(batch, &results).ok()) << step;
+    EXPECT_EQ(folder->docs().size(), 1u) << step;
+    ASSERT_EQ(ReadFile(dir.path("F.ORV")), before) << step;
   }
 }
 

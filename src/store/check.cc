@@ -1,0 +1,275 @@
+#include "store/check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "store/coding.h"
+#include "store/folder_format.h"
+
+namespace orv {
+
+namespace {
+
+std::string At(std::uint64_t pos) { return std::to_string(pos); }
+
+// A volume record longer than this is taken for damage.
+constexpr std::size_t kMaxRecordScan = 4096;
+// Padding in front of a block brings it to a multiple of this.
+constexpr std::uint64_t kBlockAlignment = 4;
+
+// A span of the file that the header, a block or a document takes.
+struct Region {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool block = false;
+  std::string what;  // "index block at 16644", "document 3"
+};
+
+class Checker {
+ public:
+  explicit Checker(FileIo& io) : io_(io) {}
+
+  std::vector<CheckFinding> Run() {
+    if (ReadHeader()) WalkChain();
+    if (walked_) {
+      CheckLastId();
+      CheckCoverage();
+    }
+    return std::move(findings_);
+  }
+
+ private:
+  void Damage(std::string text) { findings_.push_back({true, std::move(text)}); }
+  void Note(std::string text) { findings_.push_back({false, std::move(text)}); }
+
+  // Reads exactly dst.size() bytes, or gives what was there in *got.
+  bool Read(std::uint64_t offset, Bytes dst, std::size_t* got) {
+    Status s = io_.ReadAt(offset, dst, got);
+    if (!s.ok()) Damage("reading at " + At(offset) + " failed: " + s.message());
+    return s.ok();
+  }
+
+  bool ReadHeader();
+  void WalkChain();
+  bool CheckBlock(std::uint64_t pos, const std::vector<std::uint8_t>& block);
+  bool CheckEntry(const std::uint8_t* entry, std::uint64_t entry_pos);
+  void CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t count);
+  void CheckRecord(std::uint16_t id, std::uint32_t pointer);
+  void CheckLastId();
+  void CheckCoverage();
+  bool IsPadding(std::uint64_t start, std::uint64_t end);
+
+  FileIo& io_;
+  std::vector<CheckFinding> findings_;
+  std::uint64_t size_ = 0;
+  FolderHeader header_;
+  std::vector<Region> regions_;
+  std::uint16_t last_id_ = 0;  // of the last entry walked
+  bool walked_ = false;        // the whole chain could be walked
+};
+
+bool Checker::ReadHeader() {
+  Status s = io_.Size(&size_);
+  if (!s.ok()) {
+    Damage("the file's size cannot be read: " + s.message());
+    return false;
+  }
+  std::uint8_t bytes[kHeaderSize];
+  std::size_t got = 0;
+  if (!Read(0, bytes, &got)) return false;
+  if (got < kHeaderSize) {
+    Damage("the header is cut short: the file has " + At(size_) + " bytes, a folder at least " +
+           At(kHeaderSize));
+    return false;
+  }
+  header_ = DecodeHeader(bytes);
+  std::uint16_t version = getw(bytes + kVersionOffset);
+  if (version != kVersion) Note("the header's version is " + At(version) + ", not 1");
+  if (header_.index_size == 0 || header_.index_size > kMaxIndexSize) {
+    Damage("index size " + At(header_.index_size) + " is not between 1 and " + At(kMaxIndexSize));
+    return false;
+  }
+  regions_.push_back({0, kHeaderSize, false, "the header"});
+  return true;
+}
+
+void Checker::WalkChain() {
+  const std::uint32_t block_size = BlockSize(header_.index_size);
+  std::vector<std::uint8_t> block(block_size);
+  std::uint64_t pos = header_.first_block;
+  std::uint64_t min_pos = kHeaderSize;
+  while (pos != 0) {
+    // Each block lies behind the one that names it, so the walk ends.
+    if (pos < min_pos) {
+      Damage("index block at " + At(pos) + " lies before the block that names it");
+      return;
+    }
+    if (pos + block_size > size_) {
+      Damage("index block at " + At(pos) + " lies past the end of the file");
+      return;
+    }
+    std::size_t got = 0;
+    if (!Read(pos, block, &got)) return;
+    if (got < block_size) {
+      Damage("index block at " + At(pos) + " is cut short");
+      return;
+    }
+    regions_.push_back({pos, pos + block_size, true, "index block at " + At(pos)});
+    if (!CheckBlock(pos, block)) return;
+    min_pos = pos + block_size;
+    pos = getl(block.data());
+  }
+  walked_ = true;
+}
+
+// The block's used entries, then what lies behind its first free one.
+bool Checker::CheckBlock(std::uint64_t pos, const std::vector<std::uint8_t>& block) {
+  std::uint32_t used = 0;
+  for (; used < header_.index_size; ++used) {
+    const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
+    if (getw(e + kIdOffset) == 0) break;
+    if (!CheckEntry(e, pos + kNextPointerSize + used * kEntrySize)) return false;
+  }
+  if (used < header_.index_size && getl(block.data()) != 0)
+    Note("index block at " + At(pos) + " has free entries but is not the last block");
+  for (std::uint32_t k = used + 1; k < header_.index_size; ++k) {
+    const std::uint8_t* e = block.data() + kNextPointerSize + k * kEntrySize;
+    if (std::uint16_t id = getw(e + kIdOffset); id != 0)
+      Note("entry at " + At(pos + kNextPointerSize + k * kEntrySize) + " holds ID " + At(id) +
+           " behind a free entry; no reader sees it");
+  }
+  return true;
+}
+
+bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
+  const std::uint16_t id = getw(e + kIdOffset);
+  const std::uint32_t pointer = getl(e + kPointerOffset);
+  const std::uint32_t count = getl(e + kCountOffset);
+  const std::uint16_t status = getw(e + kStatusOffset);
+  if (id != last_id_ + 1)
+    Note("document " + At(id) + " (entry at " + At(entry_pos) + ") follows document " +
+         At(last_id_) + ": the IDs are not 1, 2, 3 ...");
+  last_id_ = id;
+  if (status & ~kStatusExternal)
+    Note("document " + At(id) + " has status " + At(status) + "; only 0 and 2 are written");
+  const bool external = status & kStatusExternal;
+  // What Folder::Open holds against a document: its bytes outside the file.
+  std::uint64_t end = std::uint64_t{pointer} + (external ? 1 : count);
+  if (pointer < kHeaderSize || end > size_) {
+    Damage("document " + At(id) + " lies past the end of the file (at " + At(pointer) + ", " +
+           At(external ? 0 : count) + " bytes)");
+    return true;
+  }
+  if (external) CheckRecord(id, pointer);
+  else CheckStored(id, pointer, count);
+  return true;
+}
+
+void Checker::CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t count) {
+  std::uint64_t mark_at = std::uint64_t{pointer} + count;
+  std::uint8_t mark = 0;
+  std::size_t got = 0;
+  if (!Read(mark_at, Bytes(&mark, 1), &got)) return;
+  if (got == 1 && mark == kDocumentEnd) {
+    regions_.push_back({pointer, mark_at + 1, false, "document " + At(id)});
+    return;
+  }
+  Note("document " + At(id) + ": its " + At(count) + " bytes at " + At(pointer) +
+       " are not followed by 0x1A");
+  regions_.push_back({pointer, mark_at, false, "document " + At(id)});
+}
+
+void Checker::CheckRecord(std::uint16_t id, std::uint32_t pointer) {
+  std::vector<std::uint8_t> bytes(kMaxRecordScan);
+  std::size_t got = 0;
+  if (!Read(pointer, bytes, &got)) return;
+  auto nul = std::find(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got), 0);
+  std::size_t length = static_cast<std::size_t>(nul - bytes.begin());
+  if (length == got) {
+    Note("document " + At(id) + ": its volume record at " + At(pointer) + " has no NUL");
+    regions_.push_back({pointer, pointer + 1, false, "document " + At(id)});
+    return;
+  }
+  std::string text(bytes.begin(), nul);
+  std::string part;
+  for (std::size_t i = text.find('\\'); i != std::string::npos && i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == '\\' || text[i] == '/') {
+      if (part == "..") {
+        Note("document " + At(id) + ": its volume record climbs out of its volume with \"..\"");
+        break;
+      }
+      part.clear();
+    } else {
+      part += text[i];
+    }
+  }
+  if (length + 1 < got && bytes[length + 1] == kDocumentEnd) {
+    regions_.push_back({pointer, pointer + length + 2, false, "document " + At(id)});
+    return;
+  }
+  Note("document " + At(id) + ": its volume record at " + At(pointer) +
+       " is not ended by NUL and 0x1A");
+  regions_.push_back({pointer, pointer + length + 1, false, "document " + At(id)});
+}
+
+void Checker::CheckLastId() {
+  const std::uint16_t h = header_.last_id;
+  if (last_id_ == h || last_id_ + 1 == h) return;
+  Note("the header's last document ID is " + At(h) + ", the last document's " + At(last_id_));
+}
+
+// Every byte of the file is the header's, a block's or a document's, but
+// for zero padding in front of a block.
+void Checker::CheckCoverage() {
+  std::sort(regions_.begin(), regions_.end(),
+            [](const Region& a, const Region& b) { return a.start < b.start; });
+  std::uint64_t covered = 0;  // end of the regions so far
+  const Region* last = nullptr;
+  for (const Region& r : regions_) {
+    if (r.start < covered && last) {
+      Note(r.what + " (at " + At(r.start) + ") overlaps " + last->what);
+    } else if (r.start > covered && !(r.block && IsPadding(covered, r.start))) {
+      Note(At(r.start - covered) + " bytes at " + At(covered) + " are referenced by no entry");
+    }
+    if (r.end > covered) {
+      covered = r.end;
+      last = &r;
+    }
+  }
+  if (size_ > covered)
+    Note(At(size_ - covered) + " bytes at " + At(covered) +
+         " behind the last document are referenced by no entry");
+}
+
+bool Checker::IsPadding(std::uint64_t start, std::uint64_t end) {
+  if (end % kBlockAlignment != 0 || end - start >= kBlockAlignment) return false;
+  std::uint8_t bytes[kBlockAlignment] = {};
+  std::size_t got = 0;
+  Status s = io_.ReadAt(start, Bytes(bytes, end - start), &got);
+  return s.ok() && got == end - start &&
+         std::all_of(bytes, bytes + got, [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+std::vector<CheckFinding> CheckFolderFile(FileIo& io) { return Checker(io).Run(); }
+
+Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings) {
+  findings->clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    auto io = NewPosixFileIo(fd);  // closes it
+    fd = -1;
+  }
+  if (fd < 0) return Status::NotFound("?Open failed for file " + path);
+  auto io = NewPosixFileIo(fd);
+  *findings = CheckFolderFile(*io);
+  return Status::Ok();
+}
+
+}  // namespace orv
