@@ -29,6 +29,15 @@ int ByteStream::Peek() {
   return buffer_[position_ - buffer_start_];
 }
 
+std::string_view ByteStream::Buffered() {
+  if (Peek() < 0) {
+    eof_ = true;
+    return {};
+  }
+  std::size_t at = static_cast<std::size_t>(position_ - buffer_start_);
+  return {reinterpret_cast<const char*>(buffer_.data()) + at, buffer_.size() - at};
+}
+
 int ByteStream::Get() {
   int c = Peek();
   if (c < 0) {
@@ -96,17 +105,23 @@ std::uint32_t getl(ByteStream& stream) {
 
 bool getline(ByteStream& stream, std::string* line) {
   line->clear();
-  int c = stream.Get();
-  if (c < 0) return false;
-  for (; c >= 0; c = stream.Get()) {
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (stream.Peek() == '\n') stream.Get();
-      break;
+  bool any = false;
+  for (;;) {
+    std::string_view chunk = stream.Buffered();
+    if (chunk.empty()) return any;  // the end: an unterminated last line counts
+    any = true;
+    std::size_t end = chunk.find_first_of("\r\n");
+    std::string_view text = chunk.substr(0, end);
+    if (line->size() < kMaxLineLength)
+      line->append(text.substr(0, kMaxLineLength - line->size()));
+    if (end == std::string_view::npos) {
+      stream.Consume(chunk.size());
+      continue;
     }
-    if (line->size() < kMaxLineLength) line->push_back(static_cast<char>(c));
+    stream.Consume(end + 1);
+    if (chunk[end] == '\r' && stream.Peek() == '\n') stream.Get();  // CR LF is one end
+    return true;
   }
-  return true;
 }
 
 }  // namespace orv

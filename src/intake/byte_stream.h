@@ -33,6 +33,13 @@ class ByteStream {
   std::uint64_t position() const { return position_; }
   bool eof() const { return eof_; }
 
+  // The bytes buffered from the position on, refilling the buffer when it
+  // holds none; empty only at the end of the data (eof() is then set).
+  // Valid until the next call on the stream. For readers that scan.
+  std::string_view Buffered();
+  // Advances over n of the bytes Buffered() gave.
+  void Consume(std::size_t n) { position_ += n; }
+
  protected:
   // Reads up to n bytes at offset into dst; fewer (maybe 0) only at the end
   // of the data or on a read error.
