@@ -153,14 +153,16 @@ BENCHMARK(BM_FindBesideRipgrep)->UseManualTime()->Iterations(20)->Unit(benchmark
 
 void BM_FindText(benchmark::State& state) {
   Setup& s = GetSetup();
-  for (auto _ : state) state.SetIterationTime(TimeFind(state, s, static_cast<unsigned>(state.range(0))));
+  for (auto _ : state)
+    state.SetIterationTime(TimeFind(state, s, static_cast<unsigned>(state.range(0))));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
 BENCHMARK(BM_FindText)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Ripgrep(benchmark::State& state) {
   Setup& s = GetSetup();
-  for (auto _ : state) state.SetIterationTime(TimeRipgrep(state, s, static_cast<int>(state.range(0))));
+  for (auto _ : state)
+    state.SetIterationTime(TimeRipgrep(state, s, static_cast<int>(state.range(0))));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
 BENCHMARK(BM_Ripgrep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <new>
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
@@ -96,19 +97,32 @@ void Search::RunFind() {
   results_->clear();
   hits_.clear();
   Status s;
-  if (folder_ != nullptr) {
-    std::string text = text_->text().toStdString();  // UTF-8
-    s = Find(*folder_, {text, work_}, [this](std::size_t index) {
-      hits_.push_back(index);
-      results_->addItem(
-          QString::fromStdString(ListingLine(folder_->docs()[index], start_settings_)));
-    });
+  std::size_t found = 0;
+  bool out_of_memory = false;
+  try {
+    if (folder_ != nullptr) {
+      std::string text = text_->text().toStdString();  // UTF-8
+      s = Find(*folder_, {text, work_}, [&](std::size_t index) {
+        ++found;  // counted in the title even when it cannot be listed
+        try {
+          QString line =
+              QString::fromStdString(ListingLine(folder_->docs()[index], start_settings_));
+          hits_.push_back(index);
+          results_->addItem(line);
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+      });
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
   }
-  if (!hits_.empty())
-    setWindowTitle(QString("Search - Found %1").arg(hits_.size()));
+  if (found > 0)
+    setWindowTitle(QString("Search - Found %1").arg(found));
   else
     results_->addItem(kNoMatchLine);
   QGuiApplication::restoreOverrideCursor();
+  if (out_of_memory) ShowMessage(this, CrashText("Search:?Local Alloc Failed", 1));
   if (!s.ok()) ShowMessage(this, s.message());
   FocusText();
 }
@@ -123,9 +137,15 @@ void Search::ToggleOption(int id, std::uint16_t bit) {
 // dialog: Extract (and the double click) with nothing chosen ends with 0.
 void Search::Collect(bool for_extract) {
   selected_.clear();
-  for (int row = 0; row < results_->count(); ++row)
-    if (results_->item(row)->isSelected() && static_cast<std::size_t>(row) < hits_.size())
-      selected_.push_back(hits_[static_cast<std::size_t>(row)]);
+  try {
+    for (int row = 0; row < results_->count(); ++row)
+      if (results_->item(row)->isSelected() && static_cast<std::size_t>(row) < hits_.size())
+        selected_.push_back(hits_[static_cast<std::size_t>(row)]);
+  } catch (const std::bad_alloc&) {
+    selected_.clear();
+    ShowMessage(this, CrashText("Seach: ?Local Alloc Failed", 2));
+    return;  // the dialog stays open with its lines
+  }
   if (for_extract)
     done(selected_.empty() ? 0 : kSearchExtract);
   else

@@ -17,13 +17,15 @@ constexpr char kUsage[] = "search FOLDER TEXT [--index] [--text] [--case] [--set
 
 int SearchCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings"}, {"index", "text", "case"});
-  if (!a.error.empty() || a.positional.size() != 2) return Fail(std::string("usage: orvtool ") + kUsage);
+  if (!a.error.empty() || a.positional.size() != 2)
+    return Fail(std::string("usage: orvtool ") + kUsage);
   std::uint16_t columns = settings::kAll;
   if (a.values.count("settings")) {
     const std::string& v = a.values["settings"];
     char* end = nullptr;
     unsigned long n = std::strtoul(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || n > 65535) return Fail("?Settings must be a number from 0 to 65535");
+    if (v.empty() || *end != '\0' || n > 65535)
+      return Fail("?Settings must be a number from 0 to 65535");
     columns = static_cast<std::uint16_t>(n);
   }
   // With no option given: index and text, without case.

@@ -71,7 +71,9 @@ class SearchDialogTest : public ::testing::Test {
     for (int row : rows) list->item(row)->setSelected(true);
   }
   static void Press(Search& dialog, int id) { Control<QPushButton>(&dialog, id)->click(); }
-  static bool Checked(Search& dialog, int id) { return Control<QCheckBox>(&dialog, id)->isChecked(); }
+  static bool Checked(Search& dialog, int id) {
+    return Control<QCheckBox>(&dialog, id)->isChecked();
+  }
 
   TempDir dir_;
   std::unique_ptr<Folder> folder_;

@@ -49,7 +49,8 @@ struct MemoryFolder {
 };
 
 std::vector<std::size_t> Hits(const DocList& docs, const ReadAtFn& read, std::string_view text,
-                              std::uint16_t options, unsigned threads = 1, Status* status = nullptr) {
+                              std::uint16_t options, unsigned threads = 1,
+                              Status* status = nullptr) {
   std::vector<std::size_t> hits;
   Status s = Find(docs, read, {text, options, threads}, [&](std::size_t i) { hits.push_back(i); });
   if (status != nullptr) *status = s;
