@@ -1,75 +1,38 @@
-// orvtool print FOLDER --pdf OUT.pdf [--settings N]: the folder's listing
-// printed into a new PDF file, as the Print command prints it.
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QPdfWriter>
-#include <charconv>
-#include <iostream>
-#include <memory>
+// orvtool print runs in a program of its own, orvtool-print, beside
+// orvtool: printing needs Qt's GUI libraries, and loading them would slow
+// every other command (a listing would take three times as long to start).
+#include <unistd.h>
 
-#include "print/pdf_output.h"
-#include "shell/settings.h"
-#include "store/folder.h"
-#include "tool/args.h"
+#include <climits>
+#include <string>
+#include <vector>
+
 #include "tool/commands.h"
 
 namespace orv::tool {
 
 namespace {
 
-constexpr const char* kUsage = "print FOLDER --pdf OUT.pdf [--settings N]";
-
-bool ParseSettings(const std::string& text, std::uint16_t* out) {
-  unsigned value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return false;
-  *out = static_cast<std::uint16_t>(value);
-  return true;
+std::string SiblingProgram(const char* name) {
+  char self[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  std::string path(self, static_cast<std::size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1) + name;
 }
 
-// Fonts and the PDF writer need a Gui application; orvtool has no display,
-// so it runs on the offscreen platform.
-std::unique_ptr<QGuiApplication> StartGui() {
-  if (QCoreApplication::instance()) return nullptr;
-  static int argc = 3;
-  static char arg0[] = "orvtool", arg1[] = "-platform", arg2[] = "offscreen";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
+int RelayPrint(const std::vector<std::string>& args) {
+  std::string program = SiblingProgram("orvtool-print");
+  std::vector<std::string> words{program, "print"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  return Fail("?Can't Print. (" + program + " cannot be started)");
 }
 
-int RunPrint(const std::vector<std::string>& args) {
-  ParsedArgs parsed = ParseArgs(args, {"pdf", "settings"}, {});
-  if (!parsed.error.empty()) return Fail("orvtool print: " + parsed.error);
-  if (parsed.positional.size() != 1 || !parsed.values.count("pdf"))
-    return Fail(std::string("usage: orvtool ") + kUsage);
-  std::uint16_t settings = settings::kAll;
-  if (parsed.values.count("settings") && !ParseSettings(parsed.values["settings"], &settings))
-    return Fail("orvtool print: --settings takes a number from 0 to 65535");
-
-  const std::string& folder_path = parsed.positional[0];
-  const std::string& out = parsed.values["pdf"];
-  std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(folder_path, &folder);
-  if (!s.ok()) return Fail(s.message());
-
-  std::unique_ptr<PdfTarget> target;
-  s = PdfTarget::Open(out, PdfExisting::kRefuse, &target);
-  if (!s.ok()) return Fail(s.message());
-
-  std::unique_ptr<QGuiApplication> app = StartGui();
-  ListingSource source{&folder->docs(), settings, folder_path};
-  PrintOutcome outcome;
-  {
-    std::unique_ptr<QPdfWriter> writer = MakePdfWriter(target.get(), folder_path);
-    s = PaintListing(writer.get(), source, {}, &outcome);
-  }  // the writer lets go of the file before it is committed
-  if (s.ok()) s = target->Commit();
-  if (!s.ok()) return Fail(s.message());
-  std::cout << out << ": " << outcome.pages << (outcome.pages == 1 ? " page" : " pages") << '\n';
-  return 0;
-}
-
-OrvtoolCommand registered({"print", kUsage, RunPrint});
+OrvtoolCommand relay({"print", "print FOLDER --pdf OUT.pdf [--settings N]", RelayPrint});
 
 }  // namespace
 
