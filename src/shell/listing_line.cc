@@ -33,7 +33,8 @@ class LineWriter {
 
   void Char(char c) { *p_++ = c; }
   void Blanks(std::size_t n) {
-    for (; n > 0; --n) *p_++ = ' ';
+    std::memset(p_, ' ', n);
+    p_ += n;
   }
 
   // printf's "%<width>d": right-aligned in `width`, wider when it needs more.
@@ -57,15 +58,16 @@ class LineWriter {
   void Padded(std::string_view bytes, std::size_t width, bool left_align) {
     unsigned char high = 0;  // an OR over the bytes, which compilers vectorise
     for (char c : bytes) high |= static_cast<unsigned char>(c);
-    const bool ascii = high < 0x80;
-    std::string decoded;
-    std::string_view text = bytes;
-    std::size_t chars = bytes.size();
-    if (!ascii) {
-      decoded = DisplayText(bytes);
-      text = decoded;
-      chars = CharacterCount(text);
+    if (high < 0x80) {
+      Text(bytes, bytes.size(), width, left_align);
+    } else {
+      std::string decoded = DisplayText(bytes);
+      Text(decoded, CharacterCount(decoded), width, left_align);
     }
+  }
+
+ private:
+  void Text(std::string_view text, std::size_t chars, std::size_t width, bool left_align) {
     std::size_t pad = chars < width ? width - chars : 0;
     Char(' ');
     if (!left_align) Blanks(pad);
@@ -74,7 +76,6 @@ class LineWriter {
     if (left_align) Blanks(pad);
   }
 
- private:
   char* p_;
 };
 
