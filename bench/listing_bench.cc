@@ -1,0 +1,54 @@
+// Painting the main window's listing of 65,535 documents at the first page
+// and at the last: the cost must not grow with the scroll offset.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdlib>
+
+#include "bench_folder.h"
+#include "shell/app_state.h"
+#include "shell/listing_view.h"
+#include "store/folder.h"
+
+namespace {
+
+orv::AppState& State() {
+  static orv::AppState* state = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp ? tmp : "/tmp") + "/orv_listing_bench.ORV";
+    orv::bench::WriteFolder(path, 65535);
+    auto* s = new orv::AppState(orv::ProfileStore(path + ".ini"));
+    orv::Folder::Open(path, &s->folder);
+    return s;
+  }();
+  return *state;
+}
+
+void Paint(benchmark::State& state, bool last_page) {
+  orv::AppState& app = State();
+  orv::ui::ListingView view(&app);
+  view.resize(1000, 800);
+  view.show();
+  app.listing.iLineOffset = 0;
+  view.Refresh();
+  view.viewport()->grab();  // lays out: iWindowLines is known from here on
+  if (last_page) app.listing.iLineOffset = app.iLinesDOC() - app.listing.iWindowLines;
+  view.Refresh();
+  for (auto _ : state) benchmark::DoNotOptimize(view.viewport()->grab());
+}
+
+void BM_PaintFirstPage(benchmark::State& state) { Paint(state, false); }
+void BM_PaintLastPage(benchmark::State& state) { Paint(state, true); }
+BENCHMARK(BM_PaintFirstPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintLastPage)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
