@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench_folder.h"
+#include "shell/listing_line.h"
 #include "store/folder.h"
 
 namespace {
@@ -50,6 +51,24 @@ void BM_ReadIndexBlocks65535(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadIndexBlocks65535)->Unit(benchmark::kMillisecond);
+
+// Formatting every listing line of the loaded folder, as orvtool list does.
+void BM_FormatListing65535(benchmark::State& state) {
+  std::unique_ptr<orv::Folder> folder;
+  orv::Folder::Open(FolderPath(), &folder);
+  std::vector<char> chunk(256 * 1024);
+  for (auto _ : state) {
+    char* p = chunk.data();
+    for (const orv::DOC& doc : folder->docs()) {
+      if (static_cast<std::size_t>(chunk.data() + chunk.size() - p) < orv::kMaxListingLineBytes + 1)
+        p = chunk.data();
+      p = orv::WriteListingLine(doc, 0xFFFF, p);
+      *p++ = '\n';
+    }
+    benchmark::DoNotOptimize(p);
+  }
+}
+BENCHMARK(BM_FormatListing65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

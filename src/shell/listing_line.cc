@@ -39,26 +39,40 @@ class LineWriter {
 
   // printf's "%<width>d": right-aligned in `width`, wider when it needs more.
   void Number(long long value, std::size_t width) {
-    char digits[24];
-    std::size_t n = 0;
     unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value)
                                      : static_cast<unsigned long long>(value);
-    do {
-      digits[n++] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v != 0);
-    if (value < 0) digits[n++] = '-';
-    if (n < width) Blanks(width - n);
-    while (n > 0) *p_++ = digits[--n];
+    std::size_t digits = 1;
+    for (unsigned long long t = v; t >= 10; t /= 10) ++digits;
+    std::size_t length = digits + (value < 0 ? 1 : 0);
+    if (length < width) Blanks(width - length);
+    if (value < 0) Char('-');
+    char* end = p_ + digits;
+    for (char* q = end; q != p_; v /= 10) *--q = static_cast<char>('0' + v % 10);
+    p_ = end;
   }
 
   // " " + the field's text, padded with blanks to `width` characters on the
   // left (right-aligned) or on the right. Plain ASCII, by far the most
   // common, is copied as it stands; other bytes are decoded for display.
-  void Padded(std::string_view bytes, std::size_t width, bool left_align) {
+  template <std::size_t N>
+  void Padded(const FixedText<N>& field, std::size_t width, bool left_align) {
+    std::string_view bytes = field.view();
     unsigned char high = 0;  // an OR over the bytes, which compilers vectorise
     for (char c : bytes) high |= static_cast<unsigned char>(c);
-    if (high < 0x80) {
+    if (high < 0x80 && N == width) {
+      // The common case: N bytes copied at once (the field's buffer holds
+      // them), then blanks over whatever follows the text.
+      const std::size_t pad = width - bytes.size();
+      *p_++ = ' ';
+      if (left_align) {
+        std::memcpy(p_, bytes.data(), N);
+        std::memset(p_ + bytes.size(), ' ', pad);
+      } else {
+        std::memset(p_, ' ', N);
+        std::memcpy(p_ + pad, bytes.data(), bytes.size());
+      }
+      p_ += N;
+    } else if (high < 0x80) {
       Text(bytes, bytes.size(), width, left_align);
     } else {
       std::string decoded = DisplayText(bytes);
