@@ -18,8 +18,6 @@ std::string At(std::uint64_t pos) { return std::to_string(pos); }
 
 // A volume record longer than this is taken for damage.
 constexpr std::size_t kMaxRecordScan = 4096;
-// Padding in front of a block brings it to a multiple of this.
-constexpr std::uint64_t kBlockAlignment = 4;
 
 // A span of the file that the header, a block or a document takes.
 struct Region {
@@ -150,7 +148,9 @@ bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
   const std::uint32_t pointer = getl(e + kPointerOffset);
   const std::uint32_t count = getl(e + kCountOffset);
   const std::uint16_t status = getw(e + kStatusOffset);
-  if (id != last_id_ + 1)
+  if (id != last_id_ + 1 && last_id_ == 0)
+    Note("the first document (entry at " + At(entry_pos) + ") has ID " + At(id) + ", not 1");
+  else if (id != last_id_ + 1)
     Note("document " + At(id) + " (entry at " + At(entry_pos) + ") follows document " +
          At(last_id_) + ": the IDs are not 1, 2, 3 ...");
   last_id_ = id;
@@ -218,7 +218,10 @@ void Checker::CheckRecord(std::uint16_t id, std::uint32_t pointer) {
 
 void Checker::CheckLastId() {
   const std::uint16_t h = header_.last_id;
-  if (last_id_ == h || last_id_ + 1 == h) return;
+  // An addition cut off between its entry and the header leaves the header
+  // one behind (this program writes the header last) or one ahead (when
+  // the header is written first).
+  if (last_id_ == h || last_id_ + 1 == h || last_id_ == h + 1) return;
   Note("the header's last document ID is " + At(h) + ", the last document's " + At(last_id_));
 }
 
@@ -261,13 +264,11 @@ std::vector<CheckFinding> CheckFolderFile(FileIo& io) { return Checker(io).Run()
 Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings) {
   findings->clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st{};
-  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    auto io = NewPosixFileIo(fd);  // closes it
-    fd = -1;
-  }
   if (fd < 0) return Status::NotFound("?Open failed for file " + path);
-  auto io = NewPosixFileIo(fd);
+  auto io = NewPosixFileIo(fd);  // closes it
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return Status::InvalidArgument("?Open failed for file " + path);
   *findings = CheckFolderFile(*io);
   return Status::Ok();
 }

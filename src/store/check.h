@@ -12,7 +12,8 @@
 //     climbing out of its volume with "..", no status bit but the external
 //     one;
 //   - the IDs: 1, 2, 3 ... along the chain without gaps, the last one the
-//     header's last document ID or one short of it;
+//     header's last document ID, one short of it or one beyond it (an
+//     addition cut off between its entry and the header);
 //   - the bytes: every byte of the file belongs to the header, a block or a
 //     document, save up to 3 zero bytes that bring a block to a multiple
 //     of 4; bytes that no entry references (what an interrupted addition
