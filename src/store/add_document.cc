@@ -1,21 +1,29 @@
 // Appending documents to the open folder, one or a batch at a time.
 //
 // A batch changes the file in this order, each phase made durable before
-// the next, so that a crash, a full disk or a failed write never leaves an
-// entry that names bytes which are not on disk, nor an ID in front of a
-// half-written entry:
+// the next, so that a crash, a full disk, a failed write or a power loss
+// (which may keep any part of the writes since the last sync, each cut at
+// a sector boundary) never leaves an entry that names bytes which are not
+// on disk, an ID in front of a half-written entry, or a gap in the IDs:
 //   1. for each document in turn: a new zeroed index block at the end when
-//      the last block is full, then the document's bytes and 0x1A (or its
-//      volume record) at the end;
-//   2. fdatasync;
-//   3. every entry's fields with its ID still 0 (a free entry), fdatasync;
-//   4. the next-block pointers of the blocks that gained a successor, the
-//      header's last document ID, every entry's ID, fdatasync.
-// A failure cuts the file back to its old end and undoes what phases 3-4
+//      the last block is full (behind zero bytes that bring it to a multiple
+//      of 4, so that no pointer or ID in it crosses a sector), then the
+//      document's bytes and 0x1A (or its volume record) at the end;
+//      fdatasync;
+//   2. every entry's fields with its ID still 0 (a free entry), and a 0
+//      over any ID that an earlier, interrupted batch left behind the last
+//      block's first free entry; fdatasync;
+//   3. block by block along the chain: the pointer that links the block
+//      when it is new, then the IDs of its entries; fdatasync. A block's
+//      entries thus get their IDs only once the block before is full on
+//      disk, so the used entries always form one run;
+//   4. the header's last document ID; fdatasync.
+// A failure cuts the file back to its old end and undoes what phases 2-4
 // wrote, so the folder is byte for byte what it was and no document of the
 // batch is added. The next ID follows the larger of the header's last ID
-// and the last entry's, so an entry whose header update was lost to a
-// crash never gets its ID twice. Source files are deleted only after 4.
+// and the last entry's: the header is written last, so after a crash it
+// may lag behind the entries but is never ahead of them, and no ID is
+// skipped or given twice. Source files are deleted only after 4.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +75,21 @@ std::string RealDirectory(const std::string& dir) {
 }
 
 Status DiskError() { return Status::IOError(CrashText(kDiskError, 1)); }
+
+// Writes 0 over every ID behind the first free entry of `block`. No reader
+// looks there, but a batch cut short by a power loss can leave IDs there,
+// which would show once the entries in front of them are used.
+Status ClearStaleIds(FileIo& io, std::uint32_t block, std::uint32_t used, std::uint16_t index_size) {
+  if (used + 1 >= index_size) return Status::Ok();
+  const std::uint64_t start = block + kNextPointerSize + std::uint64_t{used + 1} * kEntrySize;
+  std::vector<std::uint8_t> entries(std::size_t{index_size - used - 1u} * kEntrySize);
+  std::size_t got = 0;
+  if (!io.ReadAt(start, entries, &got).ok()) return DiskError();
+  const std::uint8_t zero[2] = {};
+  for (std::size_t at = 0; at + kEntrySize <= got; at += kEntrySize)
+    if (getw(entries.data() + at) != 0 && !io.WriteAt(start + at, zero).ok()) return DiskError();
+  return Status::Ok();
+}
 
 }  // namespace
 
@@ -141,8 +164,9 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   }
   if (sources.empty()) return batch.empty() ? Status::Ok() : (*results)[0];
 
-  std::uint16_t last_id = 0;
-  Status s = ReadLastId(&last_id);
+  std::uint16_t header_id = 0;
+  Status s = ReadLastId(&header_id);
+  std::uint16_t last_id = header_id;
   if (s.ok() && !docs_.empty()) last_id = std::max(last_id, docs_.back().iUDI);
   std::uint64_t old_end = 0;
   if (s.ok()) s = io_->Size(&old_end);
@@ -152,7 +176,7 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   if (s.ok()) s = AppendItems(sources, old_end, last_id, &placed);
   if (s.ok()) s = WriteIndex(placed, last_id);
   if (!s.ok()) {
-    UndoBatch(placed, old_end, last_id);
+    UndoBatch(placed, old_end, header_id);
     for (std::size_t i : accepted) (*results)[i] = s;
     return s;
   }
@@ -178,20 +202,22 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
                            std::uint16_t last_id, std::vector<Placement>* placed) {
   std::uint32_t block = last_block_;
   std::uint32_t used = used_in_last_;
-  const std::vector<std::uint8_t> zeros(BlockSize(index_size_), 0);
+  const std::vector<std::uint8_t> zeros(kBlockAlignment + BlockSize(index_size_), 0);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
     const PendingDocument& pending = *source.pending;
     Placement p;
     if (used >= index_size_) {
-      if (end + zeros.size() > kMaxPosition)
+      const std::uint64_t pad = (kBlockAlignment - end % kBlockAlignment) % kBlockAlignment;
+      if (end + pad + BlockSize(index_size_) > kMaxPosition)
         return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-      if (!io_->WriteAt(end, zeros).ok()) return DiskError();
+      if (!io_->WriteAt(end, ConstBytes(zeros.data(), pad + BlockSize(index_size_))).ok())
+        return DiskError();
       p.new_block = true;
       p.previous_block = block;
-      block = static_cast<std::uint32_t>(end);
+      block = static_cast<std::uint32_t>(end + pad);
       used = 0;
-      end += zeros.size();
+      end += pad + BlockSize(index_size_);
     }
     p.block = block;
     DOC& doc = p.doc;
@@ -302,22 +328,29 @@ Status Folder::WriteEntries(const std::vector<Placement>& placed, bool with_ids)
 
 Status Folder::WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id) {
   // Every entry's body first, while its ID is still 0 (a free entry).
-  Status s = WriteEntries(placed, false);
+  Status s = ClearStaleIds(*io_, last_block_, used_in_last_, index_size_);
+  if (s.ok()) s = WriteEntries(placed, false);
   if (s.ok() && !io_->Sync().ok()) s = DiskError();
-  // Then the links, the header's last ID and the entries again with IDs
-  // (their other bytes unchanged, so a torn write cannot spoil them).
-  for (const Placement& p : placed) {
-    if (!s.ok() || !p.new_block) continue;
-    std::uint8_t link[4];
-    putl(p.block, link);
-    if (!io_->WriteAt(p.previous_block, link).ok()) s = DiskError();
+  // Then, block by block, the link to a new block and the entries again
+  // with their IDs (their other bytes unchanged, so a torn write cannot
+  // spoil them).
+  for (std::size_t first = 0, end = 0; s.ok() && first < placed.size(); first = end) {
+    end = first;
+    while (end < placed.size() && placed[end].block == placed[first].block) ++end;
+    if (placed[first].new_block) {
+      std::uint8_t link[4];
+      putl(placed[first].block, link);
+      if (!io_->WriteAt(placed[first].previous_block, link).ok()) s = DiskError();
+    }
+    if (s.ok()) s = WriteEntries({placed.begin() + first, placed.begin() + end}, true);
+    if (s.ok() && !io_->Sync().ok()) s = DiskError();
   }
+  // The header last: it never names an ID that no entry holds.
   if (s.ok()) {
     std::uint8_t id[2];
     putw(static_cast<std::uint16_t>(last_id + placed.size()), id);
     if (!io_->WriteAt(kLastIdOffset, id).ok()) s = DiskError();
   }
-  if (s.ok()) s = WriteEntries(placed, true);
   if (s.ok() && !io_->Sync().ok()) s = DiskError();
   return s;
 }
@@ -325,15 +358,23 @@ Status Folder::WriteIndex(const std::vector<Placement>& placed, std::uint16_t la
 void Folder::UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,
                        std::uint16_t last_id) {
   // Best effort: the device has just failed a write and may fail these too.
-  // Entries and links behind old_end go with the truncation.
-  std::uint8_t zeros[kEntryFieldsSize] = {};
-  for (const Placement& p : placed) {
-    if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, zeros);
+  // Entries and links behind old_end go with the truncation. The steps go
+  // backwards through the order of writing, each synced, so that a crash
+  // in the middle still leaves the used entries one run of whole entries:
+  // first the links to new blocks, then the IDs and the header, then the
+  // entries' other bytes and the cut.
+  const std::uint8_t zeros[kEntryFieldsSize] = {};
+  for (const Placement& p : placed)
     if (p.new_block && p.previous_block < old_end) io_->WriteAt(p.previous_block, ConstBytes(zeros, 4));
-  }
+  io_->Sync();
+  for (const Placement& p : placed)
+    if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, ConstBytes(zeros, 2));
   std::uint8_t id[2];
   putw(last_id, id);
   io_->WriteAt(kLastIdOffset, id);
+  io_->Sync();
+  for (const Placement& p : placed)
+    if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, zeros);
   io_->Truncate(old_end);
   io_->Sync();
   GetDocIndex();  // the list follows whatever the file now holds

@@ -34,6 +34,10 @@ constexpr std::uint32_t BlockSize(std::uint32_t index_size) {
   return kNextPointerSize + index_size * kEntrySize;
 }
 constexpr std::uint32_t kBlockSize = BlockSize(kDefaultIndexSize);
+// A block appended behind documents begins at a multiple of this, behind
+// up to 3 zero bytes: its pointer and its entries' IDs then never cross a
+// 512-byte disk sector, so a power loss cannot tear them.
+constexpr std::uint32_t kBlockAlignment = 4;
 constexpr std::uint32_t kNewFolderSize = kHeaderSize + kBlockSize;
 static_assert(kBlockSize == 16388);
 static_assert(kNewFolderSize == 16644);

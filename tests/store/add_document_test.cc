@@ -257,7 +257,7 @@ TEST(AddBatchTest, AFailedWriteLeavesNoneOfTheBatch) {
   std::vector<Status> results;
   ASSERT_TRUE(folder->AddDocuments(batch, &results).ok());
   ASSERT_GT(count.writes, 130);
-  EXPECT_EQ(count.syncs, 3);
+  EXPECT_EQ(count.syncs, 5);  // bytes, bodies, IDs of each of the two blocks, header
   for (int step = 1; step <= count.writes + count.syncs; ++step) {
     dir.Write("F.ORV", before);
     test::Faults faults;
