@@ -103,6 +103,29 @@ std::uint32_t getl(ByteStream& stream) {
   return value;
 }
 
+namespace {
+
+// The position of the first CR or LF in `chunk`, or npos. memchr runs many
+// bytes per cycle; it looks for each end in windows of 256 bytes, so a file
+// that uses only one of them is not scanned to the buffer's end per line.
+std::size_t LineEnd(std::string_view chunk) {
+  constexpr std::size_t kWindow = 256;
+  const char* begin = chunk.data();
+  for (std::size_t at = 0; at < chunk.size(); at += kWindow) {
+    std::size_t n = std::min(kWindow, chunk.size() - at);
+    if (const void* lf = std::memchr(begin + at, '\n', n))
+      n = static_cast<std::size_t>(static_cast<const char*>(lf) - (begin + at));
+    else if (!std::memchr(begin + at, '\r', n))
+      continue;
+    if (const void* cr = std::memchr(begin + at, '\r', n))
+      return static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+    return at + n;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 bool getline(ByteStream& stream, std::string* line) {
   line->clear();
   bool any = false;
@@ -110,7 +133,7 @@ bool getline(ByteStream& stream, std::string* line) {
     std::string_view chunk = stream.Buffered();
     if (chunk.empty()) return any;  // the end: an unterminated last line counts
     any = true;
-    std::size_t end = chunk.find_first_of("\r\n");
+    std::size_t end = LineEnd(chunk);
     std::string_view text = chunk.substr(0, end);
     if (line->size() < kMaxLineLength)
       line->append(text.substr(0, kMaxLineLength - line->size()));

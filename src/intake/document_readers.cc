@@ -56,31 +56,45 @@ void ReadDocStrings(ByteStream& stream, DocumentInfo* info) {
   info->from = ReadString(stream, kFromWidth);
 }
 
-// Searches the lines from the stream's position for the first one that
-// begins with `keyword`; on a match stores its value, filled or cut to
-// exactly `width` bytes.
-void FindKeyword(ByteStream& stream, std::string_view keyword, std::size_t width,
-                 std::string* field) {
-  std::string line;
-  while (getline(stream, &line)) {
-    std::string_view text = UpToNul(line);
-    if (!IdentifyString(text, keyword)) continue;
-    std::string_view value = text.substr(keyword.size());
-    std::size_t start = value.find_first_not_of(' ');
-    value = start == std::string_view::npos ? std::string_view() : value.substr(start);
-    value = value.substr(0, width);
-    *field = std::string(value);
-    field->resize(width, ' ');
-    return;
-  }
+// The value of a line that begins with `keyword`: the text behind it with
+// leading blanks passed over, filled with blanks or cut to exactly `width`.
+std::string KeywordValue(std::string_view text, std::string_view keyword, std::size_t width) {
+  std::string_view value = text.substr(keyword.size());
+  std::size_t start = value.find_first_not_of(' ');
+  value = start == std::string_view::npos ? std::string_view() : value.substr(start);
+  std::string field(value.substr(0, width));
+  field.resize(width, ' ');
+  return field;
 }
 
+// "To:", "From:" and "Subject:" are each the first line from the start of
+// the data that begins with them: three searches, each rewinding to the
+// start. One pass over the lines finds the same three lines and stops once
+// it has them all, so a large document is read once at most. (An MHS
+// message's "To:" search starts behind its identifier, but the identifier
+// bytes 0x03 0x0A form a line of their own that holds no keyword, so
+// starting at 0 finds the same line.)
 void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
-  FindKeyword(stream, "To:", kToWidth, &info->to);
+  struct Keyword {
+    std::string_view word;
+    std::size_t width;
+    std::string* field;
+    bool found = false;
+  } keywords[] = {{"To:", kToWidth, &info->to},
+                  {"From:", kFromWidth, &info->from},
+                  {"Subject:", kSubjectWidth, &info->subject}};
+  int missing = 3;
   stream.Seek(0);
-  FindKeyword(stream, "From:", kFromWidth, &info->from);
-  stream.Seek(0);
-  FindKeyword(stream, "Subject:", kSubjectWidth, &info->subject);
+  std::string line;
+  while (missing > 0 && getline(stream, &line)) {
+    std::string_view text = UpToNul(line);
+    for (Keyword& k : keywords) {
+      if (k.found || !IdentifyString(text, k.word)) continue;
+      *k.field = KeywordValue(text, k.word, k.width);
+      k.found = true;
+      --missing;
+    }
+  }
 }
 
 }  // namespace
