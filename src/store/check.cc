@@ -159,7 +159,11 @@ bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
   const bool external = status & kStatusExternal;
   // What Folder::Open holds against a document: its bytes outside the file.
   std::uint64_t end = std::uint64_t{pointer} + (external ? 1 : count);
-  if (pointer < kHeaderSize || end > size_) {
+  if (pointer < kHeaderSize) {
+    Damage("document " + At(id) + " points into the header (at " + At(pointer) + ")");
+    return true;
+  }
+  if (end > size_) {
     Damage("document " + At(id) + " lies past the end of the file (at " + At(pointer) + ", " +
            At(external ? 0 : count) + " bytes)");
     return true;
@@ -228,7 +232,7 @@ void Checker::CheckLastId() {
 // Every byte of the file is the header's, a block's or a document's, but
 // for zero padding in front of a block.
 void Checker::CheckCoverage() {
-  std::sort(regions_.begin(), regions_.end(),
+  std::stable_sort(regions_.begin(), regions_.end(),
             [](const Region& a, const Region& b) { return a.start < b.start; });
   std::uint64_t covered = 0;  // end of the regions so far
   const Region* last = nullptr;
