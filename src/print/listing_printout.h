@@ -25,14 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "shell/version.h"
 #include "store/doc.h"
 #include "store/status.h"
 
 namespace orv {
-
-// The program's version as the header line shows it: 2.16.
-constexpr int kVersionNumberMajor = 2;
-constexpr int kVersionNumberMinor = 16;
 
 // Left edge of every printed line, in device units (half an inch at 300 dpi).
 constexpr int kPrintLeft = 150;

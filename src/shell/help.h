@@ -6,6 +6,7 @@
 // other files are named bare and found there too.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orv {
@@ -42,6 +43,19 @@ void OpenHelpIndex(HelpState& help, HelpEngine& engine, const std::string& file)
 
 // The program-end step: tells the engine to close the file opened last.
 void CloseHelp(HelpState& help, HelpEngine& engine);
+
+// Tells the engine, naming `file`, that the program no longer needs help,
+// when a help file was opened; afterwards none counts as open.
+void CloseHelp(HelpState& help, HelpEngine& engine, const std::string& file);
+
+// The topic of menu command `command` in ORV.HLP (its help context
+// number); none for the Help menu's own commands and unknown numbers.
+std::optional<int> HelpContextNumber(int command);
+
+// Help-pick mode's answer to menu command `command`: the mode ends, and
+// the command's topic opens in zsHelpFileName. False when the command has
+// no topic (the mode has ended all the same).
+bool ShowCommandHelp(HelpState& help, HelpEngine& engine, int command);
 
 // Where the engine finds `file`: a name with a directory as it is, a bare
 // name in `program_dir`.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
@@ -12,11 +14,14 @@
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
+#include "shell/about_dialog.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
+#include "shell/message_hook.h"
 #include "shell/new_dialog.h"
 #include "shell/open_dialog.h"
 #include "shell/settings.h"
+#include "shell/settings_dialog.h"
 
 // Outside any namespace, as the resource system asks.
 static void InitOrvResources() { Q_INIT_RESOURCE(orv); }
@@ -34,6 +39,7 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   CreateMenus();
   QPixmap cursor(":/orv/HelpCursor.png");
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
+  hook_ = std::make_unique<MessageHook>(this);
   // The size a new window gets from the desktop: three quarters of it.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     resize(screen->availableSize() * 3 / 4);
@@ -138,8 +144,16 @@ void MainWindow::onPrint() {
 }
 
 // Commands that later dialogs plug into.
-void MainWindow::onSettings() {}
-void MainWindow::onAbout() {}
+// The dialog writes the profile when the word changed; the listing is
+// drawn again under the columns now chosen.
+void MainWindow::onSettings() {
+  Settings dialog(&state_, this);
+  if (dialog.exec() == QDialog::Accepted) RepaintListing();
+}
+void MainWindow::onAbout() {
+  About dialog(this);
+  dialog.exec();
+}
 void MainWindow::onView() {
   ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
 }
@@ -174,9 +188,49 @@ void MainWindow::onExtract(int request, std::size_t hDOC) {
     SaveSettings();
   }
 }
-void MainWindow::onHelpIndex() {}
-void MainWindow::onHelpUsing() {}
-void MainWindow::onHelpPick(int) {}
+void MainWindow::onHelpIndex() { OpenHelpIndex(state_.help, *help_, state_.help.zsHelpFileName); }
+void MainWindow::onHelpUsing() { OpenHelpIndex(state_.help, *help_, kUsingHelpFile); }
+// The command does not run: its topic shows, or "Help not available".
+void MainWindow::onHelpPick(int id) {
+  SetHelpPick(false);
+  if (!ShowCommandHelp(state_.help, *help_, id))
+    ShowMessage(this, QString("Help not available"), MessageIcon::kNone);
+}
+
+void MainWindow::SetHelpPick(bool on) {
+  state_.help.bHelpContext = on;
+  QList<QWidget*> targets{this};
+  for (QMenu* menu : findChildren<QMenu*>()) targets.append(menu);
+  for (QWidget* w : targets) {
+    if (on && help_cursor_)
+      w->setCursor(*help_cursor_);
+    else
+      w->unsetCursor();
+  }
+  emit helpPickChanged(on);
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == HelpIndexRequest::kType) {
+    if (static_cast<HelpIndexRequest*>(event)->param() == 0)
+      OpenHelpIndex(state_.help, *help_, state_.help.zsHelpFileName);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    if (state_.help.bHelpContext) SetHelpPick(false);
+  } else if (event->key() == Qt::Key_F1) {
+    if (event->modifiers() & Qt::ShiftModifier)
+      SetHelpPick(true);
+    else
+      OpenHelpIndex(state_.help, *help_, state_.help.zsHelpFileName);
+  } else {
+    QMainWindow::keyPressEvent(event);
+  }
+}
 
 void MainWindow::onDoubleClick() {
   if (!state_.folder_open()) return;
@@ -197,6 +251,7 @@ void MainWindow::EndProgram() {
   ended_ = true;
   CloseFolder(state_);
   CloseHelp(state_.help, *help_);
+  hook_.reset();
 }
 
 }  // namespace orv::ui

@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
 #include "shell/app_state.h"
@@ -22,6 +23,7 @@ class HelpEngine;
 namespace orv::ui {
 
 class ListingView;
+class MessageHook;
 
 // Menu command numbers; each menu action's objectName is its number.
 namespace cmd {
@@ -54,6 +56,11 @@ class MainWindow : public QMainWindow {
   // The cursor of help-pick mode, when its image loaded.
   const std::optional<QCursor>& helpCursor() const { return help_cursor_; }
 
+  // Help-pick mode on or off: the help cursor over the window and its
+  // menus, or the arrow again; helpPickChanged tells the dialogs that show
+  // the help cursor.
+  void SetHelpPick(bool on);
+
   // The listing follows the folder, the settings word and the offsets.
   void RepaintListing();
   // "Orvane - <folder>" or "Orvane".
@@ -67,7 +74,8 @@ class MainWindow : public QMainWindow {
   // Carries out menu command `id`.
   void Command(int id);
 
-  // The program-end clean-up: the folder closed, the help file closed.
+  // The program-end clean-up: the folder closed, the help file closed,
+  // the dialogs' key filter removed.
   void EndProgram();
 
   // Command handlers.
@@ -92,8 +100,15 @@ class MainWindow : public QMainWindow {
   // A double click on the listing: view or extract the selected document.
   void onDoubleClick();
 
+ signals:
+  void helpPickChanged(bool on);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The help-index request (HelpIndexRequest) of the dialogs' key filter.
+  bool event(QEvent* event) override;
+  // Escape ends help-pick mode, Shift+F1 starts it, F1 opens the help index.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateMenus();
@@ -102,6 +117,7 @@ class MainWindow : public QMainWindow {
   HelpEngine* help_;
   ListingView* listing_;
   std::optional<QCursor> help_cursor_;
+  std::unique_ptr<MessageHook> hook_;  // the dialogs' key filter, for the whole run
   bool ended_ = false;
 };
 

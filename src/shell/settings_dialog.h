@@ -1,0 +1,42 @@
+// Settings: the Settings dialog (template "Settings"), in which the user
+// chooses the listing's columns and the standing options of the other
+// dialogs. It edits a working copy of wSettings (settings_work.h has the
+// rules): each box shows its bit of the copy, and a click changes the copy
+// and sets the box from it. "Extract" and "View" under "Double Click" act
+// as a pair of radio buttons. "Delete if NOT Modified" is kept by no bit
+// and shows disabled.
+//
+// OK makes the copy wSettings, writing the profile only when the word
+// changed (a failing write is shown); the caller then draws the listing
+// again. Cancel, Escape and closing change nothing.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+namespace orv {
+struct AppState;
+}
+
+namespace orv::ui {
+
+class Settings : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `state` must outlive the dialog.
+  Settings(AppState* state, QWidget* owner);
+
+  // wSettingsWork: the word as the boxes show it.
+  std::uint16_t work() const { return work_; }
+
+ private:
+  void Click(int id);
+  void ShowWork();
+  void OnOk();
+
+  AppState* state_;
+  std::uint16_t work_;
+};
+
+}  // namespace orv::ui
