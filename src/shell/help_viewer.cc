@@ -1,10 +1,12 @@
 #include "shell/help_viewer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QWindow>
 
 #include "resources/message_box.h"
 
@@ -22,8 +24,11 @@ void HelpViewer::Context(const std::string& file, int topic) {
   Show(file, "topic-" + QString::number(topic));
 }
 
-void HelpViewer::Quit(const std::string& file) {
-  if (browser_ && file == shown_) browser_->close();
+// One engine serves the whole program: told that help is no longer needed,
+// it closes whatever file it shows, as the About box asks naming the
+// release notes after any help was opened.
+void HelpViewer::Quit(const std::string&) {
+  if (browser_) browser_->close();
 }
 
 void HelpViewer::Raise() {
@@ -51,10 +56,30 @@ void HelpViewer::Show(const std::string& file, const QString& anchor) {
   // The help files are HTML whatever their names' endings say.
   browser_->setSource(url, QTextDocument::HtmlResource);
   browser_->setWindowTitle("Orvane Help - " + QFileInfo(path).fileName());
-  shown_ = file;
   browser_->show();
+  KeepUsable(QApplication::activeModalWidget());
   browser_->raise();
   browser_->activateWindow();
+}
+
+// Help asked for from a modal dialog (F1, the About box's release notes)
+// would be blocked by that dialog until it closes: the help window is made
+// the dialog's companion, which the dialog does not block. When the dialog
+// ends it goes to the modal dialog under it, or stands alone again.
+void HelpViewer::KeepUsable(QWidget* modal) {
+  QWindow* help = browser_->windowHandle();
+  if (help == nullptr) return;
+  QWindow* owner = modal ? modal->windowHandle() : nullptr;
+  help->setTransientParent(owner);
+  auto* dialog = qobject_cast<QDialog*>(modal);
+  if (owner == nullptr || dialog == nullptr) return;
+  QObject::connect(
+      dialog, &QDialog::finished, browser_.get(),
+      [this, dialog] {
+        QWidget* next = QApplication::activeModalWidget();
+        KeepUsable(next == dialog ? nullptr : next);
+      },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace orv::ui

@@ -1,7 +1,8 @@
 // The help engine of the desktop program: a window of its own that shows a
 // help file (HTML) at its index (the top) or at a topic (the anchor
-// "topic-N"), and closes when the program no longer needs the file. Bare
+// "topic-N"), and closes when the program no longer needs help. Bare
 // names are found beside the program. A missing file is reported here.
+// Help opened while a modal dialog runs stays usable beside the dialog.
 #pragma once
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include "shell/help.h"
 
 class QTextBrowser;
+class QWidget;
 
 namespace orv::ui {
 
@@ -32,10 +34,10 @@ class HelpViewer : public HelpEngine {
 
  private:
   void Show(const std::string& file, const QString& anchor);
+  void KeepUsable(QWidget* modal);
 
   QString program_dir_;
   std::unique_ptr<QTextBrowser> browser_;
-  std::string shown_;
 };
 
 }  // namespace orv::ui
