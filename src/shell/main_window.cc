@@ -2,13 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
+#include "intake/add_detail.h"
+#include "intake/add_open.h"
 #include "print/print.h"
 #include "resources/message_box.h"
 #include "retrieval/extract_command.h"
@@ -36,6 +42,7 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   listing_ = new ListingView(&state_, this);
   setCentralWidget(listing_);
   connect(listing_, &ListingView::doubleClicked, this, &MainWindow::onDoubleClick);
+  setAcceptDrops(true);
   CreateMenus();
   QPixmap cursor(":/orv/HelpCursor.png");
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
@@ -172,7 +179,22 @@ void MainWindow::onSearch() {
     if (RunView(this, *state_.folder, dialog.selected(), state_.wSettings) != kViewClosedOk) return;
   }
 }
-void MainWindow::onAdd() {}
+// Add: the file box, the details form and the addition; then the listing,
+// and the directory becomes "DefaultPath" and the file boxes' start.
+void MainWindow::onAdd() {
+  if (!state_.folder_open()) {
+    ShowStatus(NoFolderOpen());
+    return;
+  }
+  AddOpen chooser(&state_, this);
+  if (chooser.exec() != QDialog::Accepted) return;
+  AddDetail form(&state_, chooser.bClickDBL(), 0, this);
+  if (form.Run() != 1) return;
+  AddToFolder(this, *state_.folder, {form.pending()});
+  RepaintListing();
+  ShowStatus(state_.profile.WriteKey("ORV", "DefaultPath", state_.zsPathName));
+  state_.zsDefPath = state_.zsPathName;
+}
 void MainWindow::onExtract(int request, std::size_t hDOC) {
   ExtractContext c;
   c.folder = state_.folder.get();
@@ -238,6 +260,55 @@ void MainWindow::onDoubleClick() {
     onView();
   else
     onExtract(9993);
+}
+
+// Each dropped file goes through the details form, which accepts itself
+// unless the file is plain text. The accepted ones go in as one batch,
+// taking the IDs the forms showed; the listing is drawn once at the end.
+// "DefaultPath" stays as it was.
+void MainWindow::DragFiles(const std::vector<std::string>& paths) {
+  if (!state_.folder_open()) {
+    ShowStatus(NoFolderOpen());
+    return;
+  }
+  std::vector<PendingDocument> batch;
+  for (const std::string& path : paths) {
+    state_.zsOpenName = path;
+    state_.zsPathName.clear();
+    AddDetail form(&state_, true, static_cast<std::uint16_t>(batch.size()), this);
+    if (form.Run() != 1) break;
+    batch.push_back(form.pending());
+  }
+  if (!batch.empty()) AddToFolder(this, *state_.folder, batch);
+  RepaintListing();
+}
+
+namespace {
+
+std::vector<std::string> DroppedFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return paths;
+}
+
+}  // namespace
+
+// A copy, never a move: the file manager must not delete what was dropped.
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFiles(event->mimeData()).empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+// The forms run after the drop has been answered, so that the file
+// manager is not kept waiting while they are open.
+void MainWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = DroppedFiles(event->mimeData());
+  if (paths.empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  QTimer::singleShot(0, this, [this, paths] { DragFiles(paths); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

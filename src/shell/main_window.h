@@ -99,12 +99,18 @@ class MainWindow : public QMainWindow {
   void onHelpPick(int id);
   // A double click on the listing: view or extract the selected document.
   void onDoubleClick();
+  // DragFiles: files dropped on the window (full paths as bytes), each
+  // through the details form; a form not accepted stops the rest.
+  void DragFiles(const std::vector<std::string>& paths);
 
  signals:
   void helpPickChanged(bool on);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Local files dragged from a file manager are taken as a copy.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // The help-index request (HelpIndexRequest) of the dialogs' key filter.
   bool event(QEvent* event) override;
   // Escape ends help-pick mode, Shift+F1 starts it, F1 opens the help index.

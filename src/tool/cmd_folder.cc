@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "intake/add_rules.h"
 #include "intake/date_text.h"
 #include "intake/document_info.h"
 #include "shell/listing_line.h"
@@ -16,13 +17,6 @@
 namespace orv::tool {
 
 namespace {
-
-// The details form keeps at most width - 1 bytes of a field (its buffer
-// counts the NUL), cut at a character boundary when the text is UTF-8.
-std::string FormField(const std::string& text, std::size_t width) {
-  if (IsValidUtf8(text)) return CutUtf8(text, width - 1);
-  return text.substr(0, width - 1);
-}
 
 // A name without a dot gets the folder extension, as New Folder does.
 std::string WithFolderExtension(const std::string& name) {

@@ -1,0 +1,63 @@
+#include "intake/add_open.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "resources/message_box.h"
+#include "shell/app_state.h"
+
+namespace orv::ui {
+
+AddOpen::AddOpen(AppState* state, QWidget* owner, std::vector<Volume> volumes)
+    : QDialog(owner), state_(state), volumes_(std::move(volumes)) {
+  box_ = BuildOpenBox(this);
+  setWindowTitle("Add Document to Folder");
+  UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+  FocusEdit(box_.name);
+
+  connect(box_.list, &QListWidget::itemSelectionChanged, this, &AddOpen::OnSelectionChanged);
+  connect(box_.list, &QListWidget::itemDoubleClicked, this, &AddOpen::OnDoubleClick);
+  connect(box_.ok, &QPushButton::clicked, this, &AddOpen::OnOpen);
+  connect(box_.cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AddOpen::OnSelectionChanged() {
+  if (!box_.list->currentItem()) return;
+  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_->zsDefSpec));
+  FocusEdit(box_.name);
+}
+
+void AddOpen::OnDoubleClick() {
+  bClickDBL_ = true;
+  OpenStep();
+}
+
+void AddOpen::OnOpen() {
+  bClickDBL_ = false;
+  OpenStep();
+}
+
+void AddOpen::OpenStep() {
+  std::string typed = TypedName(box_);
+  state_->zsPathName = ShownDirectory(box_);
+  switch (TypedFileName(*state_, typed)) {
+    case FileBoxAction::kList:
+      UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+      FocusEdit(box_.name);
+      return;
+    case FileBoxAction::kPatternTooLong:
+      ShowMessage(this, PatternTooLongText(typed));
+      FocusEdit(box_.name);
+      return;
+    case FileBoxAction::kNoName:
+      ShowMessage(this, QString("No filename Specified."));
+      return;
+    case FileBoxAction::kChosen:
+      state_->zsDefPath = state_->zsPathName;
+      accept();
+      return;
+  }
+}
+
+}  // namespace orv::ui
