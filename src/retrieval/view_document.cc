@@ -167,10 +167,16 @@ Status ReadExternalRecord(const Folder& folder, const DOC& doc, std::string* tex
       folder, at, Bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
   if (!s.ok()) return s;
   bytes.resize(std::min(bytes.find('\0'), bytes.find(static_cast<char>(kDocumentEnd))));
-  for (char c : DisplayText(bytes)) {
-    // Control characters of the record would reach a terminal or a label.
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) *text += c;
+  const std::string shown = DisplayText(bytes);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    // Control characters of the record would reach a terminal or a label:
+    // C0 and DEL, and C1 (U+0080-U+009F, in UTF-8 0xC2 0x80-0x9F).
+    auto b = static_cast<unsigned char>(shown[i]);
+    if (b == 0xC2 && i + 1 < shown.size() && static_cast<unsigned char>(shown[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    if (b >= 0x20 && b != 0x7F) *text += shown[i];
   }
   return Status::Ok();
 }
