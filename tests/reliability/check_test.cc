@@ -3,6 +3,7 @@
 // and that opening refuses exactly the files with damage.
 #include "store/check.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -144,6 +145,30 @@ TEST_P(CheckTest, FindsTheDamage) {
   if (!s.ok()) {
     EXPECT_EQ(s.code(), Status::Code::kCorruption);
   }
+}
+
+// orvtool check: "ok" and status 0 for a sound folder; one line per
+// finding, damage marked, and status 1 otherwise.
+TEST(CheckToolTest, PrintsOkOrTheFindings) {
+  test::TempDir dir;
+  std::string bytes = MakeFolder(dir, false);
+  auto run = [](const std::string& path, std::string* out) {
+    QProcess tool;
+    tool.start(ORV_BIN_DIR "/orvtool", {"check", QString::fromStdString(path)});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    *out = tool.readAllStandardOutput().toStdString() + tool.readAllStandardError().toStdString();
+    return tool.exitCode();
+  };
+  std::string out;
+  EXPECT_EQ(run(dir.Write("F.ORV", bytes), &out), 0);
+  EXPECT_EQ(out, "ok\n");
+  Set(&bytes, 262, Le32(900000));
+  EXPECT_EQ(run(dir.Write("F.ORV", bytes + "xy"), &out), 1);
+  EXPECT_EQ(out, "damage: document 1 lies past the end of the file (at 900000, 5 bytes)\n"
+                 "6 bytes at 16644 are referenced by no entry\n"
+                 "2 bytes at 16670 behind the last document are referenced by no entry\n");
+  EXPECT_EQ(run(dir.path("NONE.ORV"), &out), 1);
+  EXPECT_EQ(out, "?Open failed for file " + dir.path("NONE.ORV") + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, CheckTest, ::testing::ValuesIn(kDamages),
