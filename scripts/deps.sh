@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   fonts-dejavu-core poppler-utils
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# CI after the test suite: the whole suite again, built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (any finding fails its test), then each
+# fuzz target for a short bounded time ($ORV_FUZZ_SECONDS, default 45 s).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+
+build=${ORV_ASAN_DIR:-build-asan}
+echo "== test suite with ASan + UBSan"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF > /dev/null
+cmake --build "$build" -j"$jobs" > "$build.log" 2>&1 || { tail -n 80 "$build.log"; exit 1; }
+export QT_QPA_PLATFORM=offscreen
+LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+echo "== fuzzing, ${ORV_FUZZ_SECONDS:-45} s per target"
+scripts/fuzz.sh "${ORV_FUZZ_SECONDS:-45}"
