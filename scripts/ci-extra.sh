@@ -10,7 +10,7 @@ jobs=$(nproc)
 build=${ORV_ASAN_DIR:-build-asan}
 echo "== test suite with ASan + UBSan"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j"$jobs" > "$build.log" 2>&1 || { tail -n 80 "$build.log"; exit 1; }
+cmake --build "$build" -j"$jobs" > "$build/build.log" 2>&1 || { tail -n 80 "$build/build.log"; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -15,7 +15,7 @@ jobs=${ORV_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j"$jobs" --target "${targets[@]}" > /dev/null
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" > "$build/build.log" 2>&1 || { tail -n 80 "$build/build.log"; exit 1; }
 
 # The seeds' folders are made by the ordinary orvtool.
 orvtool=${ORV_BUILD_DIR:-build}/bin/orvtool
