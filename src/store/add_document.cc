@@ -18,9 +18,9 @@
 //      entries thus get their IDs only once the block before is full on
 //      disk, so the used entries always form one run;
 //   4. the header's last document ID; fdatasync.
-// A failure cuts the file back to its old end and undoes what phases 2-4
-// wrote, so the folder is byte for byte what it was and no document of the
-// batch is added. The next ID follows the larger of the header's last ID
+// A failure undoes what phases 2-4 wrote, in reverse order, and cuts the
+// file back to its old end, so the folder is byte for byte what it was and
+// no document of the batch is added. The next ID follows the larger of the header's last ID
 // and the last entry's: the header is written last, so after a crash it
 // may lag behind the entries but is never ahead of them, and no ID is
 // skipped or given twice. Source files are deleted only after 4.
@@ -360,18 +360,20 @@ void Folder::UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_e
   // Best effort: the device has just failed a write and may fail these too.
   // Entries and links behind old_end go with the truncation. The steps go
   // backwards through the order of writing, each synced, so that a crash
-  // in the middle still leaves the used entries one run of whole entries:
-  // first the links to new blocks, then the IDs and the header, then the
+  // in the middle leaves the folder as some step of the addition would
+  // have: the header first (it may then lag behind the entries, never run
+  // ahead of them), then the links to new blocks, then the IDs, then the
   // entries' other bytes and the cut.
   const std::uint8_t zeros[kEntryFieldsSize] = {};
+  std::uint8_t id[2];
+  putw(last_id, id);
+  io_->WriteAt(kLastIdOffset, id);
+  io_->Sync();
   for (const Placement& p : placed)
     if (p.new_block && p.previous_block < old_end) io_->WriteAt(p.previous_block, ConstBytes(zeros, 4));
   io_->Sync();
   for (const Placement& p : placed)
     if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, ConstBytes(zeros, 2));
-  std::uint8_t id[2];
-  putw(last_id, id);
-  io_->WriteAt(kLastIdOffset, id);
   io_->Sync();
   for (const Placement& p : placed)
     if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, zeros);

@@ -194,6 +194,38 @@ TEST_P(InterruptedAddTest, AnyWriteOrSyncFails) {
   }
 }
 
+// A write or sync fails, and the process is killed while it undoes the
+// addition: after each of the undoing writes in turn.
+TEST_P(InterruptedAddTest, KilledWhileUndoing) {
+  test::Faults count{.real_sync = false};
+  Restore();
+  ASSERT_TRUE(Add(test::WrapWithFaults(&count)).ok());
+  std::size_t stops = 0;
+  for (bool sync : {false, true}) {
+    const int steps = sync ? count.syncs : count.writes;
+    for (int k = 1; k <= steps; ++k) {
+      test::Faults undo{.real_sync = false};
+      (sync ? undo.fail_sync : undo.fail_write) = k;
+      Restore();
+      ASSERT_FALSE(Add(test::WrapWithFaults(&undo)).ok());
+      for (std::uint64_t end : undo.write_ends) {
+        if (end < undo.written_at_failure) continue;
+        Restore();
+        test::Faults faults{.stop_after_bytes = static_cast<std::int64_t>(end), .real_sync = false};
+        (sync ? faults.fail_sync : faults.fail_write) = k;
+        ASSERT_FALSE(Add(test::WrapWithFaults(&faults)).ok());
+        std::size_t present = 0;
+        ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
+            << (sync ? "sync " : "write ") << k << " failed, killed at byte " << end;
+        ASSERT_TRUE(SourcesKept());
+        ASSERT_TRUE(NextAdditionIsSound(present)) << k << " " << end;
+        ++stops;
+      }
+    }
+  }
+  RecordProperty("undo_stop_points", static_cast<int>(stops));
+}
+
 TEST_P(InterruptedAddTest, PowerLostBetweenSyncs) {
   test::WriteLog log;
   ASSERT_TRUE(Add(test::WrapWithRecording(&log)).ok());

@@ -38,6 +38,8 @@ struct Faults {
   int writes = 0;      // counted so far
   int syncs = 0;
   std::uint64_t written = 0;
+  std::uint64_t written_at_failure = 0;  // when fail_write or fail_sync struck
+  std::vector<std::uint64_t> write_ends;  // `written` after each write
   bool dead = false;   // stop_after_bytes was reached
 };
 
@@ -61,16 +63,23 @@ class FaultyFileIo final : public FileIo {
       return Dead();
     }
     faults_->written += src.size();
+    faults_->write_ends.push_back(faults_->written);
     if (++faults_->writes == faults_->fail_write) {
-      // A full disk takes part of the write before it fails.
-      inner_->WriteAt(offset, src.first(src.size() / 2));
+      faults_->written_at_failure = faults_->written;
+      // A full disk takes part of the write before it fails: the sectors
+      // before its middle.
+      std::uint64_t cut = (offset + src.size() / 2) / kSectorSize * kSectorSize;
+      if (cut > offset) inner_->WriteAt(offset, src.first(cut - offset));
       return Status::IOError("write failed: No space left on device");
     }
     return inner_->WriteAt(offset, src);
   }
   Status Sync() override {
     if (faults_->dead) return Dead();
-    if (++faults_->syncs == faults_->fail_sync) return Status::IOError("sync failed: Input/output error");
+    if (++faults_->syncs == faults_->fail_sync) {
+      faults_->written_at_failure = faults_->written;
+      return Status::IOError("sync failed: Input/output error");
+    }
     return faults_->real_sync ? inner_->Sync() : Status::Ok();
   }
   Status Size(std::uint64_t* size) override { return inner_->Size(size); }
