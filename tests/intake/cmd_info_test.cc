@@ -1,27 +1,17 @@
 // orvtool info, run as the user runs it.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include "support/orvtool_run.h"
 #include "support/temp_files.h"
 
 namespace orv {
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Orvtool(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(ORV_BIN_DIR "/orvtool"), args);
-  p.waitForFinished();
-  return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-          p.readAllStandardError().toStdString()};
-}
+using test::Orvtool;
+using test::ToolRun;
 
 TEST(OrvtoolInfoTest, PrintsKindAndRawFields) {
   test::TempDir dir;

@@ -1,13 +1,13 @@
 // orvtool print, run as the user runs it, on a folder made by the test.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "store/folder.h"
 #include "shell/listing_line.h"
+#include "support/orvtool_run.h"
 #include "support/temp_files.h"
 #include "pdf_text.h"
 
@@ -20,18 +20,8 @@ using test::Squeezed;
 using test::ReadFile;
 using test::TempDir;
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Orvtool(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(ORV_BIN_DIR "/orvtool"), args);
-  p.waitForFinished();
-  return {p.exitCode(), p.readAllStandardOutput().toStdString(),
-          p.readAllStandardError().toStdString()};
-}
+using test::Orvtool;
+using test::ToolRun;
 
 class OrvtoolPrintTest : public testing::Test {
  protected:

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QStringList>
 
 #include "store/folder.h"
+#include "support/orvtool_run.h"
 #include "support/temp_files.h"
 
 namespace orv {
@@ -15,18 +15,8 @@ using test::FileExists;
 using test::ReadFile;
 using test::TempDir;
 
-struct ToolRun {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-ToolRun Orvtool(const QStringList& args) {
-  QProcess p;
-  p.start(QString(ORV_BIN_DIR) + "/orvtool", args);
-  EXPECT_TRUE(p.waitForFinished(60000));
-  return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
+using test::Orvtool;
+using test::ToolRun;
 
 class ExtractToolTest : public ::testing::Test {
  protected:
@@ -55,11 +45,11 @@ class ExtractToolTest : public ::testing::Test {
 
 TEST_F(ExtractToolTest, WritesStoredAndExternalDocuments) {
   ToolRun r = Orvtool({"extract", folder_path(), "1", path("one.txt")});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir_.path("one.txt")), std::string("stored\0\x1A", 8));
 
   r = Orvtool({"extract", folder_path(), "2", path("two.txt"), "--volume", path("vol")});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir_.path("two.txt")), "on the volume");
 }
 
@@ -82,7 +72,7 @@ TEST_F(ExtractToolTest, FailuresLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     ToolRun r = Orvtool(c.args);
-    EXPECT_EQ(r.exit_code, 1) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_EQ(ReadFile(dir_.path("exists.txt")), "keep");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_files.h"
-#include "tool/orvtool_run.h"
+#include "support/orvtool_run.h"
 
 namespace orv {
 namespace {
@@ -15,28 +15,28 @@ using test::TempDir;
 TEST(OrvtoolFolderTest, NewAddsTheExtensionAndNeverOverwrites) {
   TempDir dir;
   auto r = RunOrvtool({"new", "LETTERS"}, dir.path());
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir.path("LETTERS.ORV")).size(), 16644u);
-  EXPECT_EQ(RunOrvtool({"new", "OLD.DAT"}, dir.path()).exit_code, 0);
+  EXPECT_EQ(RunOrvtool({"new", "OLD.DAT"}, dir.path()).status, 0);
   EXPECT_TRUE(FileExists(dir.path("OLD.DAT")));
 
   r = RunOrvtool({"new", "LETTERS"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open Failed, File already exits - LETTERS.ORV\n");
 }
 
 TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
   TempDir dir;
-  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
   dir.Write("RENT.TXT", std::string(987, 'r'));
   auto r = RunOrvtool({"add", "F.ORV", "RENT.TXT", "--to", "Harold", "--from", "M\xC3\xBCller",
                        "--subject", "Rent", "--date", "3/7/92"},
                       dir.path());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "added 1\n");
 
   r = RunOrvtool({"list", "F.ORV"}, dir.path());
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
   const std::string header =
       "      ID       Name       Size     Date          To                    From        "
       "                Subject                  \n";
@@ -54,9 +54,9 @@ TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
 
 TEST(OrvtoolFolderTest, AddReadsMissingFieldsOutOfTheDocument) {
   TempDir dir;
-  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
   dir.Write("L.TXT", "To: Accounts Department of Brightwater\nFrom: Tom\nSubject: Invoice\n");
-  ASSERT_EQ(RunOrvtool({"add", "F.ORV", "L.TXT", "--subject", "Given"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunOrvtool({"add", "F.ORV", "L.TXT", "--subject", "Given"}, dir.path()).status, 0);
   std::string f = ReadFile(dir.path("F.ORV"));
   // The form keeps 19 of the 20 characters the reader fills in; a given
   // subject wins over the document's.
@@ -67,7 +67,7 @@ TEST(OrvtoolFolderTest, AddReadsMissingFieldsOutOfTheDocument) {
 
 TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   TempDir dir;
-  ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).status, 0);
   dir.Write("A.TXT", "a");
   dir.Write("B.TXT", "b");
   EXPECT_EQ(RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path()).out, "added 1\n");
@@ -88,24 +88,24 @@ TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   TempDir dir;
   dir.Write("JUNK.ORV", std::string(300, '\xff'));
   auto r = RunOrvtool({"list", "JUNK.ORV"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("?Damaged folder JUNK.ORV - "), std::string::npos) << r.err;
 
   r = RunOrvtool({"add", "NONE.ORV", "X"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open failed for file NONE.ORV\n");
   r = RunOrvtool({"list", "JUNK.ORV", "--settings", "70000"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(OrvtoolFolderTest, AddManyFilesAtOnceReportsEachFailure) {
   TempDir dir;
-  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
   dir.Write("A.TXT", "a");
   dir.Write("B.TXT", "b");
   auto r = RunOrvtool({"add", "F.ORV", "A.TXT", "GONE.TXT", "B.TXT"}, dir.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "added 1\nadded 2\n");
   EXPECT_EQ(r.err, "Crash ?Open failed for - GONE.TXT -  1.\n");
 }
