@@ -2,10 +2,12 @@
 // limits and the document's name, the rest is its stored bytes (a
 // word-processor file's text area when it starts with an identifier) or
 // its volume record. No line may hold more characters than the limit or a
-// character that may not stand in a line.
+// character that may not stand in a line. An external record's path on
+// its volume, as extraction forms it, never leaves the volume.
 #include <cstdlib>
 
 #include "fuzz/fuzz_file.h"
+#include "retrieval/extract_volume.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_lines.h"
 #include "store/folder.h"
@@ -36,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!notice && line.size() > static_cast<std::size_t>(limits.line_characters)) std::abort();
     for (char32_t c : line)
       if (!MayStandInLine(c)) std::abort();
+  }
+  if (external) {
+    std::string path;
+    if (ExternalSourcePath("/mnt/volume", body, folder->docs()[0], &path).ok()) {
+      if (path.rfind("/mnt/volume/", 0) != 0) std::abort();
+      for (std::size_t at = 0; (at = path.find("/..", at)) != std::string::npos; ++at)
+        if (at + 3 == path.size() || path[at + 3] == '/') std::abort();
+    }
   }
   return 0;
 }
