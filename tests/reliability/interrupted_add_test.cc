@@ -192,6 +192,7 @@ TEST_P(InterruptedAddTest, AnyWriteOrSyncFails) {
       ASSERT_TRUE(SourcesKept());
     }
   }
+  RecordProperty("failed_steps", count.writes + count.syncs);
 }
 
 // A write or sync fails, and the process is killed while it undoes the
