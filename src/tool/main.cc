@@ -1,4 +1,5 @@
 // orvtool: works on folders without a window.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -37,6 +38,9 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit then fails the write (EFBIG), which is reported,
+  // instead of killing the program in the middle of an addition.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) return Usage();
   std::string name = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
