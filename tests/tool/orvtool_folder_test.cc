@@ -110,5 +110,20 @@ TEST(OrvtoolFolderTest, AddManyFilesAtOnceReportsEachFailure) {
   EXPECT_EQ(r.err, "Crash ?Open failed for - GONE.TXT -  1.\n");
 }
 
+TEST(OrvtoolFolderTest, AFullDiskIsReportedAndTheFolderStaysSound) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+  dir.Write("BIG.BIN", std::string(3 << 20, 'b'));
+  // A file size limit of 2,000 KiB makes the copy fail with EFBIG.
+  QProcess p;
+  p.setWorkingDirectory(QString::fromStdString(dir.path()));
+  p.start("/bin/sh", {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN", ORV_BIN_DIR "/orvtool"});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_EQ(p.readAllStandardError().toStdString(), "Crash ?Disk Error -  1.\n");
+  EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16644u);
+  EXPECT_EQ(RunOrvtool({"check", "F.ORV"}, dir.path()).out, "ok\n");
+}
+
 }  // namespace
 }  // namespace orv
