@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace orv::ui {
@@ -33,6 +35,19 @@ QWidget* DialogTemplate::Place(QWidget* control, int id, int x, int y, int cx, i
   control->setObjectName(QString::number(id));
   control->setGeometry(Rect(x, y, cx, cy));
   return control;
+}
+
+void DialogTemplate::PlaceOnOwner(const QWidget* owner, int x, int y) {
+  if (owner == nullptr) return;
+  QPoint at = owner->mapToGlobal(QPoint(0, 0)) + Rect(x, y, 0, 0).topLeft();
+  if (QScreen* screen = owner->screen()) {
+    // The window's frame is not known before it shows: its client area is kept on the screen.
+    QRect room = screen->availableGeometry();
+    QSize size = dialog_->size();
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+  }
+  dialog_->move(at);
 }
 
 QLabel* DialogTemplate::Static(int id, const QString& text, int x, int y, int cx, int cy,

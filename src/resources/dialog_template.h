@@ -40,6 +40,10 @@ class DialogTemplate {
   QListWidget* List(int id, int x, int y, int cx, int cy, bool sorted = false);
   // Places a control made elsewhere.
   QWidget* Place(QWidget* control, int id, int x, int y, int cx, int cy);
+  // Moves the dialog to (x, y) units from `owner`'s top left corner (the
+  // template's position; it may be negative), then as far as needed to
+  // keep the whole dialog on the owner's screen. No owner: left alone.
+  void PlaceOnOwner(const QWidget* owner, int x, int y);
 
   QDialog* dialog() const { return dialog_; }
 

@@ -23,7 +23,7 @@ ExDlg::ExDlg(const DOC& doc, const std::string& output_name, std::uint16_t wSett
     : QDialog(parent), wSettingsWork_(wSettings) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   DialogTemplate t(this, 230, 108, "Extract Document");
-  if (parent) move(parent->mapToGlobal(t.Rect(3, 11, 0, 0).topLeft()));
+  t.PlaceOnOwner(parent, 3, 11);
 
   t.Static(102, "Document ID", 10, 6, 70, 8);
   t.Static(902, QString::number(doc.iUDI), 84, 6, 54, 8);

@@ -16,7 +16,7 @@ MountVolume::MountVolume(const std::string& record, const std::string& mount_dir
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   // Wider than a drive letter needs: the field holds a directory.
   DialogTemplate t(this, 300, 50, "Mount Volume");
-  if (parent) move(parent->mapToGlobal(t.Rect(20, 28, 0, 0).topLeft()));
+  t.PlaceOnOwner(parent, 20, 28);
 
   field_ = t.Edit(kMvIdDirectory, 105, 15, 190, 12);
   field_->setText(QString::fromStdString(DisplayText(mount_dir)));

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <algorithm>
 #include <new>
 
@@ -35,19 +34,6 @@ constexpr OptionBox kOptionBoxes[] = {
     {Search::kIdLaunch, "Launch to Application", 154, 90, 85, settings::kLaunch},
     {Search::kIdDeleteUnmodified, "Delete if NOT Modified", 154, 100, 85, 0},
 };
-
-// Places the dialog at (x, y) units from the owner's top left corner, kept
-// on the owner's screen.
-void PlaceOnOwner(QDialog* dialog, const DialogTemplate& layout, QWidget* owner, int x, int y) {
-  if (owner == nullptr) return;
-  QPoint at = owner->mapToGlobal(QPoint(0, 0)) + layout.Rect(x, y, 0, 0).topLeft();
-  if (QScreen* screen = owner->screen()) {
-    QRect room = screen->availableGeometry();
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - dialog->width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - dialog->height())));
-  }
-  dialog->move(at);
-}
 
 }  // namespace
 
@@ -81,7 +67,7 @@ Search::Search(const Folder* folder, std::uint16_t* settings, QWidget* parent)
     }
   }
   QPushButton* view = t.Button(kIdView, "View", 256, 44, 30, 15);
-  PlaceOnOwner(this, t, parent, -29, 35);
+  t.PlaceOnOwner(parent, -29, 35);
 
   connect(find, &QPushButton::clicked, this, &Search::RunFind);
   connect(extract, &QPushButton::clicked, this, [this] { Collect(true); });

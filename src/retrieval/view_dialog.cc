@@ -111,7 +111,7 @@ View::View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_
   t.Place(list_, kIdViewLines, 4, 18, 224, 105);
   measure_ = std::make_unique<FontLineMeasure>(list_->font());
 
-  if (owner) move(owner->mapToGlobal(t.Rect(-22, 10, 0, 0).topLeft()));
+  t.PlaceOnOwner(owner, -22, 10);
   connect(previous, &QPushButton::clicked, this, [this] { Step(-1); });
   connect(next, &QPushButton::clicked, this, [this] { Step(+1); });
   connect(ok, &QPushButton::clicked, this, [this] { done(kViewClosedOk); });
