@@ -150,7 +150,6 @@ void MainWindow::onPrint() {
                folder ? folder->path() : std::string(), ProfilePrinterEntry(state_.profile), {}});
 }
 
-// Commands that later dialogs plug into.
 // The dialog writes the profile when the word changed; the listing is
 // drawn again under the columns now chosen.
 void MainWindow::onSettings() {
@@ -165,8 +164,13 @@ void MainWindow::onView() {
   ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
 }
 // Search, then extract each chosen document, or view them and come back to
-// Search when the viewer is left with Ok.
+// Search when the viewer is left with Ok. Without a folder it says so: a
+// Find with nothing to search would answer "No Match".
 void MainWindow::onSearch() {
+  if (!state_.folder_open()) {
+    ShowMessage(this, NoFolderOpenText());
+    return;
+  }
   for (;;) {
     Search dialog(state_.folder.get(), &state_.wSettings, this);
     int r = dialog.exec();
@@ -189,6 +193,7 @@ void MainWindow::onAdd() {
   AddOpen chooser(&state_, this);
   if (chooser.exec() != QDialog::Accepted) return;
   AddDetail form(&state_, chooser.bClickDBL(), 0, this);
+  ShowHelpCursorIn(&form);
   if (form.Run() != 1) return;
   AddToFolder(this, *state_.folder, {form.pending()});
   RepaintListing();
@@ -230,6 +235,17 @@ void MainWindow::SetHelpPick(bool on) {
       w->unsetCursor();
   }
   emit helpPickChanged(on);
+}
+
+void MainWindow::ShowHelpCursorIn(QWidget* dialog) {
+  auto follow = [this, dialog](bool on) {
+    if (on && help_cursor_)
+      dialog->setCursor(*help_cursor_);
+    else
+      dialog->unsetCursor();
+  };
+  connect(this, &MainWindow::helpPickChanged, dialog, follow);
+  follow(state_.help.bHelpContext);
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -276,6 +292,7 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     AddDetail form(&state_, true, static_cast<std::uint16_t>(batch.size()), this);
+    ShowHelpCursorIn(&form);
     if (form.Run() != 1) break;
     batch.push_back(form.pending());
   }

@@ -60,6 +60,9 @@ class MainWindow : public QMainWindow {
   // menus, or the arrow again; helpPickChanged tells the dialogs that show
   // the help cursor.
   void SetHelpPick(bool on);
+  // `dialog` shows the help cursor while help-pick mode is on, from now
+  // until it is destroyed (the About box and the Add details form).
+  void ShowHelpCursorIn(QWidget* dialog);
 
   // The listing follows the folder, the settings word and the offsets.
   void RepaintListing();

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include "intake/add_detail.h"
@@ -339,6 +340,29 @@ TEST_F(AddTest, AFileManagerDropAddsTheLocalFilesInTheirOrder) {
   refused.ignore();
   QApplication::sendEvent(window_.get(), &refused);
   EXPECT_FALSE(refused.isAccepted());
+}
+
+// The form follows help-pick mode as the About box does: on when a file
+// is dropped while the mode is on, off after Escape, on after Shift+F1.
+TEST_F(AddTest, TheFormShowsTheHelpCursorInHelpPickMode) {
+  OpenFolder();
+  ASSERT_TRUE(window_->helpCursor());
+  auto help_cursor = [](const QWidget* w) {
+    return w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::BitmapCursor;
+  };
+  window_->SetHelpPick(true);
+  std::vector<bool> seen;
+  test::WhenModal([&](QDialog* form) {
+    seen.push_back(help_cursor(form));
+    QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+    seen.push_back(form->isVisible() && help_cursor(form));
+    QTest::keyClick(form->focusWidget(), Qt::Key_F1, Qt::ShiftModifier);
+    seen.push_back(help_cursor(form));
+    Control<QPushButton>(form, kIdCancel)->click();
+  });
+  window_->DragFiles({Write("LETTER.TXT", kLetter)});
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(state().iLinesDOC(), 0);
 }
 
 TEST_F(AddTest, WithoutAFolderAddAndADropReadAndWriteNothing) {

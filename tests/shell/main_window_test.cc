@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <functional>
 
 #include "resources/dialog_template.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
+#include "shell/settings.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
@@ -136,6 +138,46 @@ TEST_F(MainWindowTest, NewFolderThatFailsLeavesNoneOpen) {
   EXPECT_FALSE(state().folder_open());
   EXPECT_EQ(window_->windowTitle(), "Orvane");
   EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open Failed, File already exits - LETTERS.ORV"});
+}
+
+// With no folder open the commands that work on one open no dialog and
+// write nothing: each says there is nothing, or does nothing.
+TEST_F(MainWindowTest, WithoutAFolderTheFolderCommandsOpenNoDialog) {
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::string> messages;
+  };
+  auto menu = [this](int id) { return [this, id] { window_->Command(id); }; };
+  auto double_click = [this](std::uint16_t mode) {
+    return [this, mode] {
+      state().wSettings = mode;
+      emit window_->listing()->doubleClicked();
+    };
+  };
+  const Case cases[] = {
+      {"View", menu(cmd::kView), {}},
+      {"Extract", menu(cmd::kExtract), {"?No document to extract"}},
+      {"Print", menu(cmd::kPrint), {"?No folder is open."}},
+      {"Search", menu(cmd::kSearch), {"?No folder is open."}},
+      {"double click, view", double_click(settings::kAll), {}},
+      {"double click, extract", double_click(settings::kAll & ~settings::kClickViews), {}},
+  };
+  for (const Case& c : cases) {
+    messages_.texts.clear();
+    std::string dialog;
+    QTimer::singleShot(0, [&dialog] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog = d->windowTitle().toStdString();
+        d->reject();
+      }
+    });
+    c.run();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog, "") << c.what;
+    EXPECT_EQ(messages_.texts, c.messages) << c.what;
+  }
+  EXPECT_TRUE(QDir(QString::fromStdString(root_)).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheFolderAndTheHelp) {
