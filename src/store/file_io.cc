@@ -1,5 +1,6 @@
 #include "store/file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,15 +70,20 @@ class PosixFileIo final : public FileIo {
   }
 
   // In the kernel where the file systems allow it (copy_file_range), else
-  // through a buffer.
+  // through a buffer. Each 8 MiB copied is sent on its way to the disk at
+  // once (sync_file_range), so that the sync that follows the copy has
+  // little left to wait for.
   Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
                   std::uint64_t* copied) override {
+    constexpr std::uint64_t kChunk = 8 << 20;
     *copied = 0;
     for (;;) {
       std::uint64_t room = limit > offset + *copied ? limit - offset - *copied : 0;
       loff_t out = static_cast<loff_t>(offset + *copied);
       ssize_t n = ::copy_file_range(source_fd, nullptr, fd_, &out,
-                                    static_cast<std::size_t>(std::min<std::uint64_t>(room + 1, 1u << 30)), 0);
+                                    static_cast<std::size_t>(std::min(room + 1, kChunk)), 0);
+      if (n > 0)
+        ::sync_file_range(fd_, static_cast<off_t>(offset + *copied), n, SYNC_FILE_RANGE_WRITE);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && *copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
                                     errno == EOPNOTSUPP || errno == EBADF))
