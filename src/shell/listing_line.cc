@@ -25,6 +25,8 @@ constexpr Column kColumns[] = {
     {settings::kShowSubject, "                Subject                  "},
 };
 
+constexpr char kBlanks[] = "                                        ";  // 40
+
 // Writes a line into a buffer that is known to be large enough.
 class LineWriter {
  public:
@@ -32,8 +34,11 @@ class LineWriter {
   char* end() const { return p_; }
 
   void Char(char c) { *p_++ = c; }
+  // n blanks, n at most 40. A fixed-size copy compiles to a few moves where
+  // a sized one is a library call; the bytes behind the n are overwritten
+  // by what follows or lie in the buffer's spare room.
   void Blanks(std::size_t n) {
-    std::memset(p_, ' ', n);
+    std::memcpy(p_, kBlanks, sizeof kBlanks - 1);
     p_ += n;
   }
 
@@ -56,6 +61,7 @@ class LineWriter {
   // common, is copied as it stands; other bytes are decoded for display.
   template <std::size_t N>
   void Padded(const FixedText<N>& field, std::size_t width, bool left_align) {
+    static_assert(N <= sizeof kBlanks - 1);
     std::string_view bytes = field.view();
     unsigned char high = 0;  // an OR over the bytes, which compilers vectorise
     for (char c : bytes) high |= static_cast<unsigned char>(c);
@@ -66,9 +72,9 @@ class LineWriter {
       *p_++ = ' ';
       if (left_align) {
         std::memcpy(p_, bytes.data(), N);
-        std::memset(p_ + bytes.size(), ' ', pad);
+        std::memcpy(p_ + bytes.size(), kBlanks, N);
       } else {
-        std::memset(p_, ' ', N);
+        std::memcpy(p_, kBlanks, N);
         std::memcpy(p_ + pad, bytes.data(), bytes.size());
       }
       p_ += N;
