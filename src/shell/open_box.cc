@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "resources/dialog_template.h"
+#include "resources/message_box.h"
+#include "shell/app_state.h"
 
 namespace orv::ui {
 
@@ -88,6 +90,29 @@ void SetTypedName(const OpenBox& box, const std::string& bytes) {
 void FocusEdit(QLineEdit* edit) {
   edit->setFocus();
   edit->selectAll();
+}
+
+bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, AppState& state,
+                     const std::vector<Volume>& volumes) {
+  std::string typed = TypedName(box);
+  state.zsPathName = ShownDirectory(box);
+  switch (TypedFileName(state, typed)) {
+    case FileBoxAction::kList:
+      UpdateOpenListBox(box, state.zsDefPath, state.zsDefSpec, volumes);
+      FocusEdit(box.name);
+      return false;
+    case FileBoxAction::kPatternTooLong:
+      ShowMessage(dialog, PatternTooLongText(typed));
+      FocusEdit(box.name);
+      return false;
+    case FileBoxAction::kNoName:
+      ShowMessage(dialog, QString("No filename Specified."));
+      return false;
+    case FileBoxAction::kChosen:
+      state.zsDefPath = state.zsPathName;
+      return true;
+  }
+  return false;
 }
 
 }  // namespace orv::ui

@@ -15,6 +15,10 @@
 
 #include "shell/dir_list.h"
 
+namespace orv {
+struct AppState;
+}
+
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -59,5 +63,12 @@ void SetTypedName(const OpenBox& box, const std::string& bytes);
 
 // FocusEdit: the focus in the name field, its whole text selected.
 void FocusEdit(QLineEdit* edit);
+
+// The Open button of a file box (and a double click in its list): a typed
+// pattern lists anew, a missing name is refused, both keeping the box
+// open; true when a name was chosen (zsDefPath then follows the directory
+// shown), and the box is to end. `dialog` owns the messages.
+bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, AppState& state,
+                     const std::vector<Volume>& volumes);
 
 }  // namespace orv::ui

@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "resources/message_box.h"
 #include "shell/app_state.h"
 
 namespace orv::ui {
@@ -39,25 +38,7 @@ void Open::OnSelectionChanged() {
 }
 
 void Open::OnOpen() {
-  std::string typed = TypedName(box_);
-  state_->zsPathName = ShownDirectory(box_);
-  switch (TypedFileName(*state_, typed)) {
-    case FileBoxAction::kList:
-      UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
-      FocusEdit(box_.name);
-      return;
-    case FileBoxAction::kPatternTooLong:
-      ShowMessage(this, PatternTooLongText(typed));
-      FocusEdit(box_.name);
-      return;
-    case FileBoxAction::kNoName:
-      ShowMessage(this, QString("No filename Specified."));
-      return;
-    case FileBoxAction::kChosen:
-      state_->zsDefPath = state_->zsPathName;
-      accept();
-      return;
-  }
+  if (FileBoxOpenStep(this, box_, *state_, volumes_)) accept();
 }
 
 // Both ways out give the pattern and extension of before back.
