@@ -94,10 +94,10 @@ Status NewFolder(AppState& state, const std::string& typed) {
 
 FileBoxAction TypedFileName(AppState& state, const std::string& typed) {
   if (HasWildcard(typed)) {
-    std::string dir, spec;
-    SeperateFile(typed, &dir, &spec);
-    if (spec.size() > kMaxPattern) return FileBoxAction::kPatternTooLong;
-    state.zsDefSpec = spec;
+    std::string dir, pattern;
+    SeperateFile(typed, &dir, &pattern);
+    if (pattern.size() > kMaxPattern) return FileBoxAction::kPatternTooLong;
+    state.zsDefSpec = pattern;
     state.zsDefPath = dir.empty() || dir.front() == '/' ? dir : AbsolutePath(dir) + "/";
     ChangeDefExt(&state.zsDefExt, state.zsDefSpec);
     return FileBoxAction::kList;

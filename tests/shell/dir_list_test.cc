@@ -30,14 +30,14 @@ TEST(FileNameRulesTest, SeperateFile) {
 
 TEST(FileNameRulesTest, ChangeDefExtAndAddExt) {
   struct Case {
-    const char* spec;
+    const char* pattern;
     const char* want_ext;
   } cases[] = {{"*.DAT", ".DAT"}, {"*.*", ".ORV"}, {"*", ".ORV"}, {"A?.D?T", ".ORV"},
                {"*.TAR.GZ", ".TAR.GZ"}};
   for (const Case& c : cases) {
     std::string ext = ".ORV";
-    ChangeDefExt(&ext, c.spec);
-    EXPECT_EQ(ext, c.want_ext) << c.spec;
+    ChangeDefExt(&ext, c.pattern);
+    EXPECT_EQ(ext, c.want_ext) << c.pattern;
   }
   EXPECT_EQ(AddExt("LETTERS", ".ORV"), "LETTERS.ORV");
   EXPECT_EQ(AddExt("LETTERS.DAT", ".ORV"), "LETTERS.DAT");
@@ -57,9 +57,9 @@ class DirListTest : public ::testing::Test {
   }
   void TearDown() override { QDir::setCurrent(old_cwd_); }
 
-  std::vector<std::string> Texts(const std::string& spec) {
+  std::vector<std::string> Texts(const std::string& pattern) {
     DirListing listing;
-    EXPECT_TRUE(DlgDirList(spec, {{"USB", "/media/ann/USB"}}, &listing)) << spec;
+    EXPECT_TRUE(DlgDirList(pattern, {{"USB", "/media/ann/USB"}}, &listing)) << pattern;
     std::vector<std::string> out;
     for (const DirEntry& e : listing.entries) out.push_back(e.text);
     return out;
