@@ -14,13 +14,13 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
-#include <deque>
 #include <functional>
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
 #include "shell/profile.h"
 #include "retrieval/extract_command.h"
+#include "shell/gui_support.h"
 #include "shell/settings.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
@@ -28,45 +28,10 @@
 namespace orv::ui {
 namespace {
 
+using test::DialogScript;
 using test::FileExists;
 using test::ReadFile;
 using test::TempDir;
-
-// Plays one step per modal dialog as it opens, in order. A dialog that
-// comes when no step is left is noted and cancelled, so a test never hangs.
-class DialogScript {
- public:
-  using Step = std::function<void(QDialog*)>;
-
-  DialogScript() {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-
-  void Then(Step step) { steps_.push_back(std::move(step)); }
-  int unexpected() const { return unexpected_; }
-  bool done() const { return steps_.empty(); }
-
- private:
-  void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog->property("scripted").toBool()) return;
-    dialog->setProperty("scripted", true);
-    if (steps_.empty()) {
-      ++unexpected_;
-      dialog->reject();
-      return;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(dialog);
-  }
-
-  QTimer timer_;
-  std::deque<Step> steps_;
-  int unexpected_ = 0;
-};
 
 QString TextOf(QDialog* d, int id) {
   if (auto* label = Control<QLabel>(d, id)) return label->text();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,5 +71,41 @@ inline void WhenModal(std::function<void(QDialog*)> work) {
   };
   QTimer::singleShot(0, [attempt] { (*attempt)(0); });
 }
+
+// Plays one step per modal dialog as it opens, in order. A dialog that
+// comes when no step is left is noted and cancelled, so a test never hangs.
+class DialogScript {
+ public:
+  using Step = std::function<void(QDialog*)>;
+
+  DialogScript() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  void Then(Step step) { steps_.push_back(std::move(step)); }
+  int unexpected() const { return unexpected_; }
+  bool done() const { return steps_.empty(); }
+
+ private:
+  void Poll() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || dialog->property("scripted").toBool()) return;
+    dialog->setProperty("scripted", true);
+    if (steps_.empty()) {
+      ++unexpected_;
+      dialog->reject();
+      return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(dialog);
+  }
+
+  QTimer timer_;
+  std::deque<Step> steps_;
+  int unexpected_ = 0;
+};
 
 }  // namespace orv::test
