@@ -20,9 +20,11 @@ constexpr int kKindRole = Qt::UserRole;
 constexpr int kTargetRole = Qt::UserRole + 1;
 constexpr const char* kPathProperty = "path";
 
+// A path longer than the display loses its start, not its end: the last
+// directories tell the user where the box is. The tooltip has it whole.
 void ShowDirectory(QLabel* label, const std::string& dir) {
   QString text = QFile::decodeName(dir.c_str());
-  label->setText(text);
+  label->setText(label->fontMetrics().elidedText(text, Qt::ElideLeft, label->width()));
   label->setToolTip(text);
   label->setProperty(kPathProperty, QByteArray::fromStdString(dir));
 }

@@ -3,8 +3,9 @@
 //
 //   501  static  "Open File &Name"   name field's label
 //   502  edit                        file name or pattern
-//   503  static                      the directory listed (its path bytes
-//                                    are the label's "path" property)
+//   503  static                      the directory listed, its start cut
+//                                    when it is too long (ShownDirectory
+//                                    has it whole)
 //   504  list                        files, "[dir]", "[..]", "[-volume-]"
 //   505  static  "&Files in"
 //   9991 "&Open" (default), 9992 "&Cancel"

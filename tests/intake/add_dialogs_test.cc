@@ -151,7 +151,7 @@ TEST_F(AddTest, ADoubleClickOpensADirectoryOrChoosesAFile) {
   AddOpen d(&state(), nullptr, {});
   DoubleClick(d.box().list, "[sub]");
   EXPECT_NE(d.result(), QDialog::Accepted);
-  EXPECT_EQ(d.box().directory->text().toStdString(), root_ + "/sub");
+  EXPECT_EQ(ShownDirectory(d.box()), root_ + "/sub");
   DoubleClick(d.box().list, "IN.DOC");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(d.bClickDBL());

@@ -65,7 +65,7 @@ TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
   EXPECT_EQ(d.windowTitle(), "Open Folder");
   EXPECT_EQ(d.box().title->text(), "Open Folder");
   EXPECT_EQ(d.box().name->text(), "*.ORV");
-  EXPECT_EQ(d.box().directory->text().toStdString(), root_);
+  EXPECT_EQ(ShownDirectory(d.box()), root_);
   EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
   EXPECT_EQ(state_.zsDefSpec, "*.ORV");
   EXPECT_EQ(state_.zsDefExt, ".ORV");
@@ -79,7 +79,23 @@ TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
 TEST_F(DialogTest, OpenWithoutAStartDirectoryEndsAtTheRoot) {
   state_.zsDefPath = "";
   Open d(&state_, nullptr, {});
+  EXPECT_EQ(ShownDirectory(d.box()), "/");
   EXPECT_EQ(d.box().directory->text(), "/");
+}
+
+// A directory too long for its display shows its end, the whole path in
+// the tooltip.
+TEST_F(DialogTest, ALongDirectoryShowsItsEnd) {
+  const std::string deep = root_ + "/sub/deeper/" + std::string(60, 'd') + "/Correspondence";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+  state_.zsDefPath = deep;
+  Open d(&state_, nullptr, {});
+  QLabel* shown = d.box().directory;
+  EXPECT_EQ(ShownDirectory(d.box()), deep);
+  EXPECT_EQ(shown->toolTip().toStdString(), deep);
+  EXPECT_TRUE(shown->text().startsWith(QChar(0x2026))) << shown->text().toStdString();
+  EXPECT_TRUE(shown->text().endsWith("/Correspondence"));
+  EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
 }
 
 TEST_F(DialogTest, ATypedNameGetsTheFolderExtension) {
@@ -111,7 +127,7 @@ TEST_F(DialogTest, APatternWithADirectoryMovesThereAndCancelKeepsIt) {
   Open d(&state_, nullptr, {});
   Type(d, QString::fromStdString(root_ + "/sub/*.ORV"));
   EXPECT_EQ(Items(d), (V{"[..]", "[deeper]", "IN.ORV"}));
-  EXPECT_EQ(d.box().directory->text().toStdString(), root_ + "/sub");
+  EXPECT_EQ(ShownDirectory(d.box()), root_ + "/sub");
   EXPECT_EQ(state_.zsDefPath, root_ + "/sub/");
   d.box().cancel->click();
   EXPECT_EQ(d.result(), QDialog::Rejected);
