@@ -66,9 +66,12 @@ AddDetail::AddDetail(AppState* state, bool bClickDBL, std::uint16_t queued, QWid
 
 void AddDetail::Fill() {
   Control<QLabel>(this, kAddIdNumber)->setText(QString::fromStdString(start_.id_text));
+  // A path too long for its line loses its start: the file's name stays
+  // in view. The tooltip has it whole.
   QString path = QFile::decodeName(start_.full_path.c_str());
-  Control<QLabel>(this, kAddIdPath)->setText(path);
-  Control<QLabel>(this, kAddIdPath)->setToolTip(path);
+  auto* shown = Control<QLabel>(this, kAddIdPath);
+  shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideLeft, shown->width()));
+  shown->setToolTip(path);
   if (!start_.size_text.empty())
     Control<QLabel>(this, kAddIdSize)->setText(QString::fromStdString(start_.size_text));
   if (!start_.dated) return;  // the date and the fields stay empty

@@ -178,6 +178,23 @@ TEST_F(AddTest, TheFormShowsTheNextIdThePathAndWhatTheFileSays) {
   EXPECT_EQ(Text(&form, kAddIdSubject).trimmed(), "Offer");
 }
 
+// A path too long for the form's line shows its end, the file's name; the
+// tooltip has it whole.
+TEST_F(AddTest, TheFormShowsTheEndOfALongPath) {
+  OpenFolder();
+  const std::string deep = root_ + "/sub/" + std::string(40, 'd') + "/" + std::string(40, 'e');
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
+  state().zsPathName = deep;
+  state().zsOpenName = "LETTER.TXT";
+  Write(deep.substr(root_.size() + 1) + "/LETTER.TXT", kLetter);
+  AddDetail form(&state(), false, 0, nullptr);
+  auto* path = Control<QLabel>(&form, kAddIdPath);
+  EXPECT_EQ(path->toolTip().toStdString(), deep + "/LETTER.TXT");
+  EXPECT_TRUE(path->text().startsWith(QChar(0x2026))) << path->text().toStdString();
+  EXPECT_TRUE(path->text().endsWith("/LETTER.TXT"));
+  EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->width());
+}
+
 // The marks follow the settings word and exclude each other only when
 // clicked; Cancel keeps the stored word, OK stores the new one.
 TEST_F(AddTest, TheCheckBoxesAndTheSettingsWord) {
