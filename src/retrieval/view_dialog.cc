@@ -141,7 +141,16 @@ void View::ViewPaint(int item) {
   if (index >= folder_.docs().size()) return;  // no such document: keep what is shown
   const DOC& doc = folder_.docs()[index];
 
-  heading_->setText(QString::fromStdString(ListingLine(doc, settings_)));
+  // A line wider than the heading ends in an ellipsis (its padding
+  // blanks do not count); the tooltip has it whole.
+  QString line = QString::fromStdString(ListingLine(doc, settings_));
+  QString shown = line;
+  if (heading_->fontMetrics().horizontalAdvance(line) > heading_->width()) {
+    while (shown.endsWith(' ')) shown.chop(1);
+    shown = heading_->fontMetrics().elidedText(shown, Qt::ElideRight, heading_->width());
+  }
+  heading_->setText(shown);
+  heading_->setToolTip(line);
   setWindowTitle(QString("View Document - %1 of %2").arg(item).arg(iItems_));
 
   // The client width is the list's less its scroll bar and the text margins.

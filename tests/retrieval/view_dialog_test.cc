@@ -119,6 +119,26 @@ TEST_F(ViewDialogTest, StepsThroughTheListWithoutWrapping) {
   expect(second, "<<");
 }
 
+// With every column the line is wider than the heading: it ends in an
+// ellipsis after the text, not after the padding, and the tooltip has it.
+TEST_F(ViewDialogTest, AHeadingTooWideEndsInAnEllipsis) {
+  PendingDocument doc;
+  doc.path = root_ + "/LETTER.TXT";
+  std::ofstream(doc.path) << "Hello";
+  doc.to = "Mary Brown";
+  doc.from = "Tom Baker";
+  doc.subject = "Meeting on Tuesday at ten";
+  ASSERT_TRUE(folder_->AddDocument(doc).ok());
+  View view(*folder_, {0}, settings::kAll);
+  auto* heading = Control<QLabel>(&view, kIdViewHeading);
+  const QString line = QString::fromStdString(ListingLine(folder_->docs()[0], settings::kAll));
+  EXPECT_EQ(heading->toolTip(), line);
+  EXPECT_TRUE(heading->text().endsWith(QChar(0x2026))) << heading->text().toStdString();
+  EXPECT_FALSE(heading->text().chopped(1).endsWith(' '));
+  EXPECT_TRUE(line.startsWith(heading->text().chopped(1)));
+  EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->width());
+}
+
 TEST_F(ViewDialogTest, OneDocumentStepsNowhere) {
   Add("LETTER.TXT", "Hello");
   View view(*folder_, {0}, settings::kAll);
