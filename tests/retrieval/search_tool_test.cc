@@ -4,7 +4,7 @@
 #include "shell/listing_line.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
-#include "tool/orvtool_run.h"
+#include "support/orvtool_run.h"
 
 namespace orv {
 namespace {
@@ -54,20 +54,20 @@ TEST_F(SearchToolTest, OptionsAndColumns) {
     std::vector<std::string> args = {"search", dir_.path("F.ORV")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto r = RunOrvtool(args);
-    EXPECT_EQ(r.exit_code, 0) << c.args[0] << r.err;
+    EXPECT_EQ(r.status, 0) << c.args[0] << r.err;
     EXPECT_EQ(r.out, c.out) << c.args[0];
   }
 }
 
 TEST_F(SearchToolTest, Failures) {
   auto r = RunOrvtool({"search", dir_.path("NONE.ORV"), "x"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open failed for file " + dir_.path("NONE.ORV") + "\n");
   r = RunOrvtool({"search", dir_.path("F.ORV"), "x", "--settings", "70000"});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Settings must be a number from 0 to 65535\n");
   r = RunOrvtool({"search", dir_.path("F.ORV")});
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "usage: orvtool search FOLDER TEXT [--index] [--text] [--case] [--settings N]\n");
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_files.h"
-#include "tool/orvtool_run.h"
+#include "support/orvtool_run.h"
 
 namespace orv {
 namespace {
@@ -12,15 +12,15 @@ using test::TempDir;
 
 class OrvtoolViewTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir_.path()).exit_code, 0); }
+  void SetUp() override { ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir_.path()).status, 0); }
 
   void Add(const std::string& name, const std::string& bytes) {
     dir_.Write(name, bytes);
     auto r = RunOrvtool({"add", "F.ORV", name, "--date", "3/7/92"}, dir_.path());
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
   }
 
-  test::ToolResult View(std::vector<std::string> args) {
+  test::ToolRun View(std::vector<std::string> args) {
     args.insert(args.begin(), {"view", "F.ORV"});
     return RunOrvtool(args, dir_.path());
   }
@@ -35,7 +35,7 @@ TEST_F(OrvtoolViewTest, PrintsTheViewersLines) {
   Add("WIDE.TXT", std::string(50, 'a') + " " + std::string(10, 'b') + "\r\n");
 
   auto r = View({"1", "--width", "20"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Dear Sir,\nThe quick brown fox\njumps over the lazy\ndog and runs far\naway.\n");
   r = View({"2"});
   EXPECT_EQ(r.out, ".... Document Deleted ....\n");
@@ -58,12 +58,12 @@ TEST_F(OrvtoolViewTest, RefusesWhatItCannotShow) {
   };
   for (const Case& c : cases) {
     auto r = View(c.args);
-    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
   auto r = RunOrvtool({"view", "MISSING.ORV", "1"}, dir_.path());
-  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("MISSING.ORV"), std::string::npos) << r.err;
 }
 
