@@ -87,8 +87,11 @@ TEST(KilledProcessTest, KillsAtRandomMomentsLoseNothingReported) {
   std::mt19937 random(13);
   std::size_t count = 0, checked = 0;
   int reported_up_to = -1;
+  // At least 120 kills, and on until the children have filled the first
+  // index block, however fast this machine (or a sanitizer build) runs.
   const int kKills = 120;
-  for (int kill = 0; kill < kKills; ++kill) {
+  int kills = 0;
+  for (int kill = 0; kill < kKills || (count <= 130 && kill < 3000); ++kill, ++kills) {
     const int next = static_cast<int>(count);
     ChildProcess child([&](const auto& report) { return AddForever(path, dir, next, report); });
     ASSERT_TRUE(child.started());
@@ -106,9 +109,9 @@ TEST(KilledProcessTest, KillsAtRandomMomentsLoseNothingReported) {
   }
   // And once more, every document from the first.
   CheckAfterKill(path, dir, reported_up_to, {}, 0, &count);
-  RecordProperty("kills", kKills);
+  RecordProperty("kills", kills);
   RecordProperty("documents", static_cast<int>(count));
-  EXPECT_GT(count, 100u);  // the children got far enough to add blocks
+  EXPECT_GT(count, 130u);  // the children got far enough to add a block
 }
 
 // A process whose files may not grow past `limit` bytes adds documents
