@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_words.h"
 #include "retrieval/search.h"
 #include "shell/settings.h"
 #include "store/folder.h"
@@ -75,16 +76,7 @@ Setup& GetSetup() {
     ::mkdir(s.dir.c_str(), 0700);
     ::mkdir(s.docs.c_str(), 0700);
     std::mt19937 rng(1992);
-    std::vector<std::string> words;
-    static const char* kSyllables[] = {"ka", "lo", "mi", "ter", "son", "an", "ber", "ing", "re",
-                                       "ple", "ment", "tion", "st", "gr", "ou", "ea", "ch", "al"};
-    for (int i = 0; i < 4000; ++i) {
-      std::string w;
-      for (unsigned k = 0, n = 1 + rng() % 3; k < n; ++k) w += kSyllables[rng() % 18];
-      words.push_back(w);
-    }
-    for (const char* w : {"the", "of", "and", "to", "in", "is", "that", "for", "with", "your"})
-      for (int k = 0; k < 60; ++k) words.push_back(w);
+    std::vector<std::string> words = orv::bench::LetterWords(rng, 3);
     if (!orv::Folder::Create(s.dir + "/F.ORV", &s.folder).ok()) std::abort();
     for (int i = 0; s.bytes < CorpusBytes(); ++i) {
       orv::PendingDocument doc;
