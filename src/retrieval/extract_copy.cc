@@ -53,12 +53,9 @@ std::string ExtractFailedText(const std::string& output, const std::string& caus
 
 Status OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>* out) {
   out->reset();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return Status::AlreadyExists("?Open Failed, File already exits - " + path);
-    if (errno == EMFILE || errno == ENFILE) return Status::IOError("?Open Failed, Too Many open files");
-    return Status::IOError("?Open Failed for file - " + path);
-  }
+  int fd = -1;
+  Status made = CreateExclusive(path, &fd);
+  if (!made.ok()) return made;
   out->reset(new OutputFile(path, fd));
   return Status::Ok();
 }

@@ -13,6 +13,14 @@ namespace orv {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+Status CreateExclusive(const std::string& path, int* fd) {
+  *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (*fd >= 0) return Status::Ok();
+  if (errno == EEXIST) return Status::AlreadyExists("?Open Failed, File already exits - " + path);
+  if (errno == EMFILE || errno == ENFILE) return Status::IOError("?Open Failed, Too Many open files");
+  return Status::IOError("?Open Failed for file - " + path);
+}
+
 namespace {
 constexpr std::size_t kCopyBlock = 1 << 20;
 

@@ -41,6 +41,13 @@ class FileIo {
 // A FileIo on an open descriptor; it takes ownership and closes it.
 std::unique_ptr<FileIo> NewPosixFileIo(int fd);
 
+// Creates `path` for reading and writing only if no file of that name
+// exists (O_EXCL; a link is never followed), and sets *fd. Failures carry
+// the texts the user sees: "?Open Failed, File already exits - <path>"
+// (kAlreadyExists), "?Open Failed, Too Many open files", or "?Open Failed
+// for file - <path>".
+Status CreateExclusive(const std::string& path, int* fd);
+
 // "No space left on device" and the like, for messages.
 std::string ErrnoText(int err);
 

@@ -55,12 +55,9 @@ Status Folder::Create(const std::string& path, std::unique_ptr<Folder>* out,
 Status Folder::Create(const std::string& path, const std::tm& created,
                       std::unique_ptr<Folder>* out, FolderOptions options) {
   out->reset();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return Status::AlreadyExists("?Open Failed, File already exits - " + path);
-    if (errno == EMFILE || errno == ENFILE) return Status::IOError("?Open Failed, Too Many open files");
-    return Status::IOError("?Open Failed for file - " + path);
-  }
+  int fd = -1;
+  Status made = CreateExclusive(path, &fd);
+  if (!made.ok()) return made;
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd), std::move(options)));
   Status s = Lock(fd, path);
   if (s.ok()) {
