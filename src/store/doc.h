@@ -47,4 +47,11 @@ struct DOC {
 
 using DocList = std::vector<DOC>;
 
+// The document with ID `id`, or nullptr. IDs are unique within a folder.
+inline const DOC* FindDocument(const DocList& docs, std::uint16_t id) {
+  for (const DOC& d : docs)
+    if (d.iUDI == id) return &d;
+  return nullptr;
+}
+
 }  // namespace orv

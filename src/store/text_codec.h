@@ -11,6 +11,9 @@ namespace orv {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the character's UTF-8 bytes to `out`.
+void AppendUtf8(char32_t c, std::string& out);
+
 // The bytes as UTF-8 for display: unchanged when they are valid UTF-8,
 // else decoded as Windows-1252.
 std::string DisplayText(std::string_view bytes);

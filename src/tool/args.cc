@@ -1,6 +1,26 @@
 #include "tool/args.h"
 
+#include <charconv>
+
 namespace orv::tool {
+
+bool ParseNumber(const std::string& text, long low, long high, long* value) {
+  long n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < low || n > high)
+    return false;
+  *value = n;
+  return true;
+}
+
+bool ParseSettingsOption(const ParsedArgs& args, std::uint16_t* word) {
+  auto it = args.values.find("settings");
+  if (it == args.values.end()) return true;
+  long n = 0;
+  if (!ParseNumber(it->second, 0, 0xFFFF, &n)) return false;
+  *word = static_cast<std::uint16_t>(n);
+  return true;
+}
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args,
                      const std::set<std::string>& with_value,

@@ -1,5 +1,4 @@
 // orvtool extract: writes one document of a folder to a new file.
-#include <cstdlib>
 #include <iostream>
 
 #include "retrieval/extract_copy.h"
@@ -14,14 +13,6 @@ namespace orv::tool {
 namespace {
 
 const char kUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
-
-// The document ID, 1 to 65535, or 0 when the text is no such number.
-std::uint16_t ParseId(const std::string& text) {
-  char* end = nullptr;
-  unsigned long n = std::strtoul(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || n == 0 || n > kMaxDocumentId) return 0;
-  return static_cast<std::uint16_t>(n);
-}
 
 // Where an external document is read from: its directory on the volume
 // given by --volume, else on a mounted volume with the record's label.
@@ -47,15 +38,14 @@ int Extract(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"volume"}, {});
   if (!a.error.empty() || a.positional.size() != 3) return Fail(std::string("usage: orvtool ") + kUsage);
   const std::string& output = a.positional[2];
-  std::uint16_t id = ParseId(a.positional[1]);
-  if (id == 0) return Fail("?Document ID must be a number from 1 to 65535");
+  long id = 0;
+  if (!ParseNumber(a.positional[1], 1, kMaxDocumentId, &id))
+    return Fail("?Document ID must be a number from 1 to 65535");
 
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
-  const DOC* doc = nullptr;
-  for (const DOC& d : folder->docs())
-    if (d.iUDI == id) doc = &d;
+  const DOC* doc = FindDocument(folder->docs(), static_cast<std::uint16_t>(id));
   if (!doc) return Fail("?No document " + a.positional[1] + " in " + a.positional[0]);
 
   const bool external = doc->wDocStatus & kStatusExternal;

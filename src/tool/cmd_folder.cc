@@ -83,13 +83,7 @@ int List(const std::vector<std::string>& args) {
   if (!a.error.empty() || a.positional.size() != 1)
     return Fail("usage: orvtool list FOLDER [--settings N]");
   std::uint16_t word = settings::kAll;
-  if (a.values.count("settings")) {
-    const std::string& v = a.values["settings"];
-    char* end = nullptr;
-    unsigned long n = std::strtoul(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || n > 65535) return Fail("?Settings must be a number from 0 to 65535");
-    word = static_cast<std::uint16_t>(n);
-  }
+  if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());

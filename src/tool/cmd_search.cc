@@ -1,5 +1,4 @@
 // orvtool search: the result lines the Search dialog would show.
-#include <cstdlib>
 #include <iostream>
 
 #include "retrieval/search.h"
@@ -20,14 +19,7 @@ int SearchCommand(const std::vector<std::string>& args) {
   if (!a.error.empty() || a.positional.size() != 2)
     return Fail(std::string("usage: orvtool ") + kUsage);
   std::uint16_t columns = settings::kAll;
-  if (a.values.count("settings")) {
-    const std::string& v = a.values["settings"];
-    char* end = nullptr;
-    unsigned long n = std::strtoul(v.c_str(), &end, 10);
-    if (v.empty() || *end != '\0' || n > 65535)
-      return Fail("?Settings must be a number from 0 to 65535");
-    columns = static_cast<std::uint16_t>(n);
-  }
+  if (!ParseSettingsOption(a, &columns)) return Fail("?Settings must be a number from 0 to 65535");
   // With no option given: index and text, without case.
   std::uint16_t options = settings::kSearchIndex | settings::kSearchText;
   if (a.has("index") || a.has("text") || a.has("case")) {

@@ -1,7 +1,6 @@
 // orvtool view: the lines the viewer shows for one document, each
 // character counted as one unit of width.
 #include <cstdio>
-#include <cstdlib>
 
 #include "retrieval/view_document.h"
 #include "store/folder.h"
@@ -16,31 +15,20 @@ constexpr char kUsage[] = "view FOLDER ID [--width N]";
 constexpr int kDefaultWidth = 56;  // the viewer's list box, in average characters
 constexpr long kMaxWidth = 32767;
 
-// A decimal number from `low` to `high`, or -1.
-long ParseNumber(const std::string& text, long low, long high) {
-  char* end = nullptr;
-  long n = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || n < low || n > high) return -1;
-  return n;
-}
-
 int ViewCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"width"}, {});
   if (!a.error.empty() || a.positional.size() != 2) return Fail(std::string("usage: orvtool ") + kUsage);
-  long id = ParseNumber(a.positional[1], 1, 65535);
-  if (id < 0) return Fail("?Document ID must be a number from 1 to 65535");
+  long id = 0;
+  if (!ParseNumber(a.positional[1], 1, 65535, &id))
+    return Fail("?Document ID must be a number from 1 to 65535");
   long width = kDefaultWidth;
-  if (a.values.count("width")) {
-    width = ParseNumber(a.values["width"], 1, kMaxWidth);
-    if (width < 0) return Fail("?Width must be a number from 1 to " + std::to_string(kMaxWidth));
-  }
+  if (a.values.count("width") && !ParseNumber(a.values["width"], 1, kMaxWidth, &width))
+    return Fail("?Width must be a number from 1 to " + std::to_string(kMaxWidth));
 
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
-  const DOC* doc = nullptr;
-  for (const DOC& d : folder->docs())
-    if (d.iUDI == id) doc = &d;
+  const DOC* doc = FindDocument(folder->docs(), static_cast<std::uint16_t>(id));
   if (!doc) return Fail("?No document " + std::to_string(id) + " in " + folder->path());
 
   ViewLines lines;

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <charconv>
 #include <iostream>
 #include <memory>
 
@@ -19,14 +18,6 @@ namespace orv::tool {
 namespace {
 
 constexpr const char* kUsage = "print FOLDER --pdf OUT.pdf [--settings N]";
-
-bool ParseSettings(const std::string& text, std::uint16_t* out) {
-  unsigned value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFF) return false;
-  *out = static_cast<std::uint16_t>(value);
-  return true;
-}
 
 // Fonts and the PDF writer need a Gui application; orvtool has no display,
 // so it runs on the offscreen platform.
@@ -44,7 +35,7 @@ int RunPrint(const std::vector<std::string>& args) {
   if (parsed.positional.size() != 1 || !parsed.values.count("pdf"))
     return Fail(std::string("usage: orvtool ") + kUsage);
   std::uint16_t settings = settings::kAll;
-  if (parsed.values.count("settings") && !ParseSettings(parsed.values["settings"], &settings))
+  if (!ParseSettingsOption(parsed, &settings))
     return Fail("orvtool print: --settings takes a number from 0 to 65535");
 
   const std::string& folder_path = parsed.positional[0];
