@@ -21,6 +21,7 @@
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "store/folder_format.h"
+#include "shell/window_fixture.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
@@ -63,31 +64,13 @@ class FormWatch : public QObject {
   bool ok_;
 };
 
-class AddTest : public ::testing::Test {
+class AddTest : public test::WindowTest {
  protected:
   void SetUp() override {
-    test::EnsureApplication();
-    old_cwd_ = QDir::currentPath();
-    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
-    root_ = QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString();
+    test::WindowTest::SetUp();
     QDir(QString::fromStdString(root_)).mkpath("sub");
-    QDir::setCurrent(QString::fromStdString(root_));
-    window_ = std::make_unique<MainWindow>(ProfileStore(), &help_);
-    GetWinIniFile(state());
-    state().zsDefPath = root_;
     // Documents are copied in unless a test keeps them on their volume.
     state().wSettings = settings::kAll & ~(settings::kExternal | settings::kDeleteAdded);
-    window_->resize(900, 500);
-    window_->show();
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(old_cwd_);
-  }
-
-  AppState& state() { return window_->state(); }
-  std::string Key(const std::string& key) {
-    return state().profile.ReadKey("ORV", key).value_or("<absent>");
   }
   // Makes the folder F.ORV and opens it in the window.
   void OpenFolder(FolderOptions options = {}) {
@@ -111,13 +94,6 @@ class AddTest : public ::testing::Test {
     list->setCurrentItem(item);
     emit list->itemDoubleClicked(item);
   }
-
-  test::TempDir dir_;
-  QString old_cwd_;
-  std::string root_;
-  test::RecordingHelp help_;
-  test::CapturedMessages messages_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {

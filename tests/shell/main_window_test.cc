@@ -17,46 +17,19 @@
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
 #include "shell/settings.h"
+#include "shell/window_fixture.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowTest {
  protected:
-  void SetUp() override {
-    test::EnsureApplication();
-    old_cwd_ = QDir::currentPath();
-    setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
-    root_ = QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString();
-    QDir::setCurrent(QString::fromStdString(root_));
-    window_ = std::make_unique<MainWindow>(ProfileStore(), &help_);
-    GetWinIniFile(window_->state());
-    window_->state().zsDefPath = root_;
-    window_->resize(900, 500);
-    window_->show();
-  }
-  void TearDown() override {
-    window_.reset();
-    QDir::setCurrent(old_cwd_);
-  }
-
-  AppState& state() { return window_->state(); }
-  std::string Key(const std::string& key) {
-    return state().profile.ReadKey("ORV", key).value_or("<absent>");
-  }
   // Types `text` in the dialog's edit field `field` and presses OK.
   static void TypeAndOk(QDialog* d, int field, const QString& text) {
     Control<QLineEdit>(d, field)->setText(text);
     Control<QPushButton>(d, kIdOk)->click();
   }
-
-  test::TempDir dir_;
-  QString old_cwd_;
-  std::string root_;
-  test::RecordingHelp help_;
-  test::CapturedMessages messages_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(MainWindowTest, TheWholeMenu) {
