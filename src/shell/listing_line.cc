@@ -1,5 +1,6 @@
 #include "shell/listing_line.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -27,6 +28,39 @@ constexpr Column kColumns[] = {
 
 constexpr char kBlanks[] = "                                        ";  // 40
 
+// 0-99 as "%2d" writes them.
+constexpr char kTwoWide[] =
+    " 0 1 2 3 4 5 6 7 8 9101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of v < 10^8, one per byte, most significant
+// byte first in memory (lowest in the word), without a division loop: the
+// halves are split into pairs and the pairs into digits in parallel lanes.
+std::uint64_t EightDigits(std::uint32_t v) {
+  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+  const std::uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // each / 100
+  const std::uint64_t pairs = ((halves - 100 * high_pairs) << 16) + high_pairs;
+  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // each / 10
+  return tens + ((pairs - 10 * tens) << 8);
+}
+
+// Whether all N bytes of the field's buffer are below 0x80, eight at a time
+// (the last word overlaps the one before when N is not a multiple of 8). A
+// byte past the text may say no and send plain text the slow way, which
+// gives the same line.
+template <std::size_t N>
+bool IsAscii(const FixedText<N>& field) {
+  static_assert(N >= 8);
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < N; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, field.data() + (i + 8 <= N ? i : N - 8), 8);
+    any |= word;
+  }
+  return (any & 0x8080808080808080ull) == 0;
+}
+
 // Writes a line into a buffer that is known to be large enough.
 class LineWriter {
  public:
@@ -40,6 +74,49 @@ class LineWriter {
   void Blanks(std::size_t n) {
     std::memcpy(p_, kBlanks, sizeof kBlanks - 1);
     p_ += n;
+  }
+
+  // v < 10^8 in eight characters: right-aligned in blanks, or with its
+  // leading zeros when `zeros` is set. One 8-byte store.
+  void Eight(std::uint32_t v, bool zeros) {
+    const std::uint64_t digits = EightDigits(v);
+    std::uint64_t text = digits | 0x3030303030303030ull;
+    if (!zeros) {
+      // Leading zero digits are the low zero bytes; the last digit always stays.
+      const int lead = std::countr_zero(digits | (1ull << 56)) / 8;
+      const std::uint64_t blank = (1ull << (8 * lead)) - 1;
+      text = (text & ~blank) | (0x2020202020202020ull & blank);
+    }
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(p_, &text, 8);
+    p_ += 8;
+  }
+
+  // A 32-bit count right-aligned in ten characters, as many as it can have.
+  void Ten(std::uint32_t v) {
+    if (v < 100000000) {
+      Blanks(2);
+      Eight(v, false);
+    } else {
+      Two(static_cast<int>(v / 100000000));
+      Eight(v % 100000000, true);
+    }
+  }
+
+  // printf's "%2d": 0-99 from a table, 100-999 (this century's years) by
+  // their digits, anything else the long way.
+  void Two(int v) {
+    if (v >= 0 && v < 100) {
+      std::memcpy(p_, kTwoWide + 2 * v, 2);
+      p_ += 2;
+    } else if (v >= 100 && v < 1000) {
+      p_[0] = static_cast<char>('0' + v / 100);
+      p_[1] = static_cast<char>('0' + v / 10 % 10);
+      p_[2] = static_cast<char>('0' + v % 10);
+      p_ += 3;
+    } else {
+      Number(v, 2);
+    }
   }
 
   // printf's "%<width>d": right-aligned in `width`, wider when it needs more.
@@ -63,9 +140,8 @@ class LineWriter {
   void Padded(const FixedText<N>& field, std::size_t width, bool left_align) {
     static_assert(N <= sizeof kBlanks - 1);
     std::string_view bytes = field.view();
-    unsigned char high = 0;  // an OR over the bytes, which compilers vectorise
-    for (char c : bytes) high |= static_cast<unsigned char>(c);
-    if (high < 0x80 && N == width) {
+    const bool ascii = IsAscii(field);
+    if (ascii && N == width) {
       // The common case: N bytes copied at once (the field's buffer holds
       // them), then blanks over whatever follows the text.
       const std::size_t pad = width - bytes.size();
@@ -74,11 +150,13 @@ class LineWriter {
         std::memcpy(p_, bytes.data(), N);
         std::memcpy(p_ + bytes.size(), kBlanks, N);
       } else {
+        // All N of the buffer's bytes go in behind the blanks; what lies
+        // past the field is overwritten by the next one or past the line.
         std::memcpy(p_, kBlanks, N);
-        std::memcpy(p_ + pad, bytes.data(), bytes.size());
+        std::memcpy(p_ + pad, bytes.data(), N);
       }
       p_ += N;
-    } else if (high < 0x80) {
+    } else if (ascii) {
       Text(bytes, bytes.size(), width, left_align);
     } else {
       std::string decoded = DisplayText(bytes);
@@ -117,19 +195,19 @@ int ListingWidth(std::uint16_t settings) {
 
 char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at) {
   LineWriter w(at);
-  if (settings & settings::kShowId) w.Number(doc.iUDI, 8);
+  if (settings & settings::kShowId) w.Eight(doc.iUDI, false);
   if (settings & settings::kShowName) w.Padded(doc.cOldFileName, 12, false);
   if (settings & settings::kShowSize) {
     w.Char(' ');
-    w.Number(doc.ulByteCount, 10);
+    w.Ten(doc.ulByteCount);
   }
   if (settings & settings::kShowDate) {
     w.Char(' ');
-    w.Number(doc.iMonth, 2);
+    w.Two(doc.iMonth);
     w.Char('/');
-    w.Number(doc.iDay, 2);
+    w.Two(doc.iDay);
     w.Char('/');
-    w.Number(doc.iYear, 2);
+    w.Two(doc.iYear);
   }
   if (settings & settings::kShowTo) w.Padded(doc.zsTo, 20, true);
   if (settings & settings::kShowFrom) w.Padded(doc.zsFrom, 20, true);

@@ -141,7 +141,7 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
     return Status::Full("?Document too large for a folder - " + pending.path);
   if (pending.external) {
     std::string dir = RealDirectory(DirectoryOf(pending.path));
-    auto volume = options_.volumes(dir);
+    auto volume = options_.volumes ? options_.volumes(dir) : GetVolume(dir);
     if (!volume) return Status::NotFound("Failed to get the Volume Label");
     source.record = ExternalRecordText(*volume, dir);
     source.record.push_back('\0');

@@ -27,10 +27,6 @@ struct date {
 // file's field was empty, and the stored date bytes (0-255); a record just
 // appended holds the texts and date values as they were given.
 struct DOC {
-  // User-provided so that emplace_back() does not zero the whole record
-  // before the members are set (the loader fills thousands of them).
-  DOC() {}
-
   std::uint16_t iUDI = 0;        // document ID, 1, 2, 3 ...
   std::uint32_t lpUDI = 0;       // position of the index entry in the file
   std::uint32_t lpPointer = 0;   // stored bytes, or the external volume record

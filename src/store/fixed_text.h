@@ -22,7 +22,7 @@ class FixedText {
   static_assert(N < 256);
 
  public:
-  FixedText() { data_[0] = '\0'; }
+  FixedText() { std::memset(data_, 0, sizeof data_); }
   FixedText(std::string_view text) { assign(text); }  // NOLINT: reads like a string
   FixedText(const std::string& text) { assign(text); }  // NOLINT
   FixedText(const char* text) { assign(text); }  // NOLINT
@@ -62,9 +62,6 @@ class FixedText {
   friend bool operator==(const FixedText& a, const char* b) { return a.view() == b; }
   friend bool operator==(const FixedText& a, const std::string& b) { return a.view() == b; }
   friend bool operator==(const FixedText& a, const FixedText& b) { return a.view() == b.view(); }
-  // Copies only the bytes in use.
-  FixedText(const FixedText& other) { assign(other.view()); }
-  FixedText& operator=(const FixedText& other) { return assign(other.view()); }
   friend std::string operator+(const std::string& a, const FixedText& b) { return a + b.str(); }
   friend std::string operator+(const FixedText& a, const std::string& b) { return a.str() + b; }
   friend std::string operator+(const char* a, const FixedText& b) { return a + b.str(); }
@@ -75,11 +72,14 @@ class FixedText {
   FixedText& assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
     std::memcpy(data_, text.data(), size_);
-    data_[size_] = '\0';
+    std::memset(data_ + size_, 0, sizeof data_ - size_);
     return *this;
   }
 
-  char data_[N + 1];  // size_ bytes, then a NUL; the rest is never read
+  // size_ bytes, then a NUL. Every byte is set (NULs, or a field's stored
+  // bytes past its text), so the whole buffer may be copied or scanned at
+  // once; a plain copy of the record copies it whole.
+  char data_[N + 1];
   std::uint8_t size_ = 0;
 };
 

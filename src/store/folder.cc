@@ -42,7 +42,6 @@ std::tm LocalNow() {
 Folder::Folder(std::string path, std::unique_ptr<FileIo> io, FolderOptions options)
     : path_(std::move(path)), io_(std::move(io)), options_(std::move(options)) {
   if (options_.wrap_io) io_ = options_.wrap_io(std::move(io_));
-  if (!options_.volumes) options_.volumes = GetVolume;
 }
 
 Folder::~Folder() = default;  // closing the descriptor releases the lock
@@ -78,9 +77,10 @@ Status Folder::Create(const std::string& path, const std::tm& created,
   return Status::Ok();
 }
 
-Status Folder::Open(const std::string& path, std::unique_ptr<Folder>* out, FolderOptions options) {
+Status Folder::OpenLocked(const std::string& path, int flags, FolderOptions options,
+                          std::unique_ptr<Folder>* out) {
   out->reset();
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return Status::NotFound("?Open failed for file " + path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -89,14 +89,38 @@ Status Folder::Open(const std::string& path, std::unique_ptr<Folder>* out, Folde
   }
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd), std::move(options)));
   Status s = Lock(fd, path);
+  if (!s.ok()) return s;
+  *out = std::move(folder);
+  return Status::Ok();
+}
+
+Status Folder::Open(const std::string& path, std::unique_ptr<Folder>* out, FolderOptions options) {
+  std::unique_ptr<Folder> folder;
+  Status s = OpenLocked(path, O_RDWR, std::move(options), &folder);
   if (s.ok()) s = folder->GetDocIndex();
   if (!s.ok()) return s;
   *out = std::move(folder);
   return Status::Ok();
 }
 
+Status Folder::Scan(const std::string& path, const BlockVisitor& visit, FolderOptions options) {
+  std::unique_ptr<Folder> folder;
+  Status s = OpenLocked(path, O_RDONLY, std::move(options), &folder);
+  if (s.ok()) s = folder->ScanDocIndex(visit);
+  return s;
+}
+
 Status Folder::GetDocIndex() {
   docs_.clear();
+  DocList docs;
+  Status s = ScanDocIndex(
+      [&docs](std::span<const DOC> block) { docs.insert(docs.end(), block.begin(), block.end()); },
+      &docs);
+  if (s.ok()) docs_ = std::move(docs);
+  return s;
+}
+
+Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* reserve) {
   Status s = io_->Size(&file_size_);
   if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
 
@@ -111,11 +135,11 @@ Status Folder::GetDocIndex() {
                                                  " is not between 1 and " + At(kMaxIndexSize)));
   const std::uint32_t block_size = BlockSize(h.index_size);
 
-  DocList docs;
   // The header's last ID is a good guess at the count; the file's size
   // bounds it, so a damaged header cannot make this allocation huge.
-  docs.reserve(std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize));
+  if (reserve) reserve->reserve(std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize));
   std::vector<std::uint8_t> block(block_size);
+  DocList entries(h.index_size);
   std::uint64_t pos = h.first_block;
   std::uint64_t min_pos = kHeaderSize;  // a block never lies before the end of the previous one
   std::uint32_t last_block = 0, used_in_last = 0;
@@ -136,7 +160,7 @@ Status Folder::GetDocIndex() {
     for (; used < h.index_size; ++used) {
       const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
       if (getw(e + kIdOffset) == 0) break;
-      DOC& doc = docs.emplace_back();
+      DOC& doc = entries[used];
       DecodeEntry(e, &doc);
       doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
       std::uint64_t end = std::uint64_t{doc.lpPointer} +
@@ -145,12 +169,12 @@ Status Folder::GetDocIndex() {
         return Status::Corruption(Damaged(path_, "document " + At(doc.iUDI) +
                                                      " lies past the end of the file"));
     }
+    if (used > 0) visit(std::span<const DOC>(entries.data(), used));
     last_block = static_cast<std::uint32_t>(pos);
     used_in_last = used;
     min_pos = pos + block_size;
     pos = getl(block.data());
   }
-  docs_ = std::move(docs);
   index_size_ = h.index_size;
   first_block_ = h.first_block;
   last_block_ = last_block;

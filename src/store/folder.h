@@ -68,6 +68,16 @@ class Folder {
   static Status Open(const std::string& path, std::unique_ptr<Folder>* out,
                      FolderOptions options = {});
 
+  // The entries of one index block, in file order.
+  using BlockVisitor = std::function<void(std::span<const DOC> block)>;
+  // Opens `path` for reading as Open does (locked, every check), hands its
+  // entries to `visit` a block at a time as they are read, and closes it.
+  // Nothing is kept, so a folder of any size is gone through in little
+  // memory. When a later block is damaged, the blocks before it have been
+  // handed over and the failure is Open's.
+  static Status Scan(const std::string& path, const BlockVisitor& visit,
+                     FolderOptions options = {});
+
   // The path as it was given to Create or Open.
   const std::string& path() const { return path_; }
   // The document list, in the order of addition.
@@ -106,6 +116,13 @@ class Folder {
 
  private:
   Folder(std::string path, std::unique_ptr<FileIo> io, FolderOptions options);
+  // Opens an existing file with `flags` and locks it; the index is not read.
+  static Status OpenLocked(const std::string& path, int flags, FolderOptions options,
+                           std::unique_ptr<Folder>* out);
+  // Reads and checks the index, handing each block's entries to `visit`,
+  // and sets the bookkeeping of the last block. `reserve`, when given, is
+  // made ready for the document count the header promises.
+  Status ScanDocIndex(const BlockVisitor& visit, DocList* reserve = nullptr);
 
   struct Source;     // a document of a batch, opened and checked
   struct Placement;  // where it goes

@@ -1,6 +1,7 @@
 #include "store/folder_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "store/coding.h"
@@ -69,19 +70,28 @@ void EncodeEntry(const DOC& doc, std::uint8_t* out) {
 namespace {
 
 // The length of a text field's value: the bytes before the first NUL,
-// found eight bytes at a time (this runs for every field of every document
-// when a folder opens).
-std::size_t FieldLength(const std::uint8_t* field, std::size_t width) {
-  std::uint8_t padded[48] = {};
-  std::memcpy(padded, field, width);
-  for (std::size_t i = 0; i < width; i += 8) {
+// found eight bytes at a time straight from the entry. The last word may
+// run past the field into the entry's next bytes; they are not counted.
+template <std::size_t N>
+std::size_t FieldLength(const std::uint8_t* field) {
+  static_assert(std::endian::native == std::endian::little);
+  // Every word is looked at and the first zero picked without a branch on
+  // the text: field lengths vary from entry to entry and would be guessed wrong.
+  std::size_t length = N;
+  for (std::size_t i = (N + 7) / 8 * 8; i != 0;) {
+    i -= 8;
     std::uint64_t word;
-    std::memcpy(&word, padded + i, 8);
+    std::memcpy(&word, field + i, 8);
+    // A set high bit for each zero byte (and perhaps for bytes after the
+    // first zero, which the lowest set bit never is).
     std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-    if (zero) return std::min(width, i + static_cast<std::size_t>(__builtin_ctzll(zero) / 8));
+    length = zero ? i + static_cast<std::size_t>(std::countr_zero(zero) / 8) : length;
   }
-  return width;
+  return std::min(N, length);
 }
+// The words read for the last field end inside the entry.
+static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
+static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
 
 // ReadTextField into a record's field, without building a std::string.
 template <std::size_t N>
@@ -89,7 +99,7 @@ void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
   static constexpr char kBlanks[] = "                                        ";
   static_assert(sizeof kBlanks - 1 >= N);
   if (field[0] == 0) out->AssignField(kBlanks, N);
-  else out->AssignField(reinterpret_cast<const char*>(field), FieldLength(field, N));
+  else out->AssignField(reinterpret_cast<const char*>(field), FieldLength<N>(field));
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ std::string StoredName(std::string_view file_name);
 // The entry of `doc` (iUDI, lpPointer, texts, low bytes of the date,
 // cOldFileName, ulByteCount, wDocStatus) into the first 107 bytes of out.
 void EncodeEntry(const DOC& doc, std::uint8_t* out);
-// An entry as the loader reads it, into *doc; lpUDI is left to the caller.
+// An entry as the loader reads it from the whole kEntrySize bytes at
+// `entry`, into *doc; lpUDI is left to the caller.
 void DecodeEntry(const std::uint8_t* entry, DOC* doc);
 
 }  // namespace orv

@@ -7,12 +7,11 @@
 #include "store/folder_format.h"
 #include "tool/args.h"
 #include "tool/commands.h"
+#include "tool/relayed.h"
 
 namespace orv::tool {
 
 namespace {
-
-const char kUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
 
 // Where an external document is read from: its directory on the volume
 // given by --volume, else on a mounted volume with the record's label.
@@ -36,7 +35,8 @@ Status ExternalSource(const Folder& folder, const DOC& doc, const ParsedArgs& a,
 
 int Extract(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"volume"}, {});
-  if (!a.error.empty() || a.positional.size() != 3) return Fail(std::string("usage: orvtool ") + kUsage);
+  if (!a.error.empty() || a.positional.size() != 3)
+    return Fail(std::string("usage: orvtool ") + kExtractUsage);
   const std::string& output = a.positional[2];
   long id = 0;
   if (!ParseNumber(a.positional[1], 1, kMaxDocumentId, &id))
@@ -63,7 +63,7 @@ int Extract(const std::vector<std::string>& args) {
   return 0;
 }
 
-OrvtoolCommand extract_command({"extract", kUsage, Extract});
+OrvtoolCommand extract_command({"extract", kExtractUsage, Extract});
 
 }  // namespace
 

@@ -1,16 +1,14 @@
-// orvtool new, add and list: making a folder, adding documents, listing it.
+// orvtool new and list: making a folder, listing it.
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <span>
 #include <vector>
 
-#include "intake/add_rules.h"
-#include "intake/date_text.h"
-#include "intake/document_info.h"
 #include "shell/listing_line.h"
 #include "shell/settings.h"
 #include "store/folder.h"
-#include "store/text_codec.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 
@@ -32,51 +30,53 @@ int New(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The pending document for one file: fields and date given on the command
-// line, the rest read out of the file as the details form would.
-PendingDocument Pending(const std::string& path, const ParsedArgs& a) {
-  auto given = [&](const char* name) -> const std::string* {
-    auto it = a.values.find(name);
-    return it == a.values.end() ? nullptr : &it->second;
-  };
-  PendingDocument doc;
-  doc.path = path;
-  DocumentInfo info;
-  if (!given("to") || !given("from") || !given("subject")) info = GetDocumentInfo(path);
-  doc.to = FormField(given("to") ? *given("to") : info.to, kToWidth);
-  doc.from = FormField(given("from") ? *given("from") : info.from, kFromWidth);
-  doc.subject = FormField(given("subject") ? *given("subject") : info.subject, kSubjectWidth);
-  if (given("date")) doc.day = ParseDateText(*given("date"));
-  else FileDate(path, &doc.day);  // a file without a date fails when it is added
-  doc.external = a.flags.count("external") > 0;
-  doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
-  return doc;
-}
+// Lines go out as the index is read, in chunks of 128 KiB, so a folder of
+// any size lists in little memory. The header waits for the first block: a
+// folder refused at the start prints nothing.
+class ListingOutput {
+ public:
+  explicit ListingOutput(std::uint16_t settings) : settings_(settings) {}
 
-// Adds every file in one durable batch; a file that cannot be added is
-// reported and the others go in.
-int Add(const std::vector<std::string>& args) {
-  ParsedArgs a = ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete"});
-  if (!a.error.empty() || a.positional.size() < 2)
-    return Fail("usage: orvtool add FOLDER FILE... [--to T] [--from F] [--subject S] "
-                "[--date M/D/Y] [--external] [--delete]");
-  std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
-  if (!s.ok()) return Fail(s.message());
+  void Add(std::span<const DOC> block) {
+    Start();
+    for (const DOC& doc : block) {
+      if (static_cast<std::size_t>(chunk_.get() + kChunkSize - p_) < kMaxListingLineBytes + 1)
+        WriteHeld();
+      p_ = WriteListingLine(doc, settings_, p_);
+      *p_++ = '\n';
+    }
+  }
+  // The header (if no block came) and the lines still held; false when a
+  // write failed.
+  bool Finish() {
+    Start();
+    WriteHeld();
+    return std::fflush(stdout) == 0;
+  }
+  // The lines still held, and nothing more: for a folder found damaged.
+  void Flush() {
+    WriteHeld();
+    std::fflush(stdout);
+  }
 
-  std::vector<PendingDocument> batch;
-  for (std::size_t i = 1; i < a.positional.size(); ++i) batch.push_back(Pending(a.positional[i], a));
-  std::size_t before = folder->docs().size();
-  std::vector<Status> results;
-  s = folder->AddDocuments(batch, &results);
-  std::string out;
-  for (std::size_t i = before; i < folder->docs().size(); ++i)
-    out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
-  std::cout << out << std::flush;
-  for (const Status& r : results)
-    if (!r.ok()) std::cerr << r.message() << '\n';
-  return s.ok() ? 0 : 1;
-}
+ private:
+  void Start() {
+    if (started_) return;
+    started_ = true;
+    std::string header = ListingHeader(settings_) + '\n';
+    std::fwrite(header.data(), 1, header.size(), stdout);
+  }
+  void WriteHeld() {
+    std::fwrite(chunk_.get(), 1, static_cast<std::size_t>(p_ - chunk_.get()), stdout);
+    p_ = chunk_.get();
+  }
+
+  static constexpr std::size_t kChunkSize = 128 * 1024;
+  const std::uint16_t settings_;
+  std::unique_ptr<char[]> chunk_{new char[kChunkSize]};  // not zeroed: written before it is read
+  char* p_ = chunk_.get();
+  bool started_ = false;
+};
 
 int List(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings"}, {});
@@ -84,28 +84,16 @@ int List(const std::vector<std::string>& args) {
     return Fail("usage: orvtool list FOLDER [--settings N]");
   std::uint16_t word = settings::kAll;
   if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
-  std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
-  if (!s.ok()) return Fail(s.message());
-  std::string header = ListingHeader(word) + '\n';
-  std::fwrite(header.data(), 1, header.size(), stdout);
-  // Lines go out in chunks of a quarter mebibyte, whatever the folder's size.
-  std::vector<char> chunk(256 * 1024);
-  char* p = chunk.data();
-  for (const DOC& doc : folder->docs()) {
-    if (static_cast<std::size_t>(chunk.data() + chunk.size() - p) < kMaxListingLineBytes + 1) {
-      std::fwrite(chunk.data(), 1, static_cast<std::size_t>(p - chunk.data()), stdout);
-      p = chunk.data();
-    }
-    p = WriteListingLine(doc, word, p);
-    *p++ = '\n';
+  ListingOutput out(word);
+  Status s = Folder::Scan(a.positional[0], [&out](std::span<const DOC> block) { out.Add(block); });
+  if (!s.ok()) {
+    out.Flush();  // the lines of the blocks before the damage
+    return Fail(s.message());
   }
-  std::fwrite(chunk.data(), 1, static_cast<std::size_t>(p - chunk.data()), stdout);
-  return std::fflush(stdout) == 0 ? 0 : Fail("?Write failed: " + ErrnoText(errno));
+  return out.Finish() ? 0 : Fail("?Write failed: " + ErrnoText(errno));
 }
 
 OrvtoolCommand new_command({"new", "new FOLDER", New});
-OrvtoolCommand add_command({"add", "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] [--delete]", Add});
 OrvtoolCommand list_command({"list", "list FOLDER [--settings N]", List});
 
 }  // namespace

@@ -1,6 +1,6 @@
 // orvtool print FOLDER --pdf OUT.pdf [--settings N]: the folder's listing
 // printed into a new PDF file, as the Print command prints it. Built into
-// orvtool-print, which orvtool print runs (see cmd_print.cc).
+// orvtool-print, which orvtool print runs (see relayed.h).
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPdfWriter>
@@ -12,12 +12,11 @@
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"
+#include "tool/relayed.h"
 
 namespace orv::tool {
 
 namespace {
-
-constexpr const char* kUsage = "print FOLDER --pdf OUT.pdf [--settings N]";
 
 // Fonts and the PDF writer need a Gui application; orvtool has no display,
 // so it runs on the offscreen platform.
@@ -33,7 +32,7 @@ int RunPrint(const std::vector<std::string>& args) {
   ParsedArgs parsed = ParseArgs(args, {"pdf", "settings"}, {});
   if (!parsed.error.empty()) return Fail("orvtool print: " + parsed.error);
   if (parsed.positional.size() != 1 || !parsed.values.count("pdf"))
-    return Fail(std::string("usage: orvtool ") + kUsage);
+    return Fail(std::string("usage: orvtool ") + kPrintUsage);
   std::uint16_t settings = settings::kAll;
   if (!ParseSettingsOption(parsed, &settings))
     return Fail("orvtool print: --settings takes a number from 0 to 65535");
@@ -61,7 +60,7 @@ int RunPrint(const std::vector<std::string>& args) {
   return 0;
 }
 
-OrvtoolCommand registered({"print", kUsage, RunPrint});
+OrvtoolCommand registered({"print", kPrintUsage, RunPrint});
 
 }  // namespace
 

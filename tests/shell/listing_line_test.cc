@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "shell/settings.h"
 #include "store/folder_format.h"
 
@@ -51,6 +53,29 @@ TEST(ListingLineTest, WideValuesWidenTheirColumn) {
   d.ulByteCount = 3000000000u;
   EXPECT_EQ(ListingLine(d, settings::kShowDate), "  3/ 7/126");
   EXPECT_EQ(ListingLine(d, settings::kShowId | settings::kShowSize), "   65535 3000000000");
+}
+
+// Numbers as printf's %8u, %10u and %2d write them, at the edges of each
+// way of writing them.
+TEST(ListingLineTest, NumbersAsPrintfWritesThem) {
+  DOC d = Letter();
+  char want[64];
+  for (std::uint16_t id : {0, 1, 9, 10, 99, 100, 9999, 10000, 65535}) {
+    d.iUDI = id;
+    std::snprintf(want, sizeof want, "%8u", static_cast<unsigned>(id));
+    EXPECT_EQ(ListingLine(d, settings::kShowId), want);
+  }
+  for (std::uint32_t size : {0u, 7u, 10u, 1234u, 99999999u, 100000000u, 100000001u, 1000000000u,
+                             4294967295u}) {
+    d.ulByteCount = size;
+    std::snprintf(want, sizeof want, " %10u", size);
+    EXPECT_EQ(ListingLine(d, settings::kShowSize), want);
+  }
+  for (int v : {0, 9, 10, 99, 100, 255, 999, 1000, 32767, -1, -10, -32768}) {
+    d.iMonth = d.iDay = d.iYear = static_cast<std::int16_t>(v);
+    std::snprintf(want, sizeof want, " %2d/%2d/%2d", v, v, v);
+    EXPECT_EQ(ListingLine(d, settings::kShowDate), want);
+  }
 }
 
 TEST(ListingLineTest, PadsByCharactersNotBytes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/coding.h"
@@ -42,6 +43,27 @@ TEST(TextFieldTest, WritesAndReadsByTheFieldRule) {
     WriteTextField(c.value, c.width, reinterpret_cast<std::uint8_t*>(out.data()));
     EXPECT_EQ(out, c.bytes) << c.value;
     EXPECT_EQ(ReadTextField(reinterpret_cast<const std::uint8_t*>(out.data()), c.width), c.read_back);
+  }
+}
+
+// Whatever follows a field's NUL in the entry, the text ends there.
+TEST(DecodeEntryTest, TextsEndAtTheirNulWhateverFollows) {
+  for (std::size_t length = 0; length <= kSubjectWidth; ++length) {
+    std::uint8_t entry[kEntrySize];
+    std::memset(entry, 0xFF, sizeof entry);
+    putw(1, entry + kIdOffset);
+    const std::string to(std::min(length, kToWidth), 'T');
+    const std::string subject(length, 'S');
+    std::memcpy(entry + kToOffset, to.data(), to.size());
+    if (to.size() < kToWidth) entry[kToOffset + to.size()] = 0;
+    std::memcpy(entry + kSubjectOffset, subject.data(), subject.size());
+    if (length < kSubjectWidth) entry[kSubjectOffset + length] = 0;
+    DOC doc;
+    DecodeEntry(entry, &doc);
+    // An empty field reads as blanks.
+    EXPECT_EQ(doc.zsTo, to.empty() ? std::string(kToWidth, ' ') : to) << length;
+    EXPECT_EQ(doc.zsSubject, subject.empty() ? std::string(kSubjectWidth, ' ') : subject) << length;
+    EXPECT_EQ(doc.zsFrom.size(), kFromWidth);  // 0xFF all through: no NUL, the whole field
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/coding.h"
 #include "store/folder_format.h"
 #include "support/temp_files.h"
 
@@ -130,6 +131,36 @@ TEST(FolderLoadTest, StopsAtFirstFreeEntryOfEachBlock) {
   std::vector<int> ids;
   for (const DOC& d : folder->docs()) ids.push_back(d.iUDI);
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 129, 130, 131}));
+}
+
+TEST(FolderScanTest, HandsOverTheBlocksOpenLoads) {
+  TempDir dir;
+  std::string path = MakeFolder(dir, 131);  // blocks of 128 and 3
+  std::vector<std::size_t> sizes;
+  std::vector<int> ids;
+  auto visit = [&](std::span<const DOC> block) {
+    sizes.push_back(block.size());
+    for (const DOC& d : block) ids.push_back(d.iUDI);
+  };
+  ASSERT_TRUE(Folder::Scan(path, visit).ok());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{128, 3}));
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Open(path, &folder).ok());
+  std::vector<int> loaded;
+  for (const DOC& d : folder->docs()) loaded.push_back(d.iUDI);
+  EXPECT_EQ(ids, loaded);
+  EXPECT_EQ(Folder::Scan(path, visit).code(), Status::Code::kBusy);  // Open holds it
+
+  // Damage in the second block: the first has been handed over by then.
+  folder.reset();
+  std::string bytes = ReadFile(path);
+  std::uint32_t second_block = getl(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 256);
+  SetBytes(path, second_block + kNextPointerSize + kPointerOffset, Le32(4000000));
+  sizes.clear();
+  Status s = Folder::Scan(path, visit);
+  EXPECT_EQ(s.code(), Status::Code::kCorruption);
+  EXPECT_NE(s.message().find("document 129 lies past the end"), std::string::npos) << s.message();
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{128}));
 }
 
 TEST(FolderLoadTest, LoadedRecordsDifferFromAppendedOnes) {

@@ -1,6 +1,8 @@
 // orvtool new, add and list, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_files.h"
 #include "support/orvtool_run.h"
 
@@ -8,8 +10,10 @@ namespace orv {
 namespace {
 
 using test::FileExists;
+using test::Le32;
 using test::ReadFile;
 using test::RunOrvtool;
+using test::SetBytes;
 using test::TempDir;
 
 TEST(OrvtoolFolderTest, NewAddsTheExtensionAndNeverOverwrites) {
@@ -79,7 +83,7 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  char today[16];
+  char today[32];
   std::snprintf(today, sizeof today, " %2d/%2d/%2d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 256);
   EXPECT_NE(listing.find(today), std::string::npos) << listing;
 }
@@ -97,6 +101,28 @@ TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   EXPECT_EQ(r.err, "?Open failed for file NONE.ORV\n");
   r = RunOrvtool({"list", "JUNK.ORV", "--settings", "70000"}, dir.path());
   EXPECT_EQ(r.status, 1);
+}
+
+// A listing goes out as the index is read: damage in a later block comes
+// after the lines of the blocks before it, and the status says so.
+TEST(OrvtoolFolderTest, ListShowsTheBlocksBeforeTheDamage) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+  std::vector<std::string> add{"add", "F.ORV"};
+  for (int i = 0; i < 130; ++i) add.push_back(dir.Write("L" + std::to_string(i) + ".TXT", "x"));
+  add.insert(add.end(), {"--to", "T", "--from", "F", "--subject", "S", "--date", "1/2/100"});
+  ASSERT_EQ(RunOrvtool(add, dir.path()).status, 0);
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  EXPECT_EQ(lines(RunOrvtool({"list", "F.ORV"}, dir.path()).out), 1 + 130);
+
+  const std::string bytes = ReadFile(dir.path("F.ORV"));
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::uint32_t second = b[256] | b[257] << 8 | b[258] << 16 | std::uint32_t{b[259]} << 24;
+  SetBytes(dir.path("F.ORV"), second + 4 + 2, Le32(0x7FFFFFFF));  // entry 129's bytes
+  auto r = RunOrvtool({"list", "F.ORV"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(lines(r.out), 1 + 128);
+  EXPECT_EQ(r.err, "?Damaged folder F.ORV - document 129 lies past the end of the file\n");
 }
 
 TEST(OrvtoolFolderTest, AddManyFilesAtOnceReportsEachFailure) {

@@ -1,0 +1,55 @@
+// orvtool's stand-ins for the commands that run in a sibling program (see
+// relayed.h).
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "tool/commands.h"
+#include "tool/relayed.h"
+
+namespace orv::tool {
+
+namespace {
+
+// The program `name` in orvtool's own directory, wherever it was started from.
+std::string SiblingProgram(const char* name) {
+  char self[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return name;
+  std::string path(self, static_cast<std::size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1) + name;
+}
+
+// Replaces this process with `program` running `command`; returns only
+// when it cannot be started.
+int Relay(const char* program_name, const char* command, const std::vector<std::string>& args,
+          const std::string& failure) {
+  std::string program = SiblingProgram(program_name);
+  std::vector<std::string> words{program, command};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  return Fail(failure + " (" + program + " cannot be started)");
+}
+
+int RelayAdd(const std::vector<std::string>& args) {
+  return Relay("orvtool-volumes", "add", args, "?The document could not be added.");
+}
+int RelayExtract(const std::vector<std::string>& args) {
+  return Relay("orvtool-volumes", "extract", args, "?The document could not be extracted.");
+}
+int RelayPrint(const std::vector<std::string>& args) {
+  return Relay("orvtool-print", "print", args, "?Can't Print.");
+}
+
+OrvtoolCommand add({"add", kAddUsage, RelayAdd});
+OrvtoolCommand extract({"extract", kExtractUsage, RelayExtract});
+OrvtoolCommand print({"print", kPrintUsage, RelayPrint});
+
+}  // namespace
+
+}  // namespace orv::tool

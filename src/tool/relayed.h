@@ -1,0 +1,21 @@
+// Commands that orvtool runs in a program of its own beside it, so that
+// the libraries they need are loaded only when they run. orvtool itself
+// links no Qt library and starts in well under a millisecond; Qt Core
+// alone would add several to every listing and search.
+//
+//   orvtool-volumes   add, extract   volume labels and mounted volumes (Qt Core)
+//   orvtool-print     print          printing (Qt's GUI libraries)
+//
+// orvtool keeps a stand-in for each that replaces the process with the
+// sibling program, so the exit status and output are the command's own.
+#pragma once
+
+namespace orv::tool {
+
+inline constexpr char kAddUsage[] =
+    "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] "
+    "[--delete]";
+inline constexpr char kExtractUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
+inline constexpr char kPrintUsage[] = "print FOLDER --pdf OUT.pdf [--settings N]";
+
+}  // namespace orv::tool
