@@ -27,6 +27,11 @@ struct date {
 // file's field was empty, and the stored date bytes (0-255); a record just
 // appended holds the texts and date values as they were given.
 struct DOC {
+  DOC() = default;
+  // For the loader, which sets every field of thousands of records: their
+  // text buffers are not cleared first.
+  explicit DOC(Unset)
+      : zsTo(Unset{}), zsFrom(Unset{}), zsSubject(Unset{}), cOldFileName(Unset{}) {}
   std::uint16_t iUDI = 0;        // document ID, 1, 2, 3 ...
   std::uint32_t lpUDI = 0;       // position of the index entry in the file
   std::uint32_t lpPointer = 0;   // stored bytes, or the external volume record

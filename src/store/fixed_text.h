@@ -17,12 +17,17 @@
 
 namespace orv {
 
+// Asks for a record whose texts are about to be set from a file, so their
+// buffers are not cleared first (see DOC).
+struct Unset {};
+
 template <std::size_t N>
 class FixedText {
   static_assert(N < 256);
 
  public:
   FixedText() { std::memset(data_, 0, sizeof data_); }
+  explicit FixedText(Unset) {}  // the bytes are set by AssignField before any use
   FixedText(std::string_view text) { assign(text); }  // NOLINT: reads like a string
   FixedText(const std::string& text) { assign(text); }  // NOLINT
   FixedText(const char* text) { assign(text); }  // NOLINT
@@ -46,6 +51,7 @@ class FixedText {
     std::memcpy(data_, field, N);
     size_ = static_cast<std::uint8_t>(std::min(length, N));
     data_[size_] = '\0';
+    data_[N] = '\0';
   }
 
   std::string_view view() const { return {data_, size_}; }

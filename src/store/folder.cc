@@ -113,14 +113,12 @@ Status Folder::Scan(const std::string& path, const BlockVisitor& visit, FolderOp
 Status Folder::GetDocIndex() {
   docs_.clear();
   DocList docs;
-  Status s = ScanDocIndex(
-      [&docs](std::span<const DOC> block) { docs.insert(docs.end(), block.begin(), block.end()); },
-      &docs);
+  Status s = ScanDocIndex(nullptr, &docs);
   if (s.ok()) docs_ = std::move(docs);
   return s;
 }
 
-Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* reserve) {
+Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
   Status s = io_->Size(&file_size_);
   if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
 
@@ -135,11 +133,14 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* reserve) {
                                                  " is not between 1 and " + At(kMaxIndexSize)));
   const std::uint32_t block_size = BlockSize(h.index_size);
 
-  // The header's last ID is a good guess at the count; the file's size
-  // bounds it, so a damaged header cannot make this allocation huge.
-  if (reserve) reserve->reserve(std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize));
+  // Entries are decoded into `keep`, or else into a list that holds one
+  // block at a time. The header's last ID is a good guess at the count;
+  // the file's size bounds it, so a damaged header cannot make the
+  // allocation huge.
+  DocList one_block;
+  DocList& docs = keep ? *keep : one_block;
+  docs.reserve(keep ? std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize) : h.index_size);
   std::vector<std::uint8_t> block(block_size);
-  DocList entries(h.index_size);
   std::uint64_t pos = h.first_block;
   std::uint64_t min_pos = kHeaderSize;  // a block never lies before the end of the previous one
   std::uint32_t last_block = 0, used_in_last = 0;
@@ -156,11 +157,13 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* reserve) {
     if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
     if (got < block_size)
       return Status::Corruption(Damaged(path_, "index block at " + At(pos) + " is cut short"));
+    if (!keep) docs.clear();
+    const std::size_t first = docs.size();
     std::uint32_t used = 0;
     for (; used < h.index_size; ++used) {
       const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
       if (getw(e + kIdOffset) == 0) break;
-      DOC& doc = entries[used];
+      DOC& doc = docs.emplace_back(Unset{});
       DecodeEntry(e, &doc);
       doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
       std::uint64_t end = std::uint64_t{doc.lpPointer} +
@@ -169,7 +172,7 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* reserve) {
         return Status::Corruption(Damaged(path_, "document " + At(doc.iUDI) +
                                                      " lies past the end of the file"));
     }
-    if (used > 0) visit(std::span<const DOC>(entries.data(), used));
+    if (visit && used > 0) visit(std::span<const DOC>(docs.data() + first, used));
     last_block = static_cast<std::uint32_t>(pos);
     used_in_last = used;
     min_pos = pos + block_size;

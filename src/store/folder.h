@@ -119,10 +119,10 @@ class Folder {
   // Opens an existing file with `flags` and locks it; the index is not read.
   static Status OpenLocked(const std::string& path, int flags, FolderOptions options,
                            std::unique_ptr<Folder>* out);
-  // Reads and checks the index, handing each block's entries to `visit`,
-  // and sets the bookkeeping of the last block. `reserve`, when given, is
-  // made ready for the document count the header promises.
-  Status ScanDocIndex(const BlockVisitor& visit, DocList* reserve = nullptr);
+  // Reads and checks the index, handing each block's entries to `visit`
+  // (when set), and sets the bookkeeping of the last block. With `keep`,
+  // every entry is appended to it as well.
+  Status ScanDocIndex(const BlockVisitor& visit, DocList* keep = nullptr);
 
   struct Source;     // a document of a batch, opened and checked
   struct Placement;  // where it goes
