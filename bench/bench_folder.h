@@ -25,8 +25,8 @@ inline std::vector<std::uint32_t> WriteFolder(const std::string& path, int count
   EncodeNewHeader(created, file.data());
   std::vector<std::uint32_t> blocks{kHeaderSize};
   std::uint32_t used = 0;
-  static const char* kNames[] = {"Harold Finch", "Margaret Oduya", "Tomas Lind", "Clara Berg",
-                                 "J. Okafor", "Accounts Dept", "Planning Office"};
+  static const char* kNames[] = {"Harold Finch", "Margaret Oduya", "Tomas Lind",     "Clara Berg",
+                                 "J. Okafor",    "Accounts Dept",  "Planning Office"};
   for (int i = 1; i <= count; ++i) {
     if (used == kDefaultIndexSize) {
       std::uint32_t block = static_cast<std::uint32_t>(file.size());

@@ -10,8 +10,8 @@
 namespace orv::bench {
 
 inline std::vector<std::string> LetterWords(std::mt19937& rng, unsigned max_syllables) {
-  static const char* kSyllables[] = {"ka", "lo", "mi", "ter", "son", "an", "ber", "ing", "re",
-                                     "ple", "ment", "tion", "st", "gr", "ou", "ea", "ch", "al"};
+  static const char* kSyllables[] = {"ka",  "lo",   "mi",   "ter", "son", "an", "ber", "ing", "re",
+                                     "ple", "ment", "tion", "st",  "gr",  "ou", "ea",  "ch",  "al"};
   std::vector<std::string> words;
   for (int i = 0; i < 4000; ++i) {
     std::string w;

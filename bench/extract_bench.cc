@@ -80,7 +80,8 @@ void BM_ExtractBesideCpSync(benchmark::State& state) {
     ::unlink(s.output.c_str());
 
     start = std::chrono::steady_clock::now();
-    int rc = QProcess::execute("cp", {QString::fromStdString(s.source), QString::fromStdString(s.output)});
+    int rc = QProcess::execute(
+        "cp", {QString::fromStdString(s.source), QString::fromStdString(s.output)});
     if (rc == 0) rc = QProcess::execute("sync", {QString::fromStdString(s.output)});
     double cp = Seconds(start);
     if (rc != 0) state.SkipWithError("cp or sync failed");

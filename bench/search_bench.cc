@@ -102,8 +102,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 double TimeFind(benchmark::State& state, const Setup& s, unsigned threads) {
   auto start = std::chrono::steady_clock::now();
   std::size_t hits = 0;
-  orv::Status st = orv::Find(
-      *s.folder, {kAbsentText, orv::settings::kSearchText, threads}, [&](std::size_t) { ++hits; });
+  orv::Status st = orv::Find(*s.folder, {kAbsentText, orv::settings::kSearchText, threads},
+                             [&](std::size_t) { ++hits; });
   double t = Seconds(start);
   if (!st.ok() || hits != 0) state.SkipWithError("Find failed or found the absent text");
   return t;

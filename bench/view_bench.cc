@@ -107,7 +107,8 @@ double TimeView(benchmark::State& state, const Setup& s, bool font) {
   orv::ViewLines lines;
   orv::Status st = orv::ViewDocumentLines(*s.folder, s.folder->docs()[0], limits, measure, &lines);
   double t = Seconds(start);
-  if (!st.ok() || lines.size() < 100000) state.SkipWithError("the document did not break into lines");
+  if (!st.ok() || lines.size() < 100000)
+    state.SkipWithError("the document did not break into lines");
   benchmark::DoNotOptimize(lines[lines.size() - 1].data());
   return t;
 }
@@ -121,7 +122,8 @@ double TimeFold(benchmark::State& state, const Setup& s) {
   QProcess p;
   p.setStandardOutputFile(QProcess::nullDevice());
   auto start = std::chrono::steady_clock::now();
-  p.start(fold, {"-s", "-w", QString::number(kLineCharacters), QString::fromStdString(s.text_path)});
+  p.start(fold,
+          {"-s", "-w", QString::number(kLineCharacters), QString::fromStdString(s.text_path)});
   p.waitForFinished(-1);
   double t = Seconds(start);
   if (p.exitCode() != 0) state.SkipWithError("fold failed");

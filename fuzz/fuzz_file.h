@@ -20,7 +20,8 @@ namespace orv::fuzz {
 // An anonymous in-memory file holding `bytes`, reachable by path().
 class MemoryFile {
  public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) : fd_(::memfd_create("fuzz", MFD_CLOEXEC)) {
+  MemoryFile(const std::uint8_t* data, std::size_t size)
+      : fd_(::memfd_create("fuzz", MFD_CLOEXEC)) {
     std::size_t done = 0;
     while (fd_ >= 0 && done < size) {
       ssize_t n = ::write(fd_, data + done, size - done);
@@ -28,7 +29,8 @@ class MemoryFile {
       done += static_cast<std::size_t>(n);
     }
   }
-  explicit MemoryFile(const std::vector<std::uint8_t>& bytes) : MemoryFile(bytes.data(), bytes.size()) {}
+  explicit MemoryFile(const std::vector<std::uint8_t>& bytes)
+      : MemoryFile(bytes.data(), bytes.size()) {}
   ~MemoryFile() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -43,8 +45,8 @@ class MemoryFile {
 
 // A sound folder whose documents are `items` (each its stored bytes, or
 // an external record's text when `external`), named `name`.
-inline std::vector<std::uint8_t> MakeFolderBytes(const std::vector<std::string>& items, bool external,
-                                                 const std::string& name) {
+inline std::vector<std::uint8_t> MakeFolderBytes(const std::vector<std::string>& items,
+                                                 bool external, const std::string& name) {
   std::vector<std::uint8_t> f(kNewFolderSize, 0);
   std::tm created{};
   EncodeNewHeader(created, f.data());
@@ -61,7 +63,8 @@ inline std::vector<std::uint8_t> MakeFolderBytes(const std::vector<std::string>&
     if (external) f.push_back(0);
     f.push_back(kDocumentEnd);
   }
-  putw(static_cast<std::uint16_t>(std::min<std::size_t>(items.size(), kDefaultIndexSize)), f.data() + kLastIdOffset);
+  putw(static_cast<std::uint16_t>(std::min<std::size_t>(items.size(), kDefaultIndexSize)),
+       f.data() + kLastIdOffset);
   return f;
 }
 

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Status opened = Folder::Open(file.path(), &folder);
   if (opened.ok()) {
     for (const DOC& doc : folder->docs()) {
-      std::uint64_t end = std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
+      std::uint64_t end =
+          std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
       if (doc.lpPointer < kHeaderSize || end > folder->file_size()) std::abort();
     }
     folder.reset();

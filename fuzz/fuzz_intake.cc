@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFields(GetDocumentInfo(path, stream));
   }
   using Reader = void (*)(ByteStream&, DocumentInfo*);
-  for (Reader reader : {Reader(GetInfoDOCv1), Reader(GetInfoDOCv2), Reader(GetInfoMHS), Reader(GetFileInfo)}) {
+  for (Reader reader :
+       {Reader(GetInfoDOCv1), Reader(GetInfoDOCv2), Reader(GetInfoMHS), Reader(GetFileInfo)}) {
     MemoryStream stream(bytes);
     DocumentInfo info;
     reader(stream, &info);

@@ -36,9 +36,10 @@ void CheckTextHits(const orv::DocList& docs, const std::string& stored, const st
   const std::string needle = Kept(text, match_case);
   std::size_t next = 0;
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    bool expected = !(docs[i].wDocStatus & orv::kStatusExternal) &&
-                    Kept(std::string_view(stored).substr(docs[i].lpPointer, docs[i].ulByteCount), match_case)
-                            .find(needle) != std::string::npos;
+    bool expected =
+        !(docs[i].wDocStatus & orv::kStatusExternal) &&
+        Kept(std::string_view(stored).substr(docs[i].lpPointer, docs[i].ulByteCount), match_case)
+                .find(needle) != std::string::npos;
     bool hit = next < hits.size() && hits[next] == i;
     if (hit) ++next;
     if (hit != expected) std::abort();
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Find(docs, read, request, [&hits](std::size_t i) { hits.push_back(i); }).ok()) std::abort();
   for (std::size_t k = 0; k < hits.size(); ++k)
     if (hits[k] >= docs.size() || (k > 0 && hits[k] <= hits[k - 1])) std::abort();
-  if (options == settings::kSearchText || options == (settings::kSearchText | settings::kMatchCase)) CheckTextHits(docs, stored, text, options, hits);
+  if (options == settings::kSearchText || options == (settings::kSearchText | settings::kMatchCase))
+    CheckTextHits(docs, stored, text, options, hits);
   return 0;
 }

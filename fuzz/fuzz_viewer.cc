@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<Folder> folder;
   if (!Folder::Open(file.path(), &folder).ok() || folder->docs().size() != 1) std::abort();
   ViewLines lines;
-  if (!ViewDocumentLines(*folder, folder->docs()[0], limits, CountCharacters, &lines).ok()) std::abort();
+  if (!ViewDocumentLines(*folder, folder->docs()[0], limits, CountCharacters, &lines).ok())
+    std::abort();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view utf8 = lines[i];
     std::u32string line;
     TextDecoder decoder;
-    decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), &line);
+    decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
+                   &line);
     decoder.Finish(&line);
     // The notices stand as they are; the document's own lines keep the limit.
     const bool notice = external || utf8 == kViewDeletedLine || utf8 == kViewDamagedLine;

@@ -52,9 +52,9 @@ AddDetail::AddDetail(AppState* state, bool bClickDBL, std::uint16_t queued, QWid
   if (!state_->folder_open())
     start_status_ = NoFolderOpen();
   else
-    start_status_ = StartAddDetail(*state_->folder, queued,
-                                   AddFullPath(state_->zsPathName, state_->zsOpenName), bClickDBL,
-                                   &start_);
+    start_status_ =
+        StartAddDetail(*state_->folder, queued, AddFullPath(state_->zsPathName, state_->zsOpenName),
+                       bClickDBL, &start_);
   if (start_status_.ok()) Fill();
 
   connect(ok, &QPushButton::clicked, this, &AddDetail::OnOk);

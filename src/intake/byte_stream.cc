@@ -135,8 +135,7 @@ bool getline(ByteStream& stream, std::string* line) {
     any = true;
     std::size_t end = LineEnd(chunk);
     std::string_view text = chunk.substr(0, end);
-    if (line->size() < kMaxLineLength)
-      line->append(text.substr(0, kMaxLineLength - line->size()));
+    if (line->size() < kMaxLineLength) line->append(text.substr(0, kMaxLineLength - line->size()));
     if (end == std::string_view::npos) {
       stream.Consume(chunk.size());
       continue;

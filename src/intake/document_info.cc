@@ -63,10 +63,14 @@ DocumentInfo GetDocumentInfo(const std::string& path) {
 
 const char* DocumentKindName(DocumentKind kind) {
   switch (kind) {
-    case DocumentKind::kDoc1: return "DOC1";
-    case DocumentKind::kDoc2: return "DOC2";
-    case DocumentKind::kMhs: return "MHS";
-    case DocumentKind::kText: return "TEXT";
+    case DocumentKind::kDoc1:
+      return "DOC1";
+    case DocumentKind::kDoc2:
+      return "DOC2";
+    case DocumentKind::kMhs:
+      return "MHS";
+    case DocumentKind::kText:
+      return "TEXT";
   }
   return "TEXT";
 }

@@ -9,9 +9,7 @@ namespace {
 
 // Text up to its first NUL byte: the fields and the line buffer hold
 // NUL-terminated text, so a NUL in the file ends what is taken.
-std::string_view UpToNul(std::string_view bytes) {
-  return bytes.substr(0, bytes.find('\0'));
-}
+std::string_view UpToNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 bool IsAsciiLetterDoc(std::string_view ext) {
   if (ext.size() != 3) return false;

@@ -62,8 +62,8 @@ PrintFonts MakePrintFonts(QPaintDevice* device) {
   return fonts;
 }
 
-Status PaintListing(QPagedPaintDevice* device, const ListingSource& source,
-                    const PrintHooks& hooks, PrintOutcome* outcome) {
+Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, const PrintHooks& hooks,
+                    PrintOutcome* outcome) {
   *outcome = {};
   PrintFonts fonts = MakePrintFonts(device);
   FitLineWidth(device, source, fonts.bold);

@@ -32,7 +32,7 @@ namespace orv {
 struct ListingSource {
   const DocList* docs = nullptr;  // must outlive the call
   std::uint16_t settings = 0;
-  std::string folder_name;        // as the folder was opened or created
+  std::string folder_name;  // as the folder was opened or created
 };
 
 struct PrintHooks {
@@ -58,8 +58,8 @@ PrintFonts MakePrintFonts(QPaintDevice* device);
 // Failures: the page too short for a row (nothing is printed), "Escape
 // STARTDOC failed with - -1.", "Escape ENDDOC failed with - -1.". A page
 // that cannot be started ends the job like a cancel, without a message.
-Status PaintListing(QPagedPaintDevice* device, const ListingSource& source,
-                    const PrintHooks& hooks, PrintOutcome* outcome);
+Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, const PrintHooks& hooks,
+                    PrintOutcome* outcome);
 
 // The texts of the failed escapes.
 std::string EscapeFailedText(const char* escape, int result);

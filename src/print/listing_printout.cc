@@ -20,9 +20,9 @@ std::string PageHeaderLine(const std::string& folder_name, const std::tm& now, i
   char date_time[64];
   std::snprintf(date_time, sizeof date_time, "%02d/%02d/%02d %02d:%02d:%02d", now.tm_mon + 1,
                 now.tm_mday, now.tm_year % 100, now.tm_hour, now.tm_min, now.tm_sec);
-  return "ORV " + std::to_string(kVersionNumberMajor) + "." +
-         std::to_string(kVersionNumberMinor) + "     FOLDER - " + DisplayText(folder_name) +
-         "   " + date_time + "     Page " + std::to_string(page);
+  return "ORV " + std::to_string(kVersionNumberMajor) + "." + std::to_string(kVersionNumberMinor) +
+         "     FOLDER - " + DisplayText(folder_name) + "   " + date_time + "     Page " +
+         std::to_string(page);
 }
 
 std::string PrintJobName(const std::string& folder_name) {
@@ -36,8 +36,8 @@ int RowsPerPage(int line_height, int page_height) {
 
 std::string PageTooShortText() { return "?The page is too short for the listing."; }
 
-Status ListingPrintout::Make(const DocList& docs, std::uint16_t settings,
-                             std::string folder_name, int line_height, int page_height,
+Status ListingPrintout::Make(const DocList& docs, std::uint16_t settings, std::string folder_name,
+                             int line_height, int page_height,
                              std::optional<ListingPrintout>* out) {
   out->reset();
   int rows = RowsPerPage(line_height, page_height);

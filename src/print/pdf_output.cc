@@ -1,5 +1,8 @@
 #include "print/pdf_output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -7,9 +10,6 @@
 #include <QPdfWriter>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orv {
 
@@ -82,9 +82,8 @@ Status PdfTarget::Commit() {
   if (fsync(fd) != 0) return failed;
   GiveUsualPermissions(fd);
   std::string temp_path = QFile::encodeName(temp_.fileName()).toStdString();
-  int r = existing_ == PdfExisting::kReplace
-              ? std::rename(temp_path.c_str(), path_.c_str())
-              : RenameNoReplace(temp_path.c_str(), path_.c_str());
+  int r = existing_ == PdfExisting::kReplace ? std::rename(temp_path.c_str(), path_.c_str())
+                                             : RenameNoReplace(temp_path.c_str(), path_.c_str());
   if (r != 0) {
     return errno == EEXIST && existing_ == PdfExisting::kRefuse
                ? Status::AlreadyExists(AlreadyExistsText(path_))

@@ -31,11 +31,11 @@ class QWidget;
 namespace orv::ui {
 
 struct PrintRequest {
-  const DocList* docs = nullptr;              // the open folder's list; null: no folder open
-  std::uint16_t settings = settings::kAll;    // wSettings: the listing's columns
-  std::string folder_name;                    // as the folder was opened or created
-  std::optional<std::string> device_entry;    // [windows] "device"; nullopt without the key
-  PrintClock clock;                           // local time when empty
+  const DocList* docs = nullptr;            // the open folder's list; null: no folder open
+  std::uint16_t settings = settings::kAll;  // wSettings: the listing's columns
+  std::string folder_name;                  // as the folder was opened or created
+  std::optional<std::string> device_entry;  // [windows] "device"; nullopt without the key
+  PrintClock clock;                         // local time when empty
 };
 
 // Prints the listing. `owner` is the main window (the active window when

@@ -26,8 +26,9 @@ DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& c
 }
 
 QRect DialogTemplate::Rect(int x, int y, int cx, int cy) const {
-  return QRect(static_cast<int>(std::lround(x * unit_x_)), static_cast<int>(std::lround(y * unit_y_)),
-               static_cast<int>(std::lround(cx * unit_x_)), static_cast<int>(std::lround(cy * unit_y_)));
+  return QRect(
+      static_cast<int>(std::lround(x * unit_x_)), static_cast<int>(std::lround(y * unit_y_)),
+      static_cast<int>(std::lround(cx * unit_x_)), static_cast<int>(std::lround(cy * unit_y_)));
 }
 
 QWidget* DialogTemplate::Place(QWidget* control, int id, int x, int y, int cx, int cy) {
@@ -44,8 +45,10 @@ void DialogTemplate::PlaceOnOwner(const QWidget* owner, int x, int y) {
     // The window's frame is not known before it shows: its client area is kept on the screen.
     QRect room = screen->availableGeometry();
     QSize size = dialog_->size();
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
   }
   dialog_->move(at);
 }

@@ -14,11 +14,16 @@ MessageSink& Sink() {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
   switch (icon) {
-    case MessageIcon::kQuestion: return QMessageBox::Question;
-    case MessageIcon::kExclamation: return QMessageBox::Warning;
-    case MessageIcon::kInformation: return QMessageBox::Information;
-    case MessageIcon::kStop: return QMessageBox::Critical;
-    case MessageIcon::kNone: break;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case MessageIcon::kExclamation:
+      return QMessageBox::Warning;
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kStop:
+      return QMessageBox::Critical;
+    case MessageIcon::kNone:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -27,8 +32,8 @@ int Run(QWidget* owner, const QString& text, MessageIcon icon, const QString& ca
         QMessageBox::StandardButtons buttons) {
   if (Sink()) return Sink()(text, icon) ? QMessageBox::Ok : QMessageBox::Cancel;
   if (!owner) owner = QApplication::activeWindow();
-  QMessageBox box(ToQt(icon), caption.isEmpty() ? QApplication::applicationName() : caption,
-                  text, buttons, owner);
+  QMessageBox box(ToQt(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
+                  buttons, owner);
   box.setObjectName("message");
   return box.exec();
 }

@@ -51,7 +51,8 @@ std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc) {
 
 std::optional<std::string> LaunchExtension(std::string_view output_name) {
   std::size_t slash = output_name.find_last_of('/');
-  std::string_view file = slash == std::string_view::npos ? output_name : output_name.substr(slash + 1);
+  std::string_view file =
+      slash == std::string_view::npos ? output_name : output_name.substr(slash + 1);
   std::size_t dot = file.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::string_view rest = file.substr(dot + 1);
@@ -61,7 +62,8 @@ std::optional<std::string> LaunchExtension(std::string_view output_name) {
 }
 
 ExtensionLookup ProfileExtensions(const ProfileStore& profile) {
-  return [&profile](const std::string& extension) { return profile.ReadKey("Extensions", extension); };
+  return
+      [&profile](const std::string& extension) { return profile.ReadKey("Extensions", extension); };
 }
 
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions) {

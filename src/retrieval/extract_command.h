@@ -32,12 +32,12 @@ struct ExtractContext {
   // In and out: the dialog's working copy lands here whichever way the
   // dialog ends. The caller writes the profile when it changed.
   std::uint16_t wSettings = 0xFFFF;
-  std::string zsPathName;          // the directory of the default output name
-  ExtensionLookup extensions;      // the profile's [Extensions]; none: no keys
+  std::string zsPathName;      // the directory of the default output name
+  ExtensionLookup extensions;  // the profile's [Extensions]; none: no keys
   VolumeFinder find_volume = MountedVolumeRoot;
   // Starts what the plan names; tests replace it.
   std::function<void(const LaunchPlan&)> launch;
-  QWidget* owner = nullptr;        // owns the dialogs; the focus window when null
+  QWidget* owner = nullptr;  // owns the dialogs; the focus window when null
 };
 
 enum class ExtractOutcome {

@@ -61,7 +61,7 @@ Status OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>* 
 }
 
 OutputFile::OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) == 0) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
@@ -82,8 +82,9 @@ Status OutputFile::Append(ConstBytes data) {
   // Start writing these bytes to the disk now, without waiting, so that
   // the disk works while the copy goes on and Commit has little left to do.
   // Only a hint: Commit's fsync is what makes the file durable.
-  if (!data.empty()) ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(data.size()),
-                                       SYNC_FILE_RANGE_WRITE);
+  if (!data.empty())
+    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(data.size()),
+                      SYNC_FILE_RANGE_WRITE);
   written_ += data.size();
   return Status::Ok();
 }
@@ -106,7 +107,7 @@ void OutputFile::Remove() {
   removable_ = false;
   // Only the file made here is removed: if the name was meanwhile given to
   // another file, that one stays.
-  struct stat now{};
+  struct stat now {};
   if (::lstat(path_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_)
     ::unlink(path_.c_str());
 }
@@ -116,11 +117,13 @@ Status WriteStoredDocument(const Folder& folder, const DOC& doc, OutputFile* out
   std::uint64_t done = 0;
   Status s;
   while (s.ok() && done < doc.ulByteCount) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), doc.ulByteCount - done));
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), doc.ulByteCount - done));
     std::size_t got = 0;
     s = folder.ReadAt(std::uint64_t{doc.lpPointer} + done, Bytes(buffer.data(), want), &got);
     if (s.ok() && got == 0)
-      s = Status::Corruption("the folder ends before document " + std::to_string(doc.iUDI) + " does");
+      s = Status::Corruption("the folder ends before document " + std::to_string(doc.iUDI) +
+                             " does");
     if (s.ok()) s = out->Append(ConstBytes(buffer.data(), got));
     done += got;
   }
@@ -137,7 +140,7 @@ Status WriteExternalDocument(const std::string& source, OutputFile* out) {
   // the open; only a regular file is read.
   Source in;
   in.fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st{};
+  struct stat st {};
   if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     out->Remove();
     return Status::NotFound("Failed to open EXTERNAL file - " + source);

@@ -37,7 +37,7 @@ std::vector<std::string> DirectoryParts(const std::string& record) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -89,7 +89,7 @@ Status ExternalSourcePath(const std::string& mount_dir, const std::string& recor
   *path = JoinDocumentPath(dir, DisplayName(doc.cOldFileName));
   if (outside) return Status::NotFound("Failed to open EXTERNAL file - " + *path);
 
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path->c_str(), &st) != 0 && errno == ENOENT) {
     if (auto found = FindByStoredName(dir, doc.cOldFileName)) *path = *found;
   }
@@ -104,13 +104,14 @@ std::optional<std::string> MountedVolumeRoot(const std::string& label) {
     if (!volume.isValid() || !volume.isReady()) continue;
     QString name = volume.name();
     if (name == wanted) return volume.rootPath().toStdString();
-    if (!loose && name.compare(wanted, Qt::CaseInsensitive) == 0) loose = volume.rootPath().toStdString();
+    if (!loose && name.compare(wanted, Qt::CaseInsensitive) == 0)
+      loose = volume.rootPath().toStdString();
   }
   return loose;
 }
 
 Status CheckMountDirectory(const std::string& text) {
-  struct stat st{};
+  struct stat st {};
   if (text.empty() || ::stat(text.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return Status::NotFound("?No such directory - " + text);
   return Status::Ok();

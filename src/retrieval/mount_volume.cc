@@ -20,7 +20,8 @@ MountVolume::MountVolume(const std::string& record, const std::string& mount_dir
 
   field_ = t.Edit(kMvIdDirectory, 105, 15, 190, 12);
   field_->setText(QString::fromStdString(DisplayText(mount_dir)));
-  t.Static(kMvIdRecord, QString::fromStdString(DisplayText(record)), 5, 5, 290, 10, Qt::AlignHCenter);
+  t.Static(kMvIdRecord, QString::fromStdString(DisplayText(record)), 5, 5, 290, 10,
+           Qt::AlignHCenter);
   QPushButton* ok = t.Button(kIdOk, "OK", 115, 30, 30, 15, true);
   QPushButton* cancel = t.Button(kIdCancel, "CANCEL", 155, 30, 30, 15);
   t.Static(5003, "Mount Volume in Drive", 5, 17, 95, 10, Qt::AlignRight);

@@ -59,9 +59,9 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
       return Status::IOError("?Search: reading document " + std::to_string(doc.iUDI) +
                              " failed: " + s.message());
     if (got < want)
-      return Status::Corruption("?Search: the stored text of document " +
-                                std::to_string(doc.iUDI) + " ends before its size of " +
-                                std::to_string(doc.ulByteCount) + " bytes");
+      return Status::Corruption("?Search: the stored text of document " + std::to_string(doc.iUDI) +
+                                " ends before its size of " + std::to_string(doc.ulByteCount) +
+                                " bytes");
     if (matcher.Feed(ConstBytes(buffer.data(), got))) break;
     at += got;
     left -= got;
@@ -85,8 +85,8 @@ class TextScans {
   void Run(unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     std::uint64_t useful = std::max<std::uint64_t>(1, bytes_ / kBytesPerThread);
-    threads = static_cast<unsigned>(std::min<std::uint64_t>(
-        {threads, useful, std::max<std::size_t>(1, pending_.size())}));
+    threads = static_cast<unsigned>(
+        std::min<std::uint64_t>({threads, useful, std::max<std::size_t>(1, pending_.size())}));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) {
       try {

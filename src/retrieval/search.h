@@ -45,8 +45,8 @@ std::string CutSearchText(std::string_view text);
 using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
 
 struct FindRequest {
-  std::string_view text;       // the search text as bytes (UTF-8 when typed)
-  std::uint16_t options = 0;   // settings bits kSearchIndex, kSearchText, kMatchCase
+  std::string_view text;      // the search text as bytes (UTF-8 when typed)
+  std::uint16_t options = 0;  // settings bits kSearchIndex, kSearchText, kMatchCase
   // Threads scanning stored text: 0 picks from the machine (at most 8),
   // 1 scans on the calling thread only. Hits come in list order either way.
   unsigned threads = 0;

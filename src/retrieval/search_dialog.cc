@@ -38,7 +38,10 @@ constexpr OptionBox kOptionBoxes[] = {
 }  // namespace
 
 Search::Search(const Folder* folder, std::uint16_t* settings, QWidget* parent)
-    : QDialog(parent), folder_(folder), settings_(settings), start_settings_(*settings),
+    : QDialog(parent),
+      folder_(folder),
+      settings_(settings),
+      start_settings_(*settings),
       work_(*settings) {
   DialogTemplate t(this, 295, 126, "Search");
   t.Static(kIdLabel, "Search For", 10, 6, 42, 10);

@@ -89,16 +89,15 @@ __attribute__((target("ssse3"))) inline std::size_t Pack16(__m128i bytes, unsign
 // packs each 16 by a shuffle per half. Without a branch on whether anything
 // is dropped: in text with CR LF line ends that branch would be mispredicted
 // at every line.
-__attribute__((target("avx2"))) std::size_t CompactAvx2(const std::uint8_t* p,
-                                                             std::size_t n, bool fold,
-                                                             std::uint8_t* out) {
+__attribute__((target("avx2"))) std::size_t CompactAvx2(const std::uint8_t* p, std::size_t n,
+                                                        bool fold, std::uint8_t* out) {
   std::size_t k = 0, i = 0;
   for (; i + 32 <= n; i += 32) {
     __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(0x1F)), x);
-    __m256i drop = _mm256_or_si256(
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')), control),
-        _mm256_cmpeq_epi8(x, _mm256_set1_epi8(0x7F)));
+    __m256i drop =
+        _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')), control),
+                        _mm256_cmpeq_epi8(x, _mm256_set1_epi8(0x7F)));
     if (fold) {
       __m256i shifted = _mm256_add_epi8(x, _mm256_set1_epi8(static_cast<char>(0x80 - 'A')));
       __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
@@ -225,8 +224,7 @@ bool TextMatcher::FindIn(const std::uint8_t* p, std::size_t n) const {
   };
   for (; i + 64 <= starts; i += 64) {
     __m128i h0 = pair(i), h1 = pair(i + 16), h2 = pair(i + 32), h3 = pair(i + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0)
-      continue;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(h0, h1), _mm_or_si128(h2, h3))) == 0) continue;
     for (std::size_t at = i; at < i + 64; at += 16)
       if (verify(at, static_cast<unsigned>(_mm_movemask_epi8(pair(at))))) return true;
   }

@@ -64,11 +64,11 @@ class TextMatcher {
   std::size_t Compact(const std::uint8_t* p, std::size_t n, std::uint8_t* out) const;
   bool FindIn(const std::uint8_t* p, std::size_t n) const;
 
-  std::string needle_;           // folded unless match_case
+  std::string needle_;  // folded unless match_case
   bool match_case_;
   bool possible_ = true;
-  std::size_t rare1_ = 0;        // two positions in the needle whose bytes
-  std::size_t rare2_ = 0;        //   are rare in text: the vector prefilter
+  std::size_t rare1_ = 0;  // two positions in the needle whose bytes
+  std::size_t rare2_ = 0;  //   are rare in text: the vector prefilter
   std::array<std::uint8_t, 256> fold_{};
   // Compacted bytes: the carry from the last block (a match may run across
   // a block's edge), then the current block's.

@@ -23,10 +23,17 @@ int Utf8Sequence(const std::uint8_t* p, std::size_t n, char32_t* c) {
   std::uint8_t lead = p[0];
   int len;
   char32_t v;
-  if (lead >= 0xC2 && lead <= 0xDF) { len = 2; v = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { len = 3; v = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { len = 4; v = lead & 0x07; }
-  else return -1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    v = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    v = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    v = lead & 0x07;
+  } else
+    return -1;
   for (int k = 1; k < len; ++k) {
     if (static_cast<std::size_t>(k) >= n) return 0;
     std::uint8_t b = p[k];
@@ -70,11 +77,10 @@ std::size_t DecodeSome(const std::uint8_t* p, std::size_t n, bool at_end, std::u
 Status ReadExactly(const Folder& folder, std::uint64_t at, Bytes dst) {
   std::size_t got = 0;
   Status s = folder.ReadAt(at, dst, &got);
-  if (s.ok() && got < dst.size())
-    s = Status::IOError("the folder file ends before the document");
+  if (s.ok() && got < dst.size()) s = Status::IOError("the folder file ends before the document");
   if (!s.ok())
-    return Status::IOError("?Read failed in " + folder.path() + " at " + std::to_string(at) +
-                           ": " + s.message());
+    return Status::IOError("?Read failed in " + folder.path() + " at " + std::to_string(at) + ": " +
+                           s.message());
   return s;
 }
 
@@ -163,8 +169,8 @@ Status ReadExternalRecord(const Folder& folder, const DOC& doc, std::string* tex
   std::uint64_t end = std::min<std::uint64_t>(folder.file_size(), at + kMaxRecord);
   if (at >= end) return Status::Ok();
   std::string bytes(end - at, '\0');
-  Status s = ReadExactly(
-      folder, at, Bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+  Status s =
+      ReadExactly(folder, at, Bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
   if (!s.ok()) return s;
   bytes.resize(std::min(bytes.find('\0'), bytes.find(static_cast<char>(kDocumentEnd))));
   const std::string shown = DisplayText(bytes);

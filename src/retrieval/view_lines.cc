@@ -11,7 +11,6 @@ namespace {
 // A break looks back this far for white space before it cuts a word.
 constexpr std::size_t kBreakReach = 10;
 
-
 }  // namespace
 
 std::string_view ViewLines::operator[](std::size_t i) const {
@@ -123,7 +122,8 @@ void LineBreaker::EndLine(bool breaking, std::optional<char32_t> ending) {
   }
 }
 
-ViewLines BreakText(std::u32string_view text, const ViewLimits& limits, const LineMeasure& measure) {
+ViewLines BreakText(std::u32string_view text, const ViewLimits& limits,
+                    const LineMeasure& measure) {
   ViewLines lines;
   LineBreaker breaker(limits, measure, &lines);
   breaker.Put(text);

@@ -55,7 +55,8 @@ FontLineMeasure::FontLineMeasure(const QFont& font)
 
 double FontLineMeasure::Advance(char32_t c) {
   double& advance = advances_[c];
-  if (advance < 0) advance = metrics_.horizontalAdvance(QChar(ShownAsBlank(c) ? u' ' : char16_t(c)));
+  if (advance < 0)
+    advance = metrics_.horizontalAdvance(QChar(ShownAsBlank(c) ? u' ' : char16_t(c)));
   return advance;
 }
 

@@ -22,12 +22,11 @@ About::About(MainWindow* owner) : QDialog(owner), owner_(owner) {
     const char* text;
     int y;
   };
-  for (const Line& line : {Line{kIdName, "ORV.EXE", 6}, Line{402, "Orvane", 16},
-                           Line{403, "A filing cabinet for correspondence", 25},
-                           Line{404, "Letters, faxes and mail messages", 34},
-                           Line{405, "kept in folders", 43},
-                           Line{109, "Press F1 for help", 52},
-                           Line{kIdVersion, "Version 0.0", 61}})
+  for (const Line& line :
+       {Line{kIdName, "ORV.EXE", 6}, Line{402, "Orvane", 16},
+        Line{403, "A filing cabinet for correspondence", 25},
+        Line{404, "Letters, faxes and mail messages", 34}, Line{405, "kept in folders", 43},
+        Line{109, "Press F1 for help", 52}, Line{kIdVersion, "Version 0.0", 61}})
     t.Static(line.id, line.text, 32, line.y, 150, 8, Qt::AlignHCenter);
   ok_ = t.Button(kIdOk, "OK", 32, 72, 40, 14, /*is_default=*/true);
   QPushButton* notes = t.Button(kIdNotes, "New", 104, 72, 24, 14);

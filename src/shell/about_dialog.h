@@ -21,9 +21,9 @@ class About : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kIdName = 401;      // the "ORV.EXE" line
+  static constexpr int kIdName = 401;  // the "ORV.EXE" line
   static constexpr int kIdVersion = 406;
-  static constexpr int kIdNotes = 401;     // the release-notes button (a push button)
+  static constexpr int kIdNotes = 401;  // the release-notes button (a push button)
 
   // `owner` is the main window: its help state, help engine and help-pick
   // mode; it must outlive the box.

@@ -47,7 +47,9 @@ void GetWinIniFile(AppState& state) {
   state.zsPathName = state.zsDefPath;
 }
 
-Status WriteSettingsProfile(AppState& state) { return state.profile.WriteSettings(state.wSettings); }
+Status WriteSettingsProfile(AppState& state) {
+  return state.profile.WriteSettings(state.wSettings);
+}
 
 std::string WindowTitle(const AppState& state) {
   return state.folder ? "Orvane - " + state.folder->path() : "Orvane";

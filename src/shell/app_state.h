@@ -37,8 +37,8 @@ struct AppState {
   // the folder chosen in Open Folder or made by New Folder, or the
   // document chosen by the Add box.
   std::string zsOpenName;
-  std::string zsPathName;      // the directory the last file box showed
-  std::string zsDefPath;       // the directory the file boxes start in
+  std::string zsPathName;  // the directory the last file box showed
+  std::string zsDefPath;   // the directory the file boxes start in
 
   // The listing's scroll offsets, sizes and selection (iSelectedRecord is
   // what View, Extract and the double click act on).

@@ -82,7 +82,8 @@ bool DlgDirList(const std::string& path_and_pattern, const std::vector<Volume>& 
                 DirListing* out) {
   std::string dir, pattern;
   SeperateFile(path_and_pattern, &dir, &pattern);
-  QString qdir = QDir::cleanPath(QDir(QFile::decodeName(dir.empty() ? "." : dir.c_str())).absolutePath());
+  QString qdir =
+      QDir::cleanPath(QDir(QFile::decodeName(dir.empty() ? "." : dir.c_str())).absolutePath());
   if (!CanList(qdir) || !QDir::setCurrent(qdir)) return false;
 
   DirListing listing;
@@ -93,7 +94,8 @@ bool DlgDirList(const std::string& path_and_pattern, const std::vector<Volume>& 
   for (const QFileInfo& info : infos) {
     std::string name = Bytes(info.fileName());
     if (info.isDir()) {
-      listing.entries.push_back({DirEntry::Kind::kDirectory, "[" + info.fileName().toStdString() + "]", name});
+      listing.entries.push_back(
+          {DirEntry::Kind::kDirectory, "[" + info.fileName().toStdString() + "]", name});
     } else if (MatchesPattern(pattern, name)) {
       listing.entries.push_back({DirEntry::Kind::kFile, info.fileName().toStdString(), name});
     }

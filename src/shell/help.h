@@ -11,10 +11,10 @@
 
 namespace orv {
 
-constexpr const char* kHelpFile = "ORV.HLP";            // the program's help
+constexpr const char* kHelpFile = "ORV.HLP";  // the program's help
 constexpr const char* kReleaseNotesFile = "ORVNOTES.HLP";
 constexpr const char* kStartupHelpFile = "orv_strt.hlp";
-constexpr const char* kUsingHelpFile = "WINHELP.HLP";   // help on using help
+constexpr const char* kUsingHelpFile = "WINHELP.HLP";  // help on using help
 
 // The engine that shows help files: opens one at its index or at a topic,
 // and is told when the program no longer needs one.

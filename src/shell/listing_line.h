@@ -31,9 +31,9 @@ std::string ListingLine(const DOC& doc, std::uint16_t settings);
 // character decoded to three bytes of UTF-8, every number at its widest.
 // (Plus 40 bytes of room that the writer may fill with blanks behind the
 // line's end: padding is copied in whole blocks.)
-inline constexpr std::size_t kMaxListingLineBytes =
-    8 + (1 + 12 * 3) + 11 + (1 + 6 + 1 + 6 + 1 + 6) + (1 + 20 * 3) + (1 + 20 * 3) + (1 + 40 * 3) +
-    40;
+inline constexpr std::size_t kMaxListingLineBytes = 8 + (1 + 12 * 3) + 11 +
+                                                    (1 + 6 + 1 + 6 + 1 + 6) + (1 + 20 * 3) +
+                                                    (1 + 20 * 3) + (1 + 40 * 3) + 40;
 // Writes the line (no newline) at `at`, which must have room for
 // kMaxListingLineBytes, and returns its end. For writing many lines fast.
 char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);

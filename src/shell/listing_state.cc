@@ -35,15 +35,23 @@ ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height,
 int VerticalScroll(const ListingState& s, int lines_doc, ScrollRequest request, int thumb) {
   const int lines = s.iWindowLines;
   switch (request) {
-    case ScrollRequest::kLineUp: return std::max(s.iLineOffset - 1, 0);
-    case ScrollRequest::kLineDown: return LimitEnd(s.iLineOffset + 1, lines, lines_doc);
-    case ScrollRequest::kPageUp: return std::max(s.iLineOffset - lines, 0);
-    case ScrollRequest::kPageDown: return LimitEnd(s.iLineOffset + lines, lines, lines_doc);
-    case ScrollRequest::kThumbPosition: return LimitEnd(std::max(thumb, 0), lines, lines_doc);
-    case ScrollRequest::kTop: return 0;
-    case ScrollRequest::kBottom: return std::max(lines_doc - lines, 0);
+    case ScrollRequest::kLineUp:
+      return std::max(s.iLineOffset - 1, 0);
+    case ScrollRequest::kLineDown:
+      return LimitEnd(s.iLineOffset + 1, lines, lines_doc);
+    case ScrollRequest::kPageUp:
+      return std::max(s.iLineOffset - lines, 0);
+    case ScrollRequest::kPageDown:
+      return LimitEnd(s.iLineOffset + lines, lines, lines_doc);
+    case ScrollRequest::kThumbPosition:
+      return LimitEnd(std::max(thumb, 0), lines, lines_doc);
+    case ScrollRequest::kTop:
+      return 0;
+    case ScrollRequest::kBottom:
+      return std::max(lines_doc - lines, 0);
     case ScrollRequest::kThumbTrack:
-    case ScrollRequest::kEndScroll: break;
+    case ScrollRequest::kEndScroll:
+      break;
   }
   return s.iLineOffset;
 }
@@ -51,11 +59,16 @@ int VerticalScroll(const ListingState& s, int lines_doc, ScrollRequest request, 
 int HorizontalScroll(const ListingState& s, ScrollRequest request) {
   const int chars = s.iWindowCharacters;
   switch (request) {
-    case ScrollRequest::kLineUp: return std::max(s.iCharacterOffset - 1, 0);
-    case ScrollRequest::kLineDown: return LimitEnd(s.iCharacterOffset + 1, chars, s.iCharDOC);
-    case ScrollRequest::kPageUp: return std::max(s.iCharacterOffset - chars, 0);
-    case ScrollRequest::kPageDown: return LimitEnd(s.iCharacterOffset + chars, chars, s.iCharDOC);
-    default: break;
+    case ScrollRequest::kLineUp:
+      return std::max(s.iCharacterOffset - 1, 0);
+    case ScrollRequest::kLineDown:
+      return LimitEnd(s.iCharacterOffset + 1, chars, s.iCharDOC);
+    case ScrollRequest::kPageUp:
+      return std::max(s.iCharacterOffset - chars, 0);
+    case ScrollRequest::kPageDown:
+      return LimitEnd(s.iCharacterOffset + chars, chars, s.iCharDOC);
+    default:
+      break;
   }
   return s.iCharacterOffset;
 }

@@ -23,8 +23,8 @@ struct ListingState {
 
 // A scroll bar's requests.
 enum class ScrollRequest {
-  kLineUp,         // also line left
-  kLineDown,       // also line right
+  kLineUp,    // also line left
+  kLineDown,  // also line right
   kPageUp,
   kPageDown,
   kThumbPosition,  // the thumb was released at a position

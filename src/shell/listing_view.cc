@@ -22,14 +22,22 @@ constexpr int kLinesPerNotch = 3;
 
 ScrollRequest FromAction(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return ScrollRequest::kLineUp;
-    case QAbstractSlider::SliderSingleStepAdd: return ScrollRequest::kLineDown;
-    case QAbstractSlider::SliderPageStepSub: return ScrollRequest::kPageUp;
-    case QAbstractSlider::SliderPageStepAdd: return ScrollRequest::kPageDown;
-    case QAbstractSlider::SliderToMinimum: return ScrollRequest::kTop;
-    case QAbstractSlider::SliderToMaximum: return ScrollRequest::kBottom;
-    case QAbstractSlider::SliderMove: return ScrollRequest::kThumbPosition;
-    default: return ScrollRequest::kEndScroll;
+    case QAbstractSlider::SliderSingleStepSub:
+      return ScrollRequest::kLineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return ScrollRequest::kLineDown;
+    case QAbstractSlider::SliderPageStepSub:
+      return ScrollRequest::kPageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+      return ScrollRequest::kPageDown;
+    case QAbstractSlider::SliderToMinimum:
+      return ScrollRequest::kTop;
+    case QAbstractSlider::SliderToMaximum:
+      return ScrollRequest::kBottom;
+    case QAbstractSlider::SliderMove:
+      return ScrollRequest::kThumbPosition;
+    default:
+      return ScrollRequest::kEndScroll;
   }
 }
 
@@ -38,7 +46,8 @@ QString CutFront(const QString& text, int n) {
   if (n <= 0) return text;
   QList<uint> chars = text.toUcs4();
   if (n >= chars.size()) return {};
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + n, chars.size() - n);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + n,
+                           chars.size() - n);
 }
 
 }  // namespace
@@ -64,8 +73,9 @@ ListingView::ListingView(AppState* state, QWidget* parent)
           &ListingView::OnVerticalAction);
   connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
           &ListingView::OnHorizontalAction);
-  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,
-          [this] { VerticalRequest(ScrollRequest::kThumbPosition, verticalScrollBar()->sliderPosition()); });
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+    VerticalRequest(ScrollRequest::kThumbPosition, verticalScrollBar()->sliderPosition());
+  });
   connect(horizontalScrollBar(), &QAbstractSlider::sliderReleased, this,
           [this] { HorizontalRequest(ScrollRequest::kThumbPosition); });
 }
@@ -152,7 +162,8 @@ void ListingView::DrawLine(QPainter& p, int k, const std::string& utf8) {
                           state_->listing.iCharacterOffset);
   if (text.isEmpty()) return;
   const int y = k * cell_height_;
-  p.fillRect(QRect(0, y, static_cast<int>(text.toUcs4().size()) * cell_width_, cell_height_), Qt::white);
+  p.fillRect(QRect(0, y, static_cast<int>(text.toUcs4().size()) * cell_width_, cell_height_),
+             Qt::white);
   p.drawText(0, y + QFontMetrics(font_).ascent(), text);
 }
 

@@ -48,8 +48,7 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
   hook_ = std::make_unique<MessageHook>(this);
   // The size a new window gets from the desktop: three quarters of it.
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    resize(screen->availableSize() * 3 / 4);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableSize() * 3 / 4);
 }
 
 MainWindow::~MainWindow() { EndProgram(); }
@@ -65,12 +64,11 @@ void MainWindow::CreateMenus() {
     connect(a, &QAction::triggered, this, [this, id = item.id] { Command(id); });
   };
   QMenu* file = menuBar()->addMenu("&File");
-  for (const Item& item : {Item{cmd::kNewFolder, "&New Folder ..."},
-                           Item{cmd::kOpenFolder, "&Open Folder..."},
-                           Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr},
-                           Item{cmd::kPrint, "&Print"}, Item{cmd::kSettings, "&Settings ..."},
-                           Item{0, nullptr}, Item{cmd::kExit, "E&xit"},
-                           Item{cmd::kAbout, "A&bout ORV..."}}) {
+  for (const Item& item :
+       {Item{cmd::kNewFolder, "&New Folder ..."}, Item{cmd::kOpenFolder, "&Open Folder..."},
+        Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr}, Item{cmd::kPrint, "&Print"},
+        Item{cmd::kSettings, "&Settings ..."}, Item{0, nullptr}, Item{cmd::kExit, "E&xit"},
+        Item{cmd::kAbout, "A&bout ORV..."}}) {
     if (item.text)
       add(file, item);
     else
@@ -100,20 +98,47 @@ void MainWindow::Command(int id) {
     return;
   }
   switch (id) {
-    case cmd::kAbout: onAbout(); break;
-    case cmd::kHelpIndex: onHelpIndex(); break;
-    case cmd::kHelpUsing: onHelpUsing(); break;
-    case cmd::kOpenFolder: onOpenFolder(); break;
-    case cmd::kPrint: onPrint(); break;
-    case cmd::kExit: onExit(); break;
-    case cmd::kNewFolder: onNewFolder(); break;
-    case cmd::kExtract: onExtract(); break;
-    case cmd::kCloseFolder: onCloseFolder(); break;
-    case cmd::kSettings: onSettings(); break;
-    case cmd::kAdd: onAdd(); break;
-    case cmd::kSearch: onSearch(); break;
-    case cmd::kView: onView(); break;
-    default: break;
+    case cmd::kAbout:
+      onAbout();
+      break;
+    case cmd::kHelpIndex:
+      onHelpIndex();
+      break;
+    case cmd::kHelpUsing:
+      onHelpUsing();
+      break;
+    case cmd::kOpenFolder:
+      onOpenFolder();
+      break;
+    case cmd::kPrint:
+      onPrint();
+      break;
+    case cmd::kExit:
+      onExit();
+      break;
+    case cmd::kNewFolder:
+      onNewFolder();
+      break;
+    case cmd::kExtract:
+      onExtract();
+      break;
+    case cmd::kCloseFolder:
+      onCloseFolder();
+      break;
+    case cmd::kSettings:
+      onSettings();
+      break;
+    case cmd::kAdd:
+      onAdd();
+      break;
+    case cmd::kSearch:
+      onSearch();
+      break;
+    case cmd::kView:
+      onView();
+      break;
+    default:
+      break;
   }
 }
 
@@ -146,8 +171,11 @@ void MainWindow::onExit() { QCoreApplication::quit(); }
 
 void MainWindow::onPrint() {
   const Folder* folder = state_.folder.get();
-  Print(this, {folder ? &folder->docs() : nullptr, state_.wSettings,
-               folder ? folder->path() : std::string(), ProfilePrinterEntry(state_.profile), {}});
+  Print(this, {folder ? &folder->docs() : nullptr,
+               state_.wSettings,
+               folder ? folder->path() : std::string(),
+               ProfilePrinterEntry(state_.profile),
+               {}});
 }
 
 // The dialog writes the profile when the word changed; the listing is

@@ -83,7 +83,9 @@ std::string ShownDirectory(const OpenBox& box) {
   return box.directory->property(kPathProperty).toByteArray().toStdString();
 }
 
-std::string TypedName(const OpenBox& box) { return QFile::encodeName(box.name->text()).toStdString(); }
+std::string TypedName(const OpenBox& box) {
+  return QFile::encodeName(box.name->text()).toStdString();
+}
 
 void SetTypedName(const OpenBox& box, const std::string& bytes) {
   box.name->setText(QFile::decodeName(bytes.c_str()));

@@ -162,7 +162,8 @@ Status ProfileStore::WriteKey(const std::string& section, const std::string& key
   QString dir = QFileInfo(file).absolutePath();
   if (!QDir().mkpath(dir)) return Status::IOError(WriteFailed(path_, "cannot make " + dir));
   QSaveFile save(file);
-  if (!save.open(QIODevice::WriteOnly)) return Status::IOError(WriteFailed(path_, save.errorString()));
+  if (!save.open(QIODevice::WriteOnly))
+    return Status::IOError(WriteFailed(path_, save.errorString()));
   if (save.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) ||
       !save.commit())
     return Status::IOError(WriteFailed(path_, save.errorString()));

@@ -6,23 +6,23 @@
 
 namespace orv::settings {
 
-constexpr std::uint16_t kShowId = 0x0001;         // listing column Document ID
-constexpr std::uint16_t kShowName = 0x0002;       // stored file name
-constexpr std::uint16_t kShowSize = 0x0004;       // file size
-constexpr std::uint16_t kShowDate = 0x0008;       // date
+constexpr std::uint16_t kShowId = 0x0001;    // listing column Document ID
+constexpr std::uint16_t kShowName = 0x0002;  // stored file name
+constexpr std::uint16_t kShowSize = 0x0004;  // file size
+constexpr std::uint16_t kShowDate = 0x0008;  // date
 constexpr std::uint16_t kShowTo = 0x0010;
 constexpr std::uint16_t kShowFrom = 0x0020;
 constexpr std::uint16_t kShowSubject = 0x0040;
-constexpr std::uint16_t kDeleteAdded = 0x0080;    // delete the source once added
-constexpr std::uint16_t kLaunch = 0x0100;         // start the application after extracting
-constexpr std::uint16_t kSearchIndex = 0x0200;    // search the index fields
-constexpr std::uint16_t kSearchText = 0x0400;     // search the stored text
-constexpr std::uint16_t kMatchCase = 0x0800;      // match upper and lower case
+constexpr std::uint16_t kDeleteAdded = 0x0080;  // delete the source once added
+constexpr std::uint16_t kLaunch = 0x0100;       // start the application after extracting
+constexpr std::uint16_t kSearchIndex = 0x0200;  // search the index fields
+constexpr std::uint16_t kSearchText = 0x0400;   // search the stored text
+constexpr std::uint16_t kMatchCase = 0x0800;    // match upper and lower case
 constexpr std::uint16_t kUnused = 0x1000;
 constexpr std::uint16_t kExternal = 0x2000;       // keep added documents on their volume
 constexpr std::uint16_t kClickExtracts = 0x4000;  // shown by the Settings dialog only
 constexpr std::uint16_t kClickViews = 0x8000;     // double click views (else extracts)
 
-constexpr std::uint16_t kAll = 0xFFFF;            // the word without a profile key
+constexpr std::uint16_t kAll = 0xFFFF;  // the word without a profile key
 
 }  // namespace orv::settings

@@ -42,8 +42,8 @@ constexpr Box kBoxes[] = {
 
 // A frame with its label centred on the frame's top edge, covering the
 // line behind it. `frame_id` 0: a frame without a number of its own.
-void Group(DialogTemplate& t, int label_id, int frame_id, const QString& text, int x, int y,
-           int cx, int cy) {
+void Group(DialogTemplate& t, int label_id, int frame_id, const QString& text, int x, int y, int cx,
+           int cy) {
   auto* frame = new QFrame(t.dialog());
   frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
   t.Place(frame, frame_id, x, y, cx, cy);

@@ -13,7 +13,8 @@ namespace orv::ui {
 std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
   auto window = std::make_unique<MainWindow>(std::move(options.profile), options.help);
   AppState& state = window->state();
-  if (!window->helpCursor()) ShowMessage(window.get(), QString("Failed to load HelpCurosr"), MessageIcon::kNone);
+  if (!window->helpCursor())
+    ShowMessage(window.get(), QString("Failed to load HelpCurosr"), MessageIcon::kNone);
 
   GetWinIniFile(state);
   window->ShowStatus(OpenStartupFolder(state, options.command_line));

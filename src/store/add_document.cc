@@ -41,10 +41,10 @@ namespace orv {
 
 // Where one document of a batch goes.
 struct Folder::Placement {
-  bool new_block = false;          // a block was appended just before its bytes
-  std::uint32_t block = 0;         // the block that holds its entry
+  bool new_block = false;            // a block was appended just before its bytes
+  std::uint32_t block = 0;           // the block that holds its entry
   std::uint32_t previous_block = 0;  // the block linked to a new one
-  DOC doc;                         // the entry, as the list will hold it
+  DOC doc;                           // the entry, as the list will hold it
 };
 
 namespace {
@@ -79,7 +79,8 @@ Status DiskError() { return Status::IOError(CrashText(kDiskError, 1)); }
 // Writes 0 over every ID behind the first free entry of `block`. No reader
 // looks there, but a batch cut short by a power loss can leave IDs there,
 // which would show once the entries in front of them are used.
-Status ClearStaleIds(FileIo& io, std::uint32_t block, std::uint32_t used, std::uint16_t index_size) {
+Status ClearStaleIds(FileIo& io, std::uint32_t block, std::uint32_t used,
+                     std::uint16_t index_size) {
   if (used + 1 >= index_size) return Status::Ok();
   const std::uint64_t start = block + kNextPointerSize + std::uint64_t{used + 1} * kEntrySize;
   std::vector<std::uint8_t> entries(std::size_t{index_size - used - 1u} * kEntrySize);
@@ -98,7 +99,7 @@ Status ClearStaleIds(FileIo& io, std::uint32_t block, std::uint32_t used, std::u
 // process may keep open.
 struct Folder::Source {
   const PendingDocument* pending = nullptr;
-  struct stat st{};
+  struct stat st {};
   std::string record;  // the volume record with its NUL and 0x1A, when external
 };
 
@@ -370,7 +371,8 @@ void Folder::UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_e
   io_->WriteAt(kLastIdOffset, id);
   io_->Sync();
   for (const Placement& p : placed)
-    if (p.new_block && p.previous_block < old_end) io_->WriteAt(p.previous_block, ConstBytes(zeros, 4));
+    if (p.new_block && p.previous_block < old_end)
+      io_->WriteAt(p.previous_block, ConstBytes(zeros, 4));
   io_->Sync();
   for (const Placement& p : placed)
     if (p.doc.lpUDI < old_end) io_->WriteAt(p.doc.lpUDI, ConstBytes(zeros, 2));

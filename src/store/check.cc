@@ -168,8 +168,10 @@ bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
            At(external ? 0 : count) + " bytes)");
     return true;
   }
-  if (external) CheckRecord(id, pointer);
-  else CheckStored(id, pointer, count);
+  if (external)
+    CheckRecord(id, pointer);
+  else
+    CheckStored(id, pointer, count);
   return true;
 }
 
@@ -233,7 +235,7 @@ void Checker::CheckLastId() {
 // for zero padding in front of a block.
 void Checker::CheckCoverage() {
   std::stable_sort(regions_.begin(), regions_.end(),
-            [](const Region& a, const Region& b) { return a.start < b.start; });
+                   [](const Region& a, const Region& b) { return a.start < b.start; });
   std::uint64_t covered = 0;  // end of the regions so far
   const Region* last = nullptr;
   for (const Region& r : regions_) {
@@ -270,7 +272,7 @@ Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings)
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Status::NotFound("?Open failed for file " + path);
   auto io = NewPosixFileIo(fd);  // closes it
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     return Status::InvalidArgument("?Open failed for file " + path);
   *findings = CheckFolderFile(*io);

@@ -35,10 +35,8 @@ inline std::uint16_t getw(const std::uint8_t* src) {
 
 // Reads a 32-bit long from src[0..3].
 inline std::uint32_t getl(const std::uint8_t* src) {
-  return static_cast<std::uint32_t>(src[0]) |
-         (static_cast<std::uint32_t>(src[1]) << 8) |
-         (static_cast<std::uint32_t>(src[2]) << 16) |
-         (static_cast<std::uint32_t>(src[3]) << 24);
+  return static_cast<std::uint32_t>(src[0]) | (static_cast<std::uint32_t>(src[1]) << 8) |
+         (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[3]) << 24);
 }
 
 }  // namespace orv

@@ -17,7 +17,8 @@ Status CreateExclusive(const std::string& path, int* fd) {
   *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (*fd >= 0) return Status::Ok();
   if (errno == EEXIST) return Status::AlreadyExists("?Open Failed, File already exits - " + path);
-  if (errno == EMFILE || errno == ENFILE) return Status::IOError("?Open Failed, Too Many open files");
+  if (errno == EMFILE || errno == ENFILE)
+    return Status::IOError("?Open Failed, Too Many open files");
   return Status::IOError("?Open Failed for file - " + path);
 }
 
@@ -54,8 +55,8 @@ class PosixFileIo final : public FileIo {
   Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) override {
     std::size_t done = 0;
     while (done < dst.size()) {
-      ssize_t n = ::pread(fd_, dst.data() + done, dst.size() - done,
-                          static_cast<off_t>(offset + done));
+      ssize_t n =
+          ::pread(fd_, dst.data() + done, dst.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Status::IOError("read failed: " + ErrnoText(errno));
       if (n == 0) break;
@@ -68,8 +69,8 @@ class PosixFileIo final : public FileIo {
   Status WriteAt(std::uint64_t offset, ConstBytes src) override {
     std::size_t done = 0;
     while (done < src.size()) {
-      ssize_t n = ::pwrite(fd_, src.data() + done, src.size() - done,
-                           static_cast<off_t>(offset + done));
+      ssize_t n =
+          ::pwrite(fd_, src.data() + done, src.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Status::IOError("write failed: " + ErrnoText(errno));
       done += static_cast<std::size_t>(n);
@@ -93,8 +94,9 @@ class PosixFileIo final : public FileIo {
       if (n > 0)
         ::sync_file_range(fd_, static_cast<off_t>(offset + *copied), n, SYNC_FILE_RANGE_WRITE);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && *copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                                    errno == EOPNOTSUPP || errno == EBADF))
+      if (n < 0 && *copied == 0 &&
+          (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+           errno == EBADF))
         return FileIo::CopyFrom(source_fd, offset, limit, copied);
       if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
         return Status::IOError("write failed: " + ErrnoText(errno));

@@ -28,9 +28,9 @@ class FixedText {
  public:
   FixedText() { std::memset(data_, 0, sizeof data_); }
   explicit FixedText(Unset) {}  // the bytes are set by AssignField before any use
-  FixedText(std::string_view text) { assign(text); }  // NOLINT: reads like a string
+  FixedText(std::string_view text) { assign(text); }    // NOLINT: reads like a string
   FixedText(const std::string& text) { assign(text); }  // NOLINT
-  FixedText(const char* text) { assign(text); }  // NOLINT
+  FixedText(const char* text) { assign(text); }         // NOLINT
 
   FixedText& operator=(std::string_view text) { return assign(text); }
   FixedText& operator=(const std::string& text) { return assign(text); }
@@ -57,7 +57,7 @@ class FixedText {
   std::string_view view() const { return {data_, size_}; }
   std::string str() const { return std::string(data_, size_); }
   operator std::string_view() const { return view(); }  // NOLINT
-  operator std::string() const { return str(); }  // NOLINT
+  operator std::string() const { return str(); }        // NOLINT
 
   std::string substr(std::size_t pos, std::size_t n = std::string::npos) const {
     return std::string(view().substr(pos, n));

@@ -51,8 +51,8 @@ Status Folder::Create(const std::string& path, std::unique_ptr<Folder>* out,
   return Create(path, LocalNow(), out, std::move(options));
 }
 
-Status Folder::Create(const std::string& path, const std::tm& created,
-                      std::unique_ptr<Folder>* out, FolderOptions options) {
+Status Folder::Create(const std::string& path, const std::tm& created, std::unique_ptr<Folder>* out,
+                      FolderOptions options) {
   out->reset();
   int fd = -1;
   Status made = CreateExclusive(path, &fd);
@@ -129,8 +129,8 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
   if (got < kHeaderSize) return Status::Corruption(Damaged(path_, "the header is cut short"));
   FolderHeader h = DecodeHeader(header);
   if (h.index_size == 0 || h.index_size > kMaxIndexSize)
-    return Status::Corruption(Damaged(path_, "index size " + At(h.index_size) +
-                                                 " is not between 1 and " + At(kMaxIndexSize)));
+    return Status::Corruption(Damaged(
+        path_, "index size " + At(h.index_size) + " is not between 1 and " + At(kMaxIndexSize)));
   const std::uint32_t block_size = BlockSize(h.index_size);
 
   // Entries are decoded into `keep`, or else into a list that holds one
@@ -148,13 +148,14 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
     // Blocks are appended at the end of the file, so each lies behind the
     // one before: a pointer that goes back is damage, and a loop is one.
     if (pos < min_pos)
-      return Status::Corruption(Damaged(path_, "index block at " + At(pos) +
-                                                   " lies before the block that names it"));
+      return Status::Corruption(
+          Damaged(path_, "index block at " + At(pos) + " lies before the block that names it"));
     if (pos + block_size > file_size_)
-      return Status::Corruption(Damaged(path_, "index block at " + At(pos) +
-                                                   " lies past the end of the file"));
+      return Status::Corruption(
+          Damaged(path_, "index block at " + At(pos) + " lies past the end of the file"));
     s = io_->ReadAt(pos, block, &got);
-    if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
+    if (!s.ok())
+      return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
     if (got < block_size)
       return Status::Corruption(Damaged(path_, "index block at " + At(pos) + " is cut short"));
     if (!keep) docs.clear();
@@ -166,11 +167,11 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
       DOC& doc = docs.emplace_back(Unset{});
       DecodeEntry(e, &doc);
       doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
-      std::uint64_t end = std::uint64_t{doc.lpPointer} +
-                          ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
+      std::uint64_t end =
+          std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
       if (doc.lpPointer < kHeaderSize || end > file_size_)
-        return Status::Corruption(Damaged(path_, "document " + At(doc.iUDI) +
-                                                     " lies past the end of the file"));
+        return Status::Corruption(
+            Damaged(path_, "document " + At(doc.iUDI) + " lies past the end of the file"));
     }
     if (visit && used > 0) visit(std::span<const DOC>(docs.data() + first, used));
     last_block = static_cast<std::uint32_t>(pos);

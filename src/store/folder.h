@@ -30,9 +30,9 @@ namespace orv {
 
 // A document to add, as the details form or orvtool leaves it.
 struct PendingDocument {
-  std::string path;     // the document file; its last component gives the stored name
-  std::string to;       // texts as they are to be stored; longer ones are cut
-  std::string from;     //   to the field widths 20, 20 and 40 bytes
+  std::string path;  // the document file; its last component gives the stored name
+  std::string to;    // texts as they are to be stored; longer ones are cut
+  std::string from;  //   to the field widths 20, 20 and 40 bytes
   std::string subject;
   date day;
   bool external = false;       // keep the bytes on their volume (settings bit 0x2000)
@@ -130,8 +130,7 @@ class Folder {
   Status AppendItems(const std::vector<Source>& sources, std::uint64_t end, std::uint16_t last_id,
                      std::vector<Placement>* placed);
   Status AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count);
-  Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit,
-                      std::uint32_t* count);
+  Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit, std::uint32_t* count);
   Status WriteEntries(const std::vector<Placement>& placed, bool with_ids);
   Status WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id);
   void UndoBatch(const std::vector<Placement>& placed, std::uint64_t old_end,
@@ -143,8 +142,8 @@ class Folder {
   DocList docs_;
   std::uint16_t index_size_ = 0;
   std::uint32_t first_block_ = 0;
-  std::uint32_t last_block_ = 0;      // the block whose next pointer is 0
-  std::uint32_t used_in_last_ = 0;    // entries used in that block
+  std::uint32_t last_block_ = 0;    // the block whose next pointer is 0
+  std::uint32_t used_in_last_ = 0;  // entries used in that block
   std::uint64_t file_size_ = 0;
 };
 

@@ -98,8 +98,10 @@ template <std::size_t N>
 void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
   static constexpr char kBlanks[] = "                                        ";
   static_assert(sizeof kBlanks - 1 >= N);
-  if (field[0] == 0) out->AssignField(kBlanks, N);
-  else out->AssignField(reinterpret_cast<const char*>(field), FieldLength<N>(field));
+  if (field[0] == 0)
+    out->AssignField(kBlanks, N);
+  else
+    out->AssignField(reinterpret_cast<const char*>(field), FieldLength<N>(field));
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ namespace orv {
 
 // Header, offsets 0..255.
 constexpr std::uint32_t kHeaderSize = 256;
-constexpr std::size_t kVersionOffset = 0;      // 16-bit, 1; read and skipped
-constexpr std::size_t kFirstBlockOffset = 2;   // 32-bit position of the first block
-constexpr std::size_t kIndexSizeOffset = 6;    // 16-bit entries per block
-constexpr std::size_t kCreatedOffset = 8;      // year-1900, month 0-11, day: a byte each
-constexpr std::size_t kLastIdOffset = 13;      // 16-bit ID given most recently
+constexpr std::size_t kVersionOffset = 0;     // 16-bit, 1; read and skipped
+constexpr std::size_t kFirstBlockOffset = 2;  // 32-bit position of the first block
+constexpr std::size_t kIndexSizeOffset = 6;   // 16-bit entries per block
+constexpr std::size_t kCreatedOffset = 8;     // year-1900, month 0-11, day: a byte each
+constexpr std::size_t kLastIdOffset = 13;     // 16-bit ID given most recently
 constexpr std::uint16_t kVersion = 1;
 constexpr std::uint16_t kDefaultIndexSize = 128;
 // Larger index sizes than this are taken for damage: no writer makes them.
@@ -43,18 +43,18 @@ static_assert(kBlockSize == 16388);
 static_assert(kNewFolderSize == 16644);
 
 // Index entry fields, offsets within the 128 bytes.
-constexpr std::size_t kIdOffset = 0;          // 16-bit; 0 marks a free entry
-constexpr std::size_t kPointerOffset = 2;     // 32-bit text pointer
+constexpr std::size_t kIdOffset = 0;       // 16-bit; 0 marks a free entry
+constexpr std::size_t kPointerOffset = 2;  // 32-bit text pointer
 constexpr std::size_t kToOffset = 6;
 constexpr std::size_t kFromOffset = 26;
 constexpr std::size_t kSubjectOffset = 46;
-constexpr std::size_t kYearOffset = 86;       // one byte each: year, month, day
+constexpr std::size_t kYearOffset = 86;  // one byte each: year, month, day
 constexpr std::size_t kMonthOffset = 87;
 constexpr std::size_t kDayOffset = 88;
-constexpr std::size_t kNameOffset = 89;       // 12 bytes, no NUL
-constexpr std::size_t kCountOffset = 101;     // 32-bit byte count
-constexpr std::size_t kStatusOffset = 105;    // 16-bit status
-constexpr std::size_t kEntryFieldsSize = 107; // the rest stays zero
+constexpr std::size_t kNameOffset = 89;        // 12 bytes, no NUL
+constexpr std::size_t kCountOffset = 101;      // 32-bit byte count
+constexpr std::size_t kStatusOffset = 105;     // 16-bit status
+constexpr std::size_t kEntryFieldsSize = 107;  // the rest stays zero
 constexpr std::size_t kToWidth = 20;
 constexpr std::size_t kFromWidth = 20;
 constexpr std::size_t kSubjectWidth = 40;

@@ -22,8 +22,7 @@ bool ParseSettingsOption(const ParsedArgs& args, std::uint16_t* word) {
   return true;
 }
 
-ParsedArgs ParseArgs(const std::vector<std::string>& args,
-                     const std::set<std::string>& with_value,
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& with_value,
                      const std::set<std::string>& flags) {
   ParsedArgs out;
   bool options_done = false;

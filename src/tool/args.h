@@ -31,8 +31,7 @@ bool ParseSettingsOption(const ParsedArgs& args, std::uint16_t* word);
 // Splits args; names in `with_value` take the next word as their value,
 // names in `flags` take none. Anything else starting with "--" is an error.
 // "--" ends the options.
-ParsedArgs ParseArgs(const std::vector<std::string>& args,
-                     const std::set<std::string>& with_value,
+ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::set<std::string>& with_value,
                      const std::set<std::string>& flags);
 
 }  // namespace orv::tool

@@ -29,8 +29,10 @@ PendingDocument Pending(const std::string& path, const ParsedArgs& a) {
   doc.to = FormField(given("to") ? *given("to") : info.to, kToWidth);
   doc.from = FormField(given("from") ? *given("from") : info.from, kFromWidth);
   doc.subject = FormField(given("subject") ? *given("subject") : info.subject, kSubjectWidth);
-  if (given("date")) doc.day = ParseDateText(*given("date"));
-  else FileDate(path, &doc.day);  // a file without a date fails when it is added
+  if (given("date"))
+    doc.day = ParseDateText(*given("date"));
+  else
+    FileDate(path, &doc.day);  // a file without a date fails when it is added
   doc.external = a.flags.count("external") > 0;
   doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
   return doc;
@@ -47,7 +49,8 @@ int Add(const std::vector<std::string>& args) {
   if (!s.ok()) return Fail(s.message());
 
   std::vector<PendingDocument> batch;
-  for (std::size_t i = 1; i < a.positional.size(); ++i) batch.push_back(Pending(a.positional[i], a));
+  for (std::size_t i = 1; i < a.positional.size(); ++i)
+    batch.push_back(Pending(a.positional[i], a));
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
   s = folder->AddDocuments(batch, &results);

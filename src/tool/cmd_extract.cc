@@ -15,7 +15,8 @@ namespace {
 
 // Where an external document is read from: its directory on the volume
 // given by --volume, else on a mounted volume with the record's label.
-Status ExternalSource(const Folder& folder, const DOC& doc, const ParsedArgs& a, std::string* source) {
+Status ExternalSource(const Folder& folder, const DOC& doc, const ParsedArgs& a,
+                      std::string* source) {
   std::string record;
   Status s = ReadVolumeRecord(folder, doc, &record);
   if (!s.ok()) return s;
@@ -57,7 +58,8 @@ int Extract(const std::vector<std::string>& args) {
   std::unique_ptr<OutputFile> out;
   s = OutputFile::Create(output, &out);
   if (!s.ok()) return Fail(s.message());
-  s = external ? WriteExternalDocument(source, out.get()) : WriteStoredDocument(*folder, *doc, out.get());
+  s = external ? WriteExternalDocument(source, out.get())
+               : WriteStoredDocument(*folder, *doc, out.get());
   if (!s.ok()) return Fail(s.message());
   std::cout << "extracted " << id << '\n';
   return 0;

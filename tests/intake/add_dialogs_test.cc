@@ -20,8 +20,8 @@
 #include "shell/gui_support.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
-#include "store/folder_format.h"
 #include "shell/window_fixture.h"
+#include "store/folder_format.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
@@ -29,14 +29,21 @@ namespace {
 
 using V = std::vector<std::string>;
 
-const std::string kLetter = "To: J. Jones\r\nFrom: A. Smith\r\nSubject: Offer\r\n\r\nDear John,\r\n";
+const std::string kLetter =
+    "To: J. Jones\r\nFrom: A. Smith\r\nSubject: Offer\r\n\r\nDear John,\r\n";
 
 // A version 1 DOC file whose summary table gives the To (title) "Board".
 std::string DocV1() {
   std::string bytes(400, '\0');
   bytes.replace(0, 2, test::Le16(0xA59B));
   bytes.replace(268, 4, test::Le32(400));
-  return bytes + "\x01\x02" "\x02s1\x02s2\x05" "Board\x06" "Budget\x01k\x01" "c\x03" "Ann";
+  return bytes +
+         "\x01\x02"
+         "\x02s1\x02s2\x05"
+         "Board\x06"
+         "Budget\x01k\x01"
+         "c\x03"
+         "Ann";
 }
 
 std::string Trimmed(std::string_view text) {
@@ -54,7 +61,9 @@ class FormWatch : public QObject {
     auto* form = qobject_cast<AddDetail*>(object);
     if (form && event->type() == QEvent::Show) {
       shown.push_back(Control<QLabel>(form, kAddIdPath)->text().toStdString());
-      QTimer::singleShot(0, form, [form, ok = ok_] { Control<QPushButton>(form, ok ? kIdOk : kIdCancel)->click(); });
+      QTimer::singleShot(0, form, [form, ok = ok_] {
+        Control<QPushButton>(form, ok ? kIdOk : kIdCancel)->click();
+      });
     }
     return false;
   }
@@ -79,7 +88,9 @@ class AddTest : public test::WindowTest {
     made.reset();
     ASSERT_TRUE(Folder::Open(root_ + "/F.ORV", &state().folder, std::move(options)).ok());
   }
-  std::string Write(const std::string& name, const std::string& bytes) { return dir_.Write(name, bytes); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    return dir_.Write(name, bytes);
+  }
   static QString Text(QDialog* d, int id) {
     if (auto* label = Control<QLabel>(d, id)) return label->text();
     return Control<QLineEdit>(d, id)->text();
@@ -103,7 +114,8 @@ TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   EXPECT_EQ(d.box().name->text(), "*.DOC");
   auto items = [&d] {
     V out;
-    for (int i = 0; i < d.box().list->count(); ++i) out.push_back(d.box().list->item(i)->text().toStdString());
+    for (int i = 0; i < d.box().list->count(); ++i)
+      out.push_back(d.box().list->item(i)->text().toStdString());
     return out;
   };
   EXPECT_EQ(items(), (V{"[..]", "[sub]", "A.DOC"}));
@@ -269,7 +281,8 @@ TEST_F(AddTest, ADoubleClickAddsDocAndMhsFilesWithoutTheForm) {
                         Case{"NOTE.TXT", kLetter, true, "J. Jones"}}) {
     Write(c.name, c.bytes);
     FormWatch forms;
-    test::WhenModal([&c](QDialog* chooser) { DoubleClick(Control<QListWidget>(chooser, 504), c.name); });
+    test::WhenModal(
+        [&c](QDialog* chooser) { DoubleClick(Control<QListWidget>(chooser, 504), c.name); });
     window_->Command(cmd::kAdd);
     EXPECT_EQ(!forms.shown.empty(), c.form) << c.name;
     ASSERT_FALSE(state().folder->docs().empty()) << c.name;

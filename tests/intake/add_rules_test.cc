@@ -74,11 +74,12 @@ TEST_F(AddStartTest, WhatTheFileGivesAndWhetherTheFormShows) {
   };
   const std::string letter = "To: J. Jones\r\nFrom: A. Smith\r\nSubject: Offer\r\n";
   const std::string padded_to = "J. Jones" + std::string(12, ' ');
-  for (const Case& c : {Case{"LETTER.TXT", letter, true, false, padded_to},
-                        Case{"LETTER.TXT", letter, false, false, padded_to},
-                        Case{"REPORT.DOC", DocV1("Board", "Budget", "Ann"), true, true, "Board"},
-                        Case{"REPORT.DOC", DocV1("Board", "Budget", "Ann"), false, false, "Board"},
-                        Case{"MAIL.MHS", "\x03\nTo: Bob\r\n", true, true, "Bob" + std::string(17, ' ')}}) {
+  for (const Case& c :
+       {Case{"LETTER.TXT", letter, true, false, padded_to},
+        Case{"LETTER.TXT", letter, false, false, padded_to},
+        Case{"REPORT.DOC", DocV1("Board", "Budget", "Ann"), true, true, "Board"},
+        Case{"REPORT.DOC", DocV1("Board", "Budget", "Ann"), false, false, "Board"},
+        Case{"MAIL.MHS", "\x03\nTo: Bob\r\n", true, true, "Bob" + std::string(17, ' ')}}) {
     std::string path = dir_.Write(c.name, c.bytes);
     SetFileDay(path, 1992, 3, 15);
     AddDetailStart start;
@@ -115,8 +116,9 @@ TEST(AddDate, TheDateTextAsStrtokSplitsIt) {
     const char* text;
     std::int16_t m, d, y;
   };
-  for (Case c : {Case{"3/15/92", 3, 15, 92}, Case{"1/5/101", 1, 5, 101}, Case{"3/15", 3, 15, 0},
-                 Case{"", 0, 0, 0}, Case{"13/45/1992", 13, 45, 1992}, Case{"//3/ 15/x", 3, 15, 0}}) {
+  for (Case c :
+       {Case{"3/15/92", 3, 15, 92}, Case{"1/5/101", 1, 5, 101}, Case{"3/15", 3, 15, 0},
+        Case{"", 0, 0, 0}, Case{"13/45/1992", 13, 45, 1992}, Case{"//3/ 15/x", 3, 15, 0}}) {
     PendingDocument doc = AcceptAddDetail({}, {c.text, "", "", ""}, 0);
     EXPECT_EQ(doc.day.m, c.m) << c.text;
     EXPECT_EQ(doc.day.d, c.d) << c.text;
@@ -132,16 +134,19 @@ TEST(AddFields, AtMost19And39BytesCutAtACharacter) {
     std::string kept;
   };
   const std::string a18(18, 'a');
-  const std::string cp1252 = "M\xFCller, Gr\xE4" "fin" + std::string(6, ' ');  // 20 bytes
-  for (const Case& c : {
-           Case{"twenty typed", "", "ABCDEFGHIJKLMNOPQRST", kToWidth, "ABCDEFGHIJKLMNOPQRS"},
-           Case{"no half character", "", a18 + "\xC3\xA9", kToWidth, a18},
-           Case{"typed is UTF-8", "", "M\xC3\xBCller", kFromWidth, "M\xC3\xBCller"},
-           Case{"an untouched field keeps the file's bytes", cp1252, DisplayText(cp1252),
-                kToWidth, cp1252.substr(0, 19)},
-           Case{"a changed field is typed text", "Smith" + std::string(15, ' '), "Jones", kToWidth,
-                "Jones"},
-           Case{"subject", "", std::string(45, 's'), kSubjectWidth, std::string(39, 's')}}) {
+  const std::string cp1252 =
+      "M\xFCller, Gr\xE4"
+      "fin" +
+      std::string(6, ' ');  // 20 bytes
+  for (const Case& c :
+       {Case{"twenty typed", "", "ABCDEFGHIJKLMNOPQRST", kToWidth, "ABCDEFGHIJKLMNOPQRS"},
+        Case{"no half character", "", a18 + "\xC3\xA9", kToWidth, a18},
+        Case{"typed is UTF-8", "", "M\xC3\xBCller", kFromWidth, "M\xC3\xBCller"},
+        Case{"an untouched field keeps the file's bytes", cp1252, DisplayText(cp1252), kToWidth,
+             cp1252.substr(0, 19)},
+        Case{"a changed field is typed text", "Smith" + std::string(15, ' '), "Jones", kToWidth,
+             "Jones"},
+        Case{"subject", "", std::string(45, 's'), kSubjectWidth, std::string(39, 's')}}) {
     EXPECT_EQ(KeptField(c.read, c.typed, c.width), c.kept) << c.name;
   }
 }

@@ -37,17 +37,15 @@ std::string Doc(std::uint16_t id, std::size_t pointer_at, std::uint32_t table_at
 }
 
 // Version 1: 2 bytes, 2 skipped strings, title, subject, 2 skipped, author.
-std::string DocV1(const std::string& title, const std::string& subject,
-                  const std::string& author) {
+std::string DocV1(const std::string& title, const std::string& subject, const std::string& author) {
   return Doc(0xA59B, 268, kTableAt,
-             "\x01\x02" + Concat({Str("s1"), Str("s2"), Str(title), Str(subject),
-                                  Str("keywords"), Str("comment"), Str(author)}));
+             "\x01\x02" + Concat({Str("s1"), Str("s2"), Str(title), Str(subject), Str("keywords"),
+                                  Str("comment"), Str(author)}));
 }
 
 // Version 2: 1 byte, 3 skipped strings, then as version 1.
-std::string DocV2(const std::string& title, const std::string& subject,
-                  const std::string& keywords, const std::string& comment,
-                  const std::string& author) {
+std::string DocV2(const std::string& title, const std::string& subject, const std::string& keywords,
+                  const std::string& comment, const std::string& author) {
   return Doc(0xA5DB, 280, kTableAt,
              "\x07" + Concat({Str("s1"), Str("s2"), Str("s3"), Str(title), Str(subject),
                               Str(keywords), Str(comment), Str(author)}));
@@ -79,29 +77,27 @@ std::vector<Case> Cases() {
   const std::string v2 = DocV2("Title", "Subj", "", "", "Author");
   return {
       // DOC files.
-      {"doc1", "/home/jo/LETTER.DOC", DocV1("Title", "Subj", "Author"), K::kDoc1,
-       "Title", "Author", "Subj"},
-      {"doc1_long_title", "/l.DOC", DocV1(s25, "Subj", "Author"), K::kDoc1,
-       s25.substr(0, 20), "Author", "Subj"},
-      {"doc1_long_subject", "/l.Doc", DocV1("T", s60, "Author"), K::kDoc1,
-       "T", "Author", s60.substr(0, 40)},
+      {"doc1", "/home/jo/LETTER.DOC", DocV1("Title", "Subj", "Author"), K::kDoc1, "Title", "Author",
+       "Subj"},
+      {"doc1_long_title", "/l.DOC", DocV1(s25, "Subj", "Author"), K::kDoc1, s25.substr(0, 20),
+       "Author", "Subj"},
+      {"doc1_long_subject", "/l.Doc", DocV1("T", s60, "Author"), K::kDoc1, "T", "Author",
+       s60.substr(0, 40)},
       {"doc1_empty_strings", "/l.doc", DocV1("", "", ""), K::kDoc1, "", "", ""},
-      {"doc1_nul_ends_field", "/l.doc", DocV1(std::string("Ab\0cd", 5), "S", "A"),
-       K::kDoc1, "Ab", "A", "S"},
-      {"doc2_lower_ext_empty_keywords", "/home/jo/LETTER.doc", v2, K::kDoc2,
-       "Title", "Author", "Subj"},
-      {"doc2_table_past_end", "/l.doc",
-       Doc(0xA5DB, 280, 0xFFFFFF00u, Str("x") + Str("y")), K::kDoc2, "", "", ""},
-      {"doc2_cut_in_title", "/l.doc", v2.substr(0, v2.find("Title") + 3), K::kDoc2,
-       "Tit", "", ""},
-      {"doc1_cut_before_pointer", "/l.doc", std::string("\x9B\xA5\x00", 3), K::kDoc1,
-       "", "", ""},
+      {"doc1_nul_ends_field", "/l.doc", DocV1(std::string("Ab\0cd", 5), "S", "A"), K::kDoc1, "Ab",
+       "A", "S"},
+      {"doc2_lower_ext_empty_keywords", "/home/jo/LETTER.doc", v2, K::kDoc2, "Title", "Author",
+       "Subj"},
+      {"doc2_table_past_end", "/l.doc", Doc(0xA5DB, 280, 0xFFFFFF00u, Str("x") + Str("y")),
+       K::kDoc2, "", "", ""},
+      {"doc2_cut_in_title", "/l.doc", v2.substr(0, v2.find("Title") + 3), K::kDoc2, "Tit", "", ""},
+      {"doc1_cut_before_pointer", "/l.doc", std::string("\x9B\xA5\x00", 3), K::kDoc1, "", "", ""},
 
       // The extension test looks at the text after the path's first ".".
       {"doc_ext_with_mhs_id", "/LETTER.DOC", "\x03\nTo: Y\r\n", K::kMhs, To("Y"), "", ""},
       {"doc_id_ext_doc_bak", "/LETTER.DOC.BAK", DocV1("T", "S", "A"), K::kText, "", "", ""},
-      {"doc_id_dotted_directory", "/home/jo/win.31/LETTER.DOC", DocV1("T", "S", "A"),
-       K::kText, "", "", ""},
+      {"doc_id_dotted_directory", "/home/jo/win.31/LETTER.DOC", DocV1("T", "S", "A"), K::kText, "",
+       "", ""},
       {"doc_id_no_dot", "/home/jo/LETTER", DocV1("T", "S", "A"), K::kText, "", "", ""},
       {"doc_id_other_ext", "/l.txt", DocV2("T", "S", "", "", "A"), K::kText, "", "", ""},
       {"doc_ext_unknown_id", "/l.doc", letter, K::kText, To("J. Jones"), From("A. Smith"),
@@ -110,27 +106,26 @@ std::vector<Case> Cases() {
 
       // MHS messages: "To:" is searched from behind the identifier, "From:"
       // and "Subject:" from offset 0, where 0x03 0x0A is a line of its own.
-      {"mhs_from_on_first_line", "/m", "\x03\nFrom: X\r\nTo: Y\r\nSubject: Z\r\n", K::kMhs,
-       To("Y"), From("X"), Subj("Z")},
+      {"mhs_from_on_first_line", "/m", "\x03\nFrom: X\r\nTo: Y\r\nSubject: Z\r\n", K::kMhs, To("Y"),
+       From("X"), Subj("Z")},
       {"mhs_to_on_first_line", "/m", "\x03\nTo: Y\r\n", K::kMhs, To("Y"), "", ""},
       {"mhs_identifier_only", "/m", "\x03\n", K::kMhs, "", "", ""},
 
       // Plain text.
       {"crlf_any_order", "/l.txt", letter, K::kText, To("J. Jones"), From("A. Smith"),
        Subj("Offer")},
-      {"lf_only", "/l", "Subject: Offer\nTo: J. Jones\nFrom: A. Smith\n", K::kText,
-       To("J. Jones"), From("A. Smith"), Subj("Offer")},
-      {"cr_only", "/l", "To: J. Jones\rFrom: A. Smith\rSubject: Offer\r", K::kText,
-       To("J. Jones"), From("A. Smith"), Subj("Offer")},
-      {"unended_last_line", "/l", "To: A\r\nSubject: Last", K::kText, To("A"), "",
-       Subj("Last")},
-      {"spaces_skipped_empty_and_long", "/l", "To:    Jane\nFrom:\nSubject: " + x130,
-       K::kText, To("Jane"), From(""), Subj(x130)},
+      {"lf_only", "/l", "Subject: Offer\nTo: J. Jones\nFrom: A. Smith\n", K::kText, To("J. Jones"),
+       From("A. Smith"), Subj("Offer")},
+      {"cr_only", "/l", "To: J. Jones\rFrom: A. Smith\rSubject: Offer\r", K::kText, To("J. Jones"),
+       From("A. Smith"), Subj("Offer")},
+      {"unended_last_line", "/l", "To: A\r\nSubject: Last", K::kText, To("A"), "", Subj("Last")},
+      {"spaces_skipped_empty_and_long", "/l", "To:    Jane\nFrom:\nSubject: " + x130, K::kText,
+       To("Jane"), From(""), Subj(x130)},
       {"long_value_cut", "/l", "To: " + s30, K::kText, s30.substr(0, 20), "", ""},
       {"tab_after_colon", "/l", "To:\tJane\n", K::kText, To("\tJane"), "", ""},
       {"first_of_two_wins", "/l", "To: First\nTo: Second\n", K::kText, To("First"), "", ""},
-      {"anchored_case_sensitive", "/l", "to: a\n To: b\nFrom:Jane\n", K::kText, "",
-       From("Jane"), ""},
+      {"anchored_case_sensitive", "/l", "to: a\n To: b\nFrom:Jane\n", K::kText, "", From("Jane"),
+       ""},
       {"keyword_past_long_line_cut", "/l", x130 + "To: X\n", K::kText, "", "", ""},
       {"nul_ends_value", "/l", std::string("To: Jo\0hn\n", 10), K::kText, To("Jo"), "", ""},
       {"empty_file", "/l.doc", "", K::kText, "", "", ""},

@@ -5,19 +5,19 @@
 #include <QStringList>
 #include <memory>
 
-#include "store/folder.h"
+#include "pdf_text.h"
 #include "shell/listing_line.h"
+#include "store/folder.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"
-#include "pdf_text.h"
 
 namespace orv {
 namespace {
 
 using test::FileExists;
 using test::PdfPages;
-using test::Squeezed;
 using test::ReadFile;
+using test::Squeezed;
 using test::TempDir;
 
 using test::Orvtool;

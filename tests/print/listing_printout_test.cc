@@ -36,18 +36,18 @@ TEST(ListingPrintoutTest, PagesHoldTheirRowsInListOrder) {
     int line_height, page_height, documents;
     std::vector<int> rows;  // rows on each page
   } cases[] = {
-      {50, 3300, 130, {62, 62, 6}},  // 66 lines: 62 rows a page
-      {50, 3349, 62, {62}},          // a part of a line does not count
-      {50, 3300, 63, {62, 1}},
-      {50, 250, 3, {1, 1, 1}},       // the shortest page that holds a row
-      {50, 3300, 0, {0}},            // an empty list prints one page
+      {50, 3300, 130, {62, 62, 6}},                           // 66 lines: 62 rows a page
+      {50, 3349, 62, {62}},                                   // a part of a line does not count
+      {50, 3300, 63, {62, 1}},      {50, 250, 3, {1, 1, 1}},  // the shortest page that holds a row
+      {50, 3300, 0, {0}},                                     // an empty list prints one page
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.page_height << "/" << c.line_height << ", "
-                                    << c.documents << " documents");
+    SCOPED_TRACE(testing::Message()
+                 << c.page_height << "/" << c.line_height << ", " << c.documents << " documents");
     std::optional<ListingPrintout> p;
-    ASSERT_TRUE(ListingPrintout::Make(Docs(c.documents), settings::kShowId, "A.ORV",
-                                      c.line_height, c.page_height, &p).ok());
+    ASSERT_TRUE(ListingPrintout::Make(Docs(c.documents), settings::kShowId, "A.ORV", c.line_height,
+                                      c.page_height, &p)
+                    .ok());
     ASSERT_EQ(p->page_count(), static_cast<int>(c.rows.size()));
     const int L = c.line_height;
     int next_id = 1;
@@ -68,7 +68,8 @@ TEST(ListingPrintoutTest, PagesHoldTheirRowsInListOrder) {
 TEST(ListingPrintoutTest, NoColumnBitPrintsEmptyLinesOnePerDocument) {
   std::optional<ListingPrintout> p;
   ASSERT_TRUE(ListingPrintout::Make(Docs(3), settings::kDeleteAdded | settings::kClickViews,
-                                    "A.ORV", 40, 2000, &p).ok());
+                                    "A.ORV", 40, 2000, &p)
+                  .ok());
   std::vector<PrintedLine> lines = p->Page(1, At(2026, 1, 2, 3, 4, 5));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], (PrintedLine{40, true, ""}));
@@ -105,8 +106,8 @@ TEST(ListingPrintoutTest, PageTooShortForOneRowIsRefused) {
   } cases[] = {{50, 249}, {50, 200}, {50, 0}, {0, 3300}, {-5, 3300}};
   for (const Case& c : cases) {
     std::optional<ListingPrintout> p;
-    Status s = ListingPrintout::Make(Docs(3), settings::kAll, "A.ORV", c.line_height,
-                                     c.page_height, &p);
+    Status s =
+        ListingPrintout::Make(Docs(3), settings::kAll, "A.ORV", c.line_height, c.page_height, &p);
     EXPECT_EQ(s.message(), "?The page is too short for the listing.") << c.page_height;
     EXPECT_FALSE(p.has_value());
   }

@@ -13,20 +13,20 @@
 #include <QTest>
 #include <memory>
 
+#include "pdf_text.h"
 #include "print/pdf_output.h"
 #include "print/printing.h"
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
 #include "shell/listing_line.h"
 #include "support/temp_files.h"
-#include "pdf_text.h"
 
 namespace orv::ui {
 namespace {
 
 using test::PdfPages;
-using test::Squeezed;
 using test::ReadFile;
+using test::Squeezed;
 using test::TempDir;
 
 // Made before any widget of a test.
@@ -236,8 +236,7 @@ TEST_F(PrintTest, CancelDuringPageTwoEndsTheJobAfterIt) {
     *watching = false;
 
     EXPECT_EQ(*saw, (std::vector<std::string>{"Print - MAIL.ORV", "Orvane PDF, PDF, " + pdf,
-                                              "owner disabled", "still open",
-                                              "owner enabled"}));
+                                              "owner disabled", "still open", "owner enabled"}));
     EXPECT_TRUE(messages_.empty());
     ExpectJobGone();
     std::vector<std::vector<std::string>> pages = PdfPages(pdf);

@@ -3,8 +3,8 @@
 // and that opening refuses exactly the files with damage.
 #include "store/check.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 #include <filesystem>
 #include <functional>
@@ -54,13 +54,16 @@ struct Damage {
   bool damage;
 };
 
-void Set(std::string* f, std::size_t at, const std::string& bytes) { f->replace(at, bytes.size(), bytes); }
+void Set(std::string* f, std::size_t at, const std::string& bytes) {
+  f->replace(at, bytes.size(), bytes);
+}
 
 const Damage kDamages[] = {
     {"header_cut_short", false, [](std::string* f) { f->resize(100); },
      "the header is cut short: the file has 100 bytes", true},
     {"index_size_zero", false, [](std::string* f) { Set(f, 6, Le16(0)); }, "index size 0", true},
-    {"index_size_huge", false, [](std::string* f) { Set(f, 6, Le16(5000)); }, "index size 5000", true},
+    {"index_size_huge", false, [](std::string* f) { Set(f, 6, Le16(5000)); }, "index size 5000",
+     true},
     {"first_block_past_end", false, [](std::string* f) { Set(f, 2, Le32(1000000)); },
      "index block at 1000000 lies past the end of the file", true},
     {"chain_loops_back", true, [](std::string* f) { Set(f, 17028, Le32(256)); },
@@ -77,7 +80,11 @@ const Damage kDamages[] = {
      "document 1: its 5 bytes at 16644 are not followed by 0x1A", false},
     {"record_without_end_byte", false, [](std::string* f) { Set(f, 16668, "?"); },
      "is not ended by NUL and 0x1A", false},
-    {"record_without_nul", false, [](std::string* f) { f->resize(16667); Set(f, 516 + 2, Le32(16666)); },
+    {"record_without_nul", false,
+     [](std::string* f) {
+       f->resize(16667);
+       Set(f, 516 + 2, Le32(16666));
+     },
      "document 2: its volume record at 16650 has no NUL", false},
     {"record_climbs_out", false, [](std::string* f) { Set(f, 16659, "..\\"); },
      "climbs out of its volume with \"..\"", false},
@@ -91,16 +98,27 @@ const Damage kDamages[] = {
      "the header's last document ID is 9, the last document's 3", false},
     {"id_behind_free_entry", false, [](std::string* f) { Set(f, 260 + 5 * 128, Le16(6)); },
      "entry at 900 holds ID 6 behind a free entry", false},
-    {"free_entry_in_full_block", true, [](std::string* f) {
+    {"free_entry_in_full_block", true,
+     [](std::string* f) {
        Set(f, 260 + 127 * 128, Le16(0));
        Set(f, 13, Le16(127));
-     }, "index block at 256 has free entries but is not the last block", false},
-    {"version_two", false, [](std::string* f) { Set(f, 0, Le16(2)); }, "the header's version is 2, not 1", false},
+     },
+     "index block at 256 has free entries but is not the last block", false},
+    {"version_two", false, [](std::string* f) { Set(f, 0, Le16(2)); },
+     "the header's version is 2, not 1", false},
     {"bytes_left_at_the_end", false, [](std::string* f) { *f += "leftover"; },
      "8 bytes at 16670 behind the last document are referenced by no entry", false},
-    {"bytes_no_entry_names", false, [](std::string* f) { Set(f, 262, Le32(16645)); Set(f, 361, Le32(4)); },
+    {"bytes_no_entry_names", false,
+     [](std::string* f) {
+       Set(f, 262, Le32(16645));
+       Set(f, 361, Le32(4));
+     },
      "1 bytes at 16644 are referenced by no entry", false},
-    {"documents_overlap", false, [](std::string* f) { Set(f, 516 + 2, Le32(16644)); Set(f, 516 + 101, Le32(5)); },
+    {"documents_overlap", false,
+     [](std::string* f) {
+       Set(f, 516 + 2, Le32(16644));
+       Set(f, 516 + 101, Le32(5));
+     },
      "document 3 (at 16644) overlaps document 1", false},
 };
 
@@ -164,9 +182,10 @@ TEST(CheckToolTest, PrintsOkOrTheFindings) {
   EXPECT_EQ(out, "ok\n");
   Set(&bytes, 262, Le32(900000));
   EXPECT_EQ(run(dir.Write("F.ORV", bytes + "xy"), &out), 1);
-  EXPECT_EQ(out, "damage: document 1 lies past the end of the file (at 900000, 5 bytes)\n"
-                 "6 bytes at 16644 are referenced by no entry\n"
-                 "2 bytes at 16670 behind the last document are referenced by no entry\n");
+  EXPECT_EQ(out,
+            "damage: document 1 lies past the end of the file (at 900000, 5 bytes)\n"
+            "6 bytes at 16644 are referenced by no entry\n"
+            "2 bytes at 16670 behind the last document are referenced by no entry\n");
   EXPECT_EQ(run(dir.path("NONE.ORV"), &out), 1);
   EXPECT_EQ(out, "?Open failed for file " + dir.path("NONE.ORV") + "\n");
 }

@@ -30,7 +30,8 @@ inline Expected MakeExpected(int i, std::size_t size) {
   Expected e;
   e.to = "doc " + std::to_string(i);
   e.bytes.reserve(size);
-  for (std::size_t k = 0; k < size; ++k) e.bytes.push_back(static_cast<char>('a' + (k * 7 + i) % 26));
+  for (std::size_t k = 0; k < size; ++k)
+    e.bytes.push_back(static_cast<char>('a' + (k * 7 + i) % 26));
   if (!e.bytes.empty()) e.bytes.back() = static_cast<char>(i & 0xFF);
   e.count = static_cast<std::uint32_t>(size);
   return e;
@@ -45,7 +46,8 @@ inline PendingDocument Pending(const TempDir& dir, int i, const Expected& e, boo
   return p;
 }
 
-inline ::testing::AssertionResult HasDocument(const Folder& folder, std::size_t i, const Expected& e) {
+inline ::testing::AssertionResult HasDocument(const Folder& folder, std::size_t i,
+                                              const Expected& e) {
   const DOC& d = folder.docs()[i];
   if (d.iUDI != i + 1)
     return ::testing::AssertionFailure() << "document " << i << " has ID " << d.iUDI;
@@ -54,7 +56,8 @@ inline ::testing::AssertionResult HasDocument(const Folder& folder, std::size_t 
   std::size_t length = e.external ? e.bytes.size() + 2 : e.bytes.size();
   std::string got(length, '\0');
   std::size_t n = 0;
-  Status s = folder.ReadAt(d.lpPointer, Bytes(reinterpret_cast<std::uint8_t*>(got.data()), length), &n);
+  Status s =
+      folder.ReadAt(d.lpPointer, Bytes(reinterpret_cast<std::uint8_t*>(got.data()), length), &n);
   std::string want = e.external ? e.bytes + std::string("\0\x1A", 2) : e.bytes;
   if (!s.ok() || n != length || got != want || d.ulByteCount != e.count ||
       bool(d.wDocStatus & kStatusExternal) != e.external)

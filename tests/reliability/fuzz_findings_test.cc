@@ -15,7 +15,12 @@ TEST(FuzzFindingsTest, ExternalRecordLineHoldsNoControlCharacters) {
   test::TempDir dir;
   FolderOptions options;
   options.volumes = [&dir](const std::string&) -> std::optional<VolumeInfo> {
-    return VolumeInfo{"A\x90" "B\x17" "C\x81" "D", dir.path()};
+    return VolumeInfo{
+        "A\x90"
+        "B\x17"
+        "C\x81"
+        "D",
+        dir.path()};
   };
   std::unique_ptr<Folder> folder;
   ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder, options).ok());

@@ -26,7 +26,8 @@ struct Addition {
 };
 
 // `count` documents of `size` bytes, then those of `then`.
-std::vector<std::size_t> Sizes(std::size_t count, std::size_t size, std::vector<std::size_t> then = {}) {
+std::vector<std::size_t> Sizes(std::size_t count, std::size_t size,
+                               std::vector<std::size_t> then = {}) {
   std::vector<std::size_t> sizes(count, size);
   sizes.insert(sizes.end(), then.begin(), then.end());
   return sizes;
@@ -86,7 +87,8 @@ class InterruptedAddTest : public ::testing::TestWithParam<Addition> {
   void Restore() {
     dir_.Write("F.ORV", fixture_);
     for (std::size_t i = 0; i < batch_.size(); ++i)
-      if (!test::FileExists(batch_[i].path)) dir_.Write(batch_[i].path.substr(dir_.path().size() + 1), sources_[i]);
+      if (!test::FileExists(batch_[i].path))
+        dir_.Write(batch_[i].path.substr(dir_.path().size() + 1), sources_[i]);
   }
 
   // Runs the addition with the folder's I/O wrapped.
@@ -102,7 +104,8 @@ class InterruptedAddTest : public ::testing::TestWithParam<Addition> {
 
   ::testing::AssertionResult SourcesKept() {
     for (const PendingDocument& p : batch_)
-      if (!test::FileExists(p.path)) return ::testing::AssertionFailure() << p.path << " was deleted";
+      if (!test::FileExists(p.path))
+        return ::testing::AssertionFailure() << p.path << " was deleted";
     return ::testing::AssertionSuccess();
   }
 
@@ -166,7 +169,8 @@ TEST_P(InterruptedAddTest, StoppedAfterAnyByte) {
     test::Faults faults{.stop_after_bytes = static_cast<std::int64_t>(k), .real_sync = false};
     ASSERT_FALSE(Add(test::WrapWithFaults(&faults)).ok()) << k;
     std::size_t present = 0;
-    ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present)) << "stopped after byte " << k;
+    ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
+        << "stopped after byte " << k;
     ASSERT_TRUE(SourcesKept()) << k;
     if (present > 0) ++whole;
     ASSERT_TRUE(NextAdditionIsSound(present)) << "stopped after byte " << k;
@@ -238,7 +242,8 @@ TEST_P(InterruptedAddTest, PowerLostBetweenSyncs) {
       std::size_t present = 0;
       ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
           << "power lost in interval " << i << ", image " << images;
-      ASSERT_TRUE(NextAdditionIsSound(present)) << "power lost in interval " << i << ", image " << images;
+      ASSERT_TRUE(NextAdditionIsSound(present))
+          << "power lost in interval " << i << ", image " << images;
       ++images;
     }
   }

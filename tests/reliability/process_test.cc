@@ -5,8 +5,8 @@
 // absent, and no source deleted whose document is not in the folder.
 #include <sys/resource.h>
 
-#include <QProcess>
 #include <gtest/gtest.h>
+#include <QProcess>
 
 #include <random>
 #include <set>
@@ -34,7 +34,9 @@ std::size_t SizeOf(int i) {
   return static_cast<std::size_t>((i * 7919) % 4096);
 }
 
-std::string SourcePath(const test::TempDir& dir, int i) { return dir.path("S" + std::to_string(i) + ".TXT"); }
+std::string SourcePath(const test::TempDir& dir, int i) {
+  return dir.path("S" + std::to_string(i) + ".TXT");
+}
 
 // Adds documents from index `next` on, in batches of 1 to 4, until killed,
 // reporting each source written and each batch added.
@@ -45,7 +47,8 @@ int AddForever(const std::string& folder_path, const test::TempDir& dir, int nex
   for (;;) {
     std::vector<PendingDocument> batch;
     for (int k = 0; k < 1 + next % 4; ++k, ++next) {
-      batch.push_back(test::Pending(dir, next, test::MakeExpected(next, SizeOf(next)), next % 2 == 0));
+      batch.push_back(
+          test::Pending(dir, next, test::MakeExpected(next, SizeOf(next)), next % 2 == 0));
       report({kSourceWritten, next});
     }
     std::vector<Status> results;
@@ -66,7 +69,8 @@ void CheckAfterKill(const std::string& path, const test::TempDir& dir, int repor
   const std::size_t n = folder->docs().size();
   ASSERT_GE(static_cast<int>(n), reported_up_to + 1);
   for (std::size_t i = check_from; i < n; ++i)
-    ASSERT_TRUE(test::HasDocument(*folder, i, test::MakeExpected(static_cast<int>(i), SizeOf(static_cast<int>(i)))));
+    ASSERT_TRUE(test::HasDocument(
+        *folder, i, test::MakeExpected(static_cast<int>(i), SizeOf(static_cast<int>(i)))));
   for (int i : written) {
     if (i < static_cast<int>(n)) continue;
     ASSERT_TRUE(test::FileExists(SourcePath(dir, i))) << i;
@@ -95,8 +99,8 @@ TEST(KilledProcessTest, KillsAtRandomMomentsLoseNothingReported) {
     const int next = static_cast<int>(count);
     ChildProcess child([&](const auto& report) { return AddForever(path, dir, next, report); });
     ASSERT_TRUE(child.started());
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<int>(0, 40000)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
     child.Kill();
     std::set<int> written;
     for (const Report& r : child.All()) {
@@ -123,7 +127,7 @@ int AddUntilFull(const std::string& folder_path, const test::TempDir& dir, rlim_
   if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 2;
   std::unique_ptr<Folder> folder;
   if (!Folder::Open(folder_path, &folder).ok()) return 2;
-  for (int next = static_cast<int>(folder->docs().size());; ) {
+  for (int next = static_cast<int>(folder->docs().size());;) {
     std::vector<PendingDocument> batch;
     for (int k = 0; k < 1 + next % 3; ++k, ++next) {
       PendingDocument p;
@@ -162,11 +166,12 @@ TEST(DiskFullTest, AFullDiskStopsAnAdditionCleanly) {
   // Limits that stop the writing in a document's bytes, at its end byte,
   // in the new block after 8 more documents, in a 300 KiB document, ...
   int failures = 0;
-  for (std::uint64_t room : {0, 1, 100, 2000, 2001, 8000, 12000, 16400, 20000, 30000, 40000, 60000,
-                             150000, 400000}) {
+  for (std::uint64_t room :
+       {0, 1, 100, 2000, 2001, 8000, 12000, 16400, 20000, 30000, 40000, 60000, 150000, 400000}) {
     dir.Write("F.ORV", fixture);
     for (int i = 120; i < 200; ++i) test::Pending(dir, i, expected[i], true);
-    ChildProcess child([&](const auto& report) { return AddUntilFull(path, dir, fixture.size() + room, report); });
+    ChildProcess child(
+        [&](const auto& report) { return AddUntilFull(path, dir, fixture.size() + room, report); });
     ASSERT_TRUE(child.started());
     int added = 119;
     bool failed = false, disk_error = false;
@@ -184,7 +189,8 @@ TEST(DiskFullTest, AFullDiskStopsAnAdditionCleanly) {
     ASSERT_TRUE(test::FolderHolds(path, reported, {})) << "room " << room;
     EXPECT_LE(test::ReadFile(path).size(), fixture.size() + room);
     for (int i = added + 1; i < 200; ++i)
-      ASSERT_TRUE(test::FileExists(SourcePath(dir, i))) << "room " << room << ": source " << i << " deleted";
+      ASSERT_TRUE(test::FileExists(SourcePath(dir, i)))
+          << "room " << room << ": source " << i << " deleted";
     for (int i = 120; i <= added; ++i) ASSERT_FALSE(test::FileExists(SourcePath(dir, i)));
     ASSERT_TRUE(test::FindingsBeyondLeftovers(path).empty()) << room;
   }
@@ -221,7 +227,8 @@ TEST(TwoProgramsTest, TheSecondIsRefusedAndTheFolderStaysSound) {
                                       QString::fromStdString(source)});
   ASSERT_TRUE(tool.waitForFinished(30000));
   EXPECT_EQ(tool.exitCode(), 1);
-  EXPECT_EQ(tool.readAllStandardError().toStdString(), "?Folder in use by another program - " + path + "\n");
+  EXPECT_EQ(tool.readAllStandardError().toStdString(),
+            "?Folder in use by another program - " + path + "\n");
 
   dir.Write("GO", "");
   EXPECT_EQ(child.Wait(), 0);

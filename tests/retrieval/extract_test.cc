@@ -32,16 +32,17 @@ TEST(DisplayNameTest, RebuildsNameExtFromStoredName) {
   struct Case {
     const char* stored;
     const char* display;
-  } cases[] = {
-      {"LETTER  TXT ", "LETTER.TXT"},
-      {"LETTER01DOC ", "LETTER01.DOC"},
-      {"README      ", "README."},
-      {"A       B   ", "A.B"},
-      {"LONGFILENAME", "LONGFILE.NAM"},  // the base filled all 8 and ran on
-      {"MY FILE TXT ", "MY.FILE"},        // a blank in the base ends the word
-      {"            ", "."},
-      {"a/b     c   ", "a_b.c"},          // never more than one path component
-  };
+  } cases[] =
+      {
+          {"LETTER  TXT ", "LETTER.TXT"},
+          {"LETTER01DOC ", "LETTER01.DOC"},
+          {"README      ", "README."},
+          {"A       B   ", "A.B"},
+          {"LONGFILENAME", "LONGFILE.NAM"},  // the base filled all 8 and ran on
+          {"MY FILE TXT ", "MY.FILE"},       // a blank in the base ends the word
+          {"            ", "."},
+          {"a/b     c   ", "a_b.c"},  // never more than one path component
+      };
   for (const Case& c : cases) EXPECT_EQ(DisplayName(c.stored), c.display) << c.stored;
 }
 
@@ -77,11 +78,11 @@ TEST(LaunchPlanTest, ProgramDesktopOrNothing) {
       {"/home/ann/MEMO.DOC", K::kProgram, "/opt/wp/wp"},
       {"/home/ann/MEMO.TXT", K::kProgram, "/usr/bin/editor"},
       {"/home/ann/memo.DOC copy", K::kProgram, "/opt/wp/wp"},  // up to the blank
-      {"/home/ann/MEMO.ODT", K::kDesktop, ""},                  // no key
-      {"/home/ann/MEMO.NUL", K::kDesktop, ""},                  // a value without a word
-      {"/home/ann/README.", K::kDesktop, ""},                   // empty extension, no key
-      {"/home/ann/MEMO.TXT.DOC", K::kDesktop, ""},              // "TXT.DOC" has no key
-      {"/home/my.dir/README", K::kNothing, ""},                 // the directory's dot is not looked at
+      {"/home/ann/MEMO.ODT", K::kDesktop, ""},                 // no key
+      {"/home/ann/MEMO.NUL", K::kDesktop, ""},                 // a value without a word
+      {"/home/ann/README.", K::kDesktop, ""},                  // empty extension, no key
+      {"/home/ann/MEMO.TXT.DOC", K::kDesktop, ""},             // "TXT.DOC" has no key
+      {"/home/my.dir/README", K::kNothing, ""},  // the directory's dot is not looked at
   };
   for (const Case& c : cases) {
     LaunchPlan plan = PlanLaunch(c.output, profile);
@@ -149,7 +150,7 @@ TEST_F(WriteStoredTest, RoundTripIsByteExact) {
     ASSERT_TRUE(OutputFile::Create(output, &out).ok());
     Status s = WriteStoredDocument(*folder_, doc, out.get());
     ASSERT_TRUE(s.ok()) << s.message();
-    out.reset();  // a committed file stays
+    out.reset();                                 // a committed file stays
     EXPECT_EQ(ReadFile(output), bytes) << name;  // and not the 0x1A behind it
   }
 }
@@ -161,7 +162,7 @@ TEST_F(WriteStoredTest, FullDiskRemovesThePartialFile) {
   ASSERT_TRUE(OutputFile::Create(output, &out).ok());
 
   // A file size limit fails the write past 1 MiB as a full disk would.
-  struct rlimit old{};
+  struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   struct rlimit small = old;
   small.rlim_cur = 1 << 20;
@@ -172,7 +173,8 @@ TEST_F(WriteStoredTest, FullDiskRemovesThePartialFile) {
   signal(SIGXFSZ, old_handler);
 
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message(), "?Extract Failed for file - " + output + " (File too large); the file was removed.");
+  EXPECT_EQ(s.message(),
+            "?Extract Failed for file - " + output + " (File too large); the file was removed.");
   EXPECT_FALSE(FileExists(output));
 }
 
@@ -199,7 +201,8 @@ TEST(OutputFileTest, NeverOpensAnExistingName) {
     std::string message;
   } cases[] = {
       {existing, Status::Code::kAlreadyExists, "?Open Failed, File already exits - " + existing},
-      {dir.path(), Status::Code::kAlreadyExists, "?Open Failed, File already exits - " + dir.path()},
+      {dir.path(), Status::Code::kAlreadyExists,
+       "?Open Failed, File already exits - " + dir.path()},
       {link, Status::Code::kAlreadyExists, "?Open Failed, File already exits - " + link},
       {dir.path("no/such/dir.txt"), Status::Code::kIOError,
        "?Open Failed for file - " + dir.path("no/such/dir.txt")},
@@ -217,7 +220,7 @@ TEST(OutputFileTest, NeverOpensAnExistingName) {
 
 TEST(OutputFileTest, NoFileHandleLeft) {
   TempDir dir;
-  struct rlimit old{};
+  struct rlimit old {};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
   struct rlimit none = old;
   none.rlim_cur = 0;
@@ -263,7 +266,7 @@ TEST_F(ExternalTest, RecordAndSourcePath) {
       {"/media/a/", "ARCHIVE1\\LETTERS\\2024\\", "/media/a/LETTERS/2024/MEMO.TXT"},
       {"/media/a", "ARCHIVE1\\\\", "/media/a/MEMO.TXT"},  // the volume's root
       {"/", "ARCHIVE1\\X\\", "/X/MEMO.TXT"},
-      {"/media/a", "ARCHIVE1", "/media/a/MEMO.TXT"},      // no directory at all
+      {"/media/a", "ARCHIVE1", "/media/a/MEMO.TXT"},  // no directory at all
   };
   for (const Case& c : cases) {
     std::string path;

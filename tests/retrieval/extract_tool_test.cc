@@ -61,8 +61,10 @@ TEST_F(ExtractToolTest, FailuresLeaveNothingBehind) {
   } cases[] = {
       {{"extract", folder_path(), "1", path("exists.txt")},
        "?Open Failed, File already exits - " + dir_.path("exists.txt") + "\n"},
-      {{"extract", folder_path(), "3", path("new.txt")}, "?No document 3 in " + dir_.path("F.ORV") + "\n"},
-      {{"extract", folder_path(), "x", path("new.txt")}, "?Document ID must be a number from 1 to 65535\n"},
+      {{"extract", folder_path(), "3", path("new.txt")},
+       "?No document 3 in " + dir_.path("F.ORV") + "\n"},
+      {{"extract", folder_path(), "x", path("new.txt")},
+       "?Document ID must be a number from 1 to 65535\n"},
       {{"extract", folder_path(), "2", path("new.txt")},
        "?Volume NOSUCHLABEL7 is not mounted; name its directory with --volume\n"},
       {{"extract", folder_path(), "2", path("new.txt"), "--volume", path("LETTER.TXT")},

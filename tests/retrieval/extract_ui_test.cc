@@ -18,9 +18,9 @@
 
 #include "resources/dialog_template.h"
 #include "resources/message_box.h"
-#include "shell/profile.h"
 #include "retrieval/extract_command.h"
 #include "shell/gui_support.h"
+#include "shell/profile.h"
 #include "shell/settings.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
@@ -96,7 +96,9 @@ class ExtractUiTest : public ::testing::Test {
   }
 
   std::string Out(const std::string& name) const { return dir_.path("out/" + name); }
-  QStringList OutFiles() const { return QDir(QString::fromStdString(dir_.path("out"))).entryList(QDir::Files); }
+  QStringList OutFiles() const {
+    return QDir(QString::fromStdString(dir_.path("out"))).entryList(QDir::Files);
+  }
 
   TempDir dir_;
   std::unique_ptr<Folder> folder_;
@@ -241,7 +243,8 @@ TEST_F(ExtractUiTest, ExternalSourceMissing) {
   });
   EXPECT_EQ(Extract(context_, kExtractSelected).outcome, ExtractOutcome::kFailed);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, "Failed to open EXTERNAL file - " + dir_.path("other/LETTERS/MEMO.TXT"));
+  EXPECT_EQ(messages_[0].text,
+            "Failed to open EXTERNAL file - " + dir_.path("other/LETTERS/MEMO.TXT"));
   EXPECT_EQ(messages_[0].icon, MessageIcon::kStop);
   EXPECT_TRUE(OutFiles().isEmpty());
   EXPECT_TRUE(launched_.empty());
@@ -251,18 +254,19 @@ TEST_F(ExtractUiTest, ExternalSourceMissing) {
 // the extracted file: the name arrives as one argument, and no shell ever
 // reads it.
 TEST_F(ExtractUiTest, LaunchPassesTheNameAsOneArgument) {
-  std::string script = dir_.Write("record-args",
-                                  "#!/bin/sh\n"
-                                  "out=\"$(dirname \"$0\")/args\"\n"
-                                  "printf '%s\\n' \"$#\" > \"$out.part\"\n"
-                                  "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$out.part\"; done\n"
-                                  "mv \"$out.part\" \"$out\"\n");
+  std::string script =
+      dir_.Write("record-args",
+                 "#!/bin/sh\n"
+                 "out=\"$(dirname \"$0\")/args\"\n"
+                 "printf '%s\\n' \"$#\" > \"$out.part\"\n"
+                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$out.part\"; done\n"
+                 "mv \"$out.part\" \"$out\"\n");
   ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
   Add("LETTER.TXT", "bytes");
   context_.launch = nullptr;  // the real launcher
   context_.wSettings |= settings::kLaunch;
-  ProfileStore profile(dir_.Write("orv.ini", "[ORV]\nSETTINGS=0\n[Extensions]\nTXT=" + script +
-                                                 " %1 ^.txt\n"));
+  ProfileStore profile(
+      dir_.Write("orv.ini", "[ORV]\nSETTINGS=0\n[Extensions]\nTXT=" + script + " %1 ^.txt\n"));
   context_.extensions = ProfileExtensions(profile);
   const std::string odd = Out("a \"b\" c; touch PWNED; 'd' $(touch PWNED2).txt");
   script_.Then([&](QDialog* d) {

@@ -181,8 +181,8 @@ TEST_F(SearchDialogTest, OptionsTakeEffectAtFindAndAreKeptOnEveryWayOut) {
   Press(dialog, kIdCancel);
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_TRUE(dialog.settings_changed());
-  EXPECT_EQ(settings_, kColumns | settings::kSearchText | settings::kSearchIndex |
-                           settings::kMatchCase);
+  EXPECT_EQ(settings_,
+            kColumns | settings::kSearchText | settings::kSearchIndex | settings::kMatchCase);
 
   Search escaped(folder_.get(), &settings_);
   escaped.show();

@@ -53,8 +53,10 @@ std::vector<std::size_t> Hits(const DocList& docs, const ReadAtFn& read, std::st
                               Status* status = nullptr) {
   std::vector<std::size_t> hits;
   Status s = Find(docs, read, {text, options, threads}, [&](std::size_t i) { hits.push_back(i); });
-  if (status != nullptr) *status = s;
-  else EXPECT_TRUE(s.ok()) << s.message();
+  if (status != nullptr)
+    *status = s;
+  else
+    EXPECT_TRUE(s.ok()) << s.message();
   return hits;
 }
 
@@ -69,15 +71,19 @@ class FindTest : public ::testing::Test {
  protected:
   void SetUp() override {
     f.Add("LETTER.TXT", "Smith", "Invoice", "Dear Mr Brown,\r\nthe order.\r\n",
-          "Jones");                                                                  // 0
-    f.Add("TABS.TXT", "", "", "a\tb\r\nc\rd\r\n\x01" "ef\n");                          // 1
-    f.Add("LONG.TXT", "", "", "intro\n" + LongLine());                              // 2
+          "Jones");  // 0
+    f.Add("TABS.TXT", "", "",
+          "a\tb\r\nc\rd\r\n\x01"
+          "ef\n");                                                          // 1
+    f.Add("LONG.TXT", "", "", "intro\n" + LongLine());                      // 2
     f.Add("AWAY.TXT", "", "Kept on a disk", "Brown in the stored record");  // 3, external
     f.docs[3].wDocStatus = kStatusExternal;
-    f.Add("EMPTY.TXT", "", "", "");                                                 // 4
-    f.Add("CONTROL.BIN", "", "", "\r\t\x02");                                       // 5
-    f.Add("NAMES.TXT", "M\xC3\xBCller", "", "from M\xC3\xBCller\nand M\xFCller, "
-          "Gr\xC3\xBC\xC3\x9F" "e\nlast line without LF: Orvane Index");            // 6
+    f.Add("EMPTY.TXT", "", "", "");            // 4
+    f.Add("CONTROL.BIN", "", "", "\r\t\x02");  // 5
+    f.Add("NAMES.TXT", "M\xC3\xBCller", "",
+          "from M\xC3\xBCller\nand M\xFCller, "
+          "Gr\xC3\xBC\xC3\x9F"
+          "e\nlast line without LF: Orvane Index");  // 6
   }
   MemoryFolder f;
 };
@@ -94,7 +100,9 @@ TEST_F(FindTest, Cases) {
       {"neither option finds nothing", "smith", 0, {}},
       {"neither option, empty text", "", 0, {}},
       {"empty text: every document by its stored name", "", kSearchIndex, all},
-      {"empty text in stored text: not external, empty or control-only", "", kSearchText,
+      {"empty text in stored text: not external, empty or control-only",
+       "",
+       kSearchText,
        {0, 1, 2, 6}},
       {"index without case", "SMITH", kSearchIndex, {0}},
       {"index with case, wrong case", "SMITH", kSearchIndex | kMatchCase, {}},
@@ -114,13 +122,19 @@ TEST_F(FindTest, Cases) {
       {"a tab in the search text never finds text", "a\tb", kSearchText, {}},
       {"a line feed ends a line", "brown,the", kSearchText, {}},
       {"a text crossing character 255 of a long line", "crossing", kSearchText, {2}},
-      {"the whole long line", std::string(252, '-') + "CROSSING" + std::string(340, '-'),
-       kSearchText | kMatchCase, {2}},
+      {"the whole long line",
+       std::string(252, '-') + "CROSSING" + std::string(340, '-'),
+       kSearchText | kMatchCase,
+       {2}},
       {"the last line without a line feed", "orvane index", kSearchText, {6}},
       {"UTF-8 name in index and text alike", "m\xC3\xBCller", kBoth, {6}},
       {"UTF-8 name in text", "from m\xC3\xBCller", kSearchText, {6}},
       {"Windows-1252 name kept in text", "and m\xFCller", kSearchText, {6}},
-      {"letters above 127 are never folded", "GR\xC3\x9C\xC3\x9F" "E", kSearchText, {}},
+      {"letters above 127 are never folded",
+       "GR\xC3\x9C\xC3\x9F"
+       "E",
+       kSearchText,
+       {}},
       {"hits in list order whatever made them", "in", kBoth, {0, 2, 5, 6}},
   };
   for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 
 #include "shell/listing_line.h"
 #include "store/folder.h"
-#include "support/temp_files.h"
 #include "support/orvtool_run.h"
+#include "support/temp_files.h"
 
 namespace orv {
 namespace {
@@ -42,13 +42,13 @@ TEST_F(SearchToolTest, OptionsAndColumns) {
   };
   const std::string none = ".... No Match ....\n";
   const Case cases[] = {
-      {{"rent"}, Line(0) + Line(1)},                    // index and text, without case
+      {{"rent"}, Line(0) + Line(1)},  // index and text, without case
       {{"the rent", "--text"}, Line(0)},
       {{"the rent", "--index"}, none},
-      {{"Rent", "--index", "--case"}, Line(1)},        // RENT.TXT is stored upper case
+      {{"Rent", "--index", "--case"}, Line(1)},  // RENT.TXT is stored upper case
       {{"the Rent", "--text", "--case"}, Line(0)},
-      {{"rent", "--case"}, none},                      // neither index nor text
-      {{"office", "--settings", "1"}, Line(1, 1)},     // the ID column only
+      {{"rent", "--case"}, none},                   // neither index nor text
+      {{"office", "--settings", "1"}, Line(1, 1)},  // the ID column only
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"search", dir_.path("F.ORV")};

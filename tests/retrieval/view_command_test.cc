@@ -39,7 +39,12 @@ class ViewCommandTest : public ::testing::Test {
     QTimer::singleShot(0, [&] {
       auto* view = qobject_cast<View*>(QApplication::activeModalWidget());
       if (!view) return;
-      first = Control<QListView>(view, kIdViewLines)->model()->index(0, 0).data().toString().toStdString();
+      first = Control<QListView>(view, kIdViewLines)
+                  ->model()
+                  ->index(0, 0)
+                  .data()
+                  .toString()
+                  .toStdString();
       Control<QPushButton>(view, kIdOk)->click();
     });
     command();

@@ -173,7 +173,9 @@ TEST_F(ViewDialogTest, OkEndsWithZeroCancelAndEscapeWith9992) {
 TEST_F(ViewDialogTest, LinesFitTheListBox) {
   std::string text;
   for (int i = 0; i < 60; ++i)
-    text += "WWW Willow, mmm. Wax iii lit fill the WOMBAT M\xC3\xBCller \xE2\x82\xAC" "5 ";
+    text +=
+        "WWW Willow, mmm. Wax iii lit fill the WOMBAT M\xC3\xBCller \xE2\x82\xAC"
+        "5 ";
   text += "\r\nSupercalifragilisticexpialidocious-and-more-words-glued-together.\r\n";
   Add("LETTER.TXT", text);
   View view(*folder_, {0}, settings::kAll);
@@ -202,8 +204,8 @@ TEST_F(ViewDialogTest, CachedAdvancesMeasureAsWholeLines) {
   FontLineMeasure measure(ViewListFont(QApplication::font()));
   QFontMetricsF metrics(ViewListFont(QApplication::font()));
   const char32_t* lines[] = {U"AVAWAY To Ta fi fl ffi", U"WWWWWWWWWW iiiii",
-                             U"M\u00fcller \u201cDear\u201d \u20ac5", U"e\u0301te\u0301 \u4e2d\u6587",
-                             U"tab\there"};
+                             U"M\u00fcller \u201cDear\u201d \u20ac5",
+                             U"e\u0301te\u0301 \u4e2d\u6587", U"tab\there"};
   for (const char32_t* line : lines) {
     std::u32string_view view(line);
     QString text = QString::fromUcs4(view.data(), static_cast<qsizetype>(view.size()));

@@ -44,7 +44,7 @@ class ViewFolder {
 
   // Adds a file `name` (in `subdir`) holding `bytes`; returns its record.
   DOC Add(const std::string& name, const std::string& bytes, bool external = false,
-                 const std::string& subdir = {}) {
+          const std::string& subdir = {}) {
     std::string dir = subdir.empty() ? root_ : root_ + "/" + subdir;
     QDir().mkpath(QString::fromStdString(dir));
     PendingDocument doc;
@@ -133,12 +133,16 @@ TEST(ViewDocumentTest, ExternalDocumentShowsItsVolumeRecord) {
 // block ends, breaks as the same text read at once.
 TEST(ViewDocumentTest, LargeDocumentReadInBlocks) {
   std::string text = "X";  // puts the first block's end inside a "\xC3\xBC"
-  while (text.size() < (9u << 17)) text += "Gr\xC3\xBC\xC3\x9F" "e an Herrn M\xC3\xBCller, \r\n";
+  while (text.size() < (9u << 17))
+    text +=
+        "Gr\xC3\xBC\xC3\x9F"
+        "e an Herrn M\xC3\xBCller, \r\n";
   ViewFolder f;
   DOC doc = f.Add("BIG.TXT", text);
   std::u32string chars;
   TextDecoder decoder;
-  decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &chars);
+  decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                 &chars);
   decoder.Finish(&chars);
   ViewLines expected = BreakText(chars, {40, 40}, CountCharacters);
   Lines lines = f.Lines(doc, 40);

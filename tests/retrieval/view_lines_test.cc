@@ -50,7 +50,10 @@ TEST(LineBreakerTest, BreaksByCharacterCount) {
        {"ab ABCDEFG", "HIJKLMNOPQ", "RSTUVWXYZabcd end"}},
       {"TabIsOneCharacter", "col1\tcol2\r\n", {"col1\tcol2"}},
       {"BreakAtTab", "aaaaaaaaaaaaaaa\tbbbb cc", {"aaaaaaaaaaaaaaa", "bbbb cc"}},
-      {"ControlBytesDropped", "\x01\x1b[2Jab\x7f\x08" "c\v\fd", {"[2Jabc\v\fd"}},
+      {"ControlBytesDropped",
+       "\x01\x1b[2Jab\x7f\x08"
+       "c\v\fd",
+       {"[2Jabc\v\fd"}},
       {"WhiteSpaceAtBreakNotShown", "aaaaaaaaaaaaaaaaaaa bbb", {"aaaaaaaaaaaaaaaaaaa", "bbb"}},
       // A blank that does not fit breaks the line like any other character.
       {"BlankAfterFullLine", "aaaaaaaaaaaaaaaaaaaa bbb", {"aaaaaaaaaa", "aaaaaaaaaa bbb"}},
@@ -62,7 +65,9 @@ TEST(LineBreakerTest, BreaksByCharacterCount) {
 TEST(LineBreakerTest, NonAsciiStaysC1ControlsDrop) {
   ViewLines lines = BreakText(U"caf\u00e9\u0085 \u20ac5\r\n", {20, 20}, CountCharacters);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "caf\xC3\xA9 \xE2\x82\xAC" "5");
+  EXPECT_EQ(lines[0],
+            "caf\xC3\xA9 \xE2\x82\xAC"
+            "5");
 }
 
 double WideW(std::u32string_view line) {
@@ -76,8 +81,7 @@ double WideW(std::u32string_view line) {
 TEST(LineBreakerTest, WideLettersBreakFurther) {
   EXPECT_EQ(Break("WWWW WWWW WWWW WWWW\nab", 20, WideW, 20),
             (std::vector<std::string>{"WWWW WWWW", "WWWW WWWW", "ab"}));
-  EXPECT_EQ(Break("WWWWWWWWWWWW", 20, WideW, 20),
-            (std::vector<std::string>{"WW", "WWWWWWWWWW"}));
+  EXPECT_EQ(Break("WWWWWWWWWWWW", 20, WideW, 20), (std::vector<std::string>{"WW", "WWWWWWWWWW"}));
   // One character wider than the box still shows, on a line of its own.
   EXPECT_EQ(Break("W W", 20, WideW, 1), (std::vector<std::string>{"W", "W"}));
 }

@@ -1,8 +1,8 @@
 // orvtool view, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include "support/temp_files.h"
 #include "support/orvtool_run.h"
+#include "support/temp_files.h"
 
 namespace orv {
 namespace {
@@ -36,7 +36,8 @@ TEST_F(OrvtoolViewTest, PrintsTheViewersLines) {
 
   auto r = View({"1", "--width", "20"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Dear Sir,\nThe quick brown fox\njumps over the lazy\ndog and runs far\naway.\n");
+  EXPECT_EQ(r.out,
+            "Dear Sir,\nThe quick brown fox\njumps over the lazy\ndog and runs far\naway.\n");
   r = View({"2"});
   EXPECT_EQ(r.out, ".... Document Deleted ....\n");
   r = View({"3"});  // 56 characters by default

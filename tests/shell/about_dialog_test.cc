@@ -34,7 +34,7 @@ TEST_F(AboutTest, ClosingTellsTheHelpEngineWhenHelpWasOpened) {
     const char* what;
     bool help_before;  // F1 in the main window first
     bool press_notes;
-    bool escape;       // else OK
+    bool escape;  // else OK
     std::vector<std::string> requests;
   };
   const Case cases[] = {

@@ -43,7 +43,8 @@ TEST_F(AppStateTest, NewFolderAddsTheExtensionOnlyWithoutADot) {
   struct Case {
     const char* typed;
     const char* file;
-  } cases[] = {{"LETTERS", "LETTERS.ORV"}, {"LETTERS.DAT", "LETTERS.DAT"}, {"old.d/MAIL", "old.d/MAIL"}};
+  } cases[] = {
+      {"LETTERS", "LETTERS.ORV"}, {"LETTERS.DAT", "LETTERS.DAT"}, {"old.d/MAIL", "old.d/MAIL"}};
   QDir().mkdir("old.d");
   for (const Case& c : cases) {
     ASSERT_TRUE(NewFolder(state_, c.typed).ok()) << c.typed;

@@ -28,10 +28,16 @@ TEST(DialogPlacementTest, DialogsStayOnTheOwnersScreen) {
   std::uint16_t settings = settings::kAll;
 
   const std::function<std::unique_ptr<QDialog>(QWidget*)> dialogs[] = {
-      [&](QWidget* owner) { return std::make_unique<View>(*folder, std::vector<std::size_t>{0}, settings, owner); },
+      [&](QWidget* owner) {
+        return std::make_unique<View>(*folder, std::vector<std::size_t>{0}, settings, owner);
+      },
       [&](QWidget* owner) { return std::make_unique<Search>(folder.get(), &settings, owner); },
-      [&](QWidget* owner) { return std::make_unique<ExDlg>(folder->docs()[0], "/tmp/X.TXT", settings, owner); },
-      [&](QWidget* owner) { return std::make_unique<MountVolume>("ARCHIVE1 \\LETTERS", "", owner); },
+      [&](QWidget* owner) {
+        return std::make_unique<ExDlg>(folder->docs()[0], "/tmp/X.TXT", settings, owner);
+      },
+      [&](QWidget* owner) {
+        return std::make_unique<MountVolume>("ARCHIVE1 \\LETTERS", "", owner);
+      },
   };
   QWidget owner;
   owner.resize(200, 150);

@@ -39,7 +39,8 @@ class DialogTest : public ::testing::Test {
 
   std::vector<std::string> Items(const Open& d) {
     std::vector<std::string> out;
-    for (int i = 0; i < d.box().list->count(); ++i) out.push_back(d.box().list->item(i)->text().toStdString());
+    for (int i = 0; i < d.box().list->count(); ++i)
+      out.push_back(d.box().list->item(i)->text().toStdString());
     return out;
   }
   void Type(Open& d, const QString& text) {

@@ -32,7 +32,10 @@ TEST(FileNameRulesTest, ChangeDefExtAndAddExt) {
   struct Case {
     const char* pattern;
     const char* want_ext;
-  } cases[] = {{"*.DAT", ".DAT"}, {"*.*", ".ORV"}, {"*", ".ORV"}, {"A?.D?T", ".ORV"},
+  } cases[] = {{"*.DAT", ".DAT"},
+               {"*.*", ".ORV"},
+               {"*", ".ORV"},
+               {"A?.D?T", ".ORV"},
                {"*.TAR.GZ", ".TAR.GZ"}};
   for (const Case& c : cases) {
     std::string ext = ".ORV";
@@ -51,7 +54,8 @@ class DirListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = QDir::currentPath();
-    for (const char* f : {"b.orv", "A.ORV", "notes.txt", "README", ".hidden.ORV"}) dir_.Write(f, "x");
+    for (const char* f : {"b.orv", "A.ORV", "notes.txt", "README", ".hidden.ORV"})
+      dir_.Write(f, "x");
     QDir(QString::fromStdString(dir_.path())).mkdir("sub");
     QDir(QString::fromStdString(dir_.path())).mkdir("Archive.ORV");
   }
@@ -71,11 +75,14 @@ class DirListTest : public ::testing::Test {
 
 TEST_F(DirListTest, ListsMatchingFilesDirectoriesAndVolumesSorted) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(Texts(dir_.path() + "/*.ORV"), (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
-  EXPECT_EQ(Texts(dir_.path() + "/*.*"),
-            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv", "notes.txt", "README"}));
-  EXPECT_EQ(Texts(dir_.path() + "/?.ORV"), (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
-  EXPECT_EQ(Texts(dir_.path() + "/*.TXT"), (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "notes.txt"}));
+  EXPECT_EQ(Texts(dir_.path() + "/*.ORV"),
+            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
+  EXPECT_EQ(Texts(dir_.path() + "/*.*"), (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV",
+                                            "b.orv", "notes.txt", "README"}));
+  EXPECT_EQ(Texts(dir_.path() + "/?.ORV"),
+            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
+  EXPECT_EQ(Texts(dir_.path() + "/*.TXT"),
+            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "notes.txt"}));
 }
 
 TEST_F(DirListTest, ListingMakesTheDirectoryCurrent) {

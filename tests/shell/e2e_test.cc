@@ -247,7 +247,8 @@ TEST_F(EndToEndTest, AUsersDay) {
   ASSERT_TRUE(state().profile.WriteKey("windows", "device", "Orvane PDF,PDF," + pdf).ok());
   Menu(cmd::kPrint);
   V printed;
-  for (const auto& page : test::PdfPages(pdf)) printed.insert(printed.end(), page.begin(), page.end());
+  for (const auto& page : test::PdfPages(pdf))
+    printed.insert(printed.end(), page.begin(), page.end());
   for (const DOC& d : docs) {
     std::string row = test::Squeezed(ListingLine(d, settings));
     EXPECT_NE(std::find(printed.begin(), printed.end(), row), printed.end()) << row;

@@ -108,9 +108,15 @@ TEST_F(HelpTest, PickModeKeysInsideADialog) {
     bool dialog_saw_escape;
   };
   const Case cases[] = {
-      {"Shift+F1, Escape", {{Qt::Key_F1, Qt::ShiftModifier}, {Qt::Key_Escape, {}}}, true, false, false},
+      {"Shift+F1, Escape",
+       {{Qt::Key_F1, Qt::ShiftModifier}, {Qt::Key_Escape, {}}},
+       true,
+       false,
+       false},
       {"Shift+F1, Escape, Escape",
-       {{Qt::Key_F1, Qt::ShiftModifier}, {Qt::Key_Escape, {}}, {Qt::Key_Escape, {}}}, false, false,
+       {{Qt::Key_F1, Qt::ShiftModifier}, {Qt::Key_Escape, {}}, {Qt::Key_Escape, {}}},
+       false,
+       false,
        true},
       {"Escape", {{Qt::Key_Escape, {}}}, false, false, true},
       {"Shift+F1", {{Qt::Key_F1, Qt::ShiftModifier}}, true, true, false},
@@ -129,7 +135,8 @@ TEST_F(HelpTest, PickModeKeysInsideADialog) {
     window_->Command(cmd::kSettings);
     EXPECT_EQ(open, c.open);
     EXPECT_EQ(state().help.bHelpContext, c.pick);
-    EXPECT_EQ(std::count(spy.keys.begin(), spy.keys.end(), Qt::Key_Escape) > 0, c.dialog_saw_escape);
+    EXPECT_EQ(std::count(spy.keys.begin(), spy.keys.end(), Qt::Key_Escape) > 0,
+              c.dialog_saw_escape);
     EXPECT_EQ(std::count(spy.keys.begin(), spy.keys.end(), Qt::Key_F1), 0);
     EXPECT_EQ(ShowsHelpCursor(window_.get()), c.pick);
   }
@@ -151,10 +158,11 @@ TEST(HelpFilesTest, EveryTopicIsInTheProgramsHelp) {
   doc.setHtml(QString::fromUtf8(file.readAll()));
   QStringList anchors;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it) anchors += it.fragment().charFormat().anchorNames();
-  for (int command : {cmd::kNewFolder, cmd::kOpenFolder, cmd::kCloseFolder, cmd::kPrint,
-                      cmd::kSettings, cmd::kExit, cmd::kExtract, cmd::kAdd, cmd::kSearch,
-                      cmd::kView, cmd::kAbout}) {
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      anchors += it.fragment().charFormat().anchorNames();
+  for (int command :
+       {cmd::kNewFolder, cmd::kOpenFolder, cmd::kCloseFolder, cmd::kPrint, cmd::kSettings,
+        cmd::kExit, cmd::kExtract, cmd::kAdd, cmd::kSearch, cmd::kView, cmd::kAbout}) {
     std::optional<int> topic = HelpContextNumber(command);
     ASSERT_TRUE(topic.has_value()) << command;
     EXPECT_TRUE(anchors.contains("topic-" + QString::number(*topic))) << command;

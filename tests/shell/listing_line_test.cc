@@ -48,8 +48,8 @@ TEST(ListingLineTest, ColumnsByTheirBits) {
 
 TEST(ListingLineTest, WideValuesWidenTheirColumn) {
   DOC d = Letter();
-  d.iYear = 126;    // 2026: three digits
-  d.iUDI = 65535;   // IDs and sizes print unsigned
+  d.iYear = 126;   // 2026: three digits
+  d.iUDI = 65535;  // IDs and sizes print unsigned
   d.ulByteCount = 3000000000u;
   EXPECT_EQ(ListingLine(d, settings::kShowDate), "  3/ 7/126");
   EXPECT_EQ(ListingLine(d, settings::kShowId | settings::kShowSize), "   65535 3000000000");
@@ -65,8 +65,8 @@ TEST(ListingLineTest, NumbersAsPrintfWritesThem) {
     std::snprintf(want, sizeof want, "%8u", static_cast<unsigned>(id));
     EXPECT_EQ(ListingLine(d, settings::kShowId), want);
   }
-  for (std::uint32_t size : {0u, 7u, 10u, 1234u, 99999999u, 100000000u, 100000001u, 1000000000u,
-                             4294967295u}) {
+  for (std::uint32_t size :
+       {0u, 7u, 10u, 1234u, 99999999u, 100000000u, 100000001u, 1000000000u, 4294967295u}) {
     d.ulByteCount = size;
     std::snprintf(want, sizeof want, " %10u", size);
     EXPECT_EQ(ListingLine(d, settings::kShowSize), want);
@@ -82,7 +82,7 @@ TEST(ListingLineTest, PadsByCharactersNotBytes) {
   DOC d = Letter();
   d.zsTo = "M\xC3\xBCller";  // UTF-8: 7 bytes, 6 characters
   EXPECT_EQ(ListingLine(d, settings::kShowTo), " M\xC3\xBCller" + std::string(14, ' '));
-  d.zsTo = "M\xFCller";      // Windows-1252: shown as UTF-8
+  d.zsTo = "M\xFCller";  // Windows-1252: shown as UTF-8
   EXPECT_EQ(ListingLine(d, settings::kShowTo), " M\xC3\xBCller" + std::string(14, ' '));
   d.zsTo = std::string(20, '\xE9');  // the longest a line's text can grow
   EXPECT_LE(ListingLine(d, settings::kAll).size(), kMaxListingLineBytes);

@@ -15,7 +15,8 @@ constexpr int kCellH = 16;
 ListingState Layout(int chars, int lines, int docs, ScrollRanges* ranges = nullptr,
                     std::uint16_t settings = settings::kAll) {
   ListingState s;
-  ScrollRanges r = LayoutListing(s, chars * kCellW + 3, lines * kCellH + 5, kCellW, kCellH, docs, settings);
+  ScrollRanges r =
+      LayoutListing(s, chars * kCellW + 3, lines * kCellH + 5, kCellW, kCellH, docs, settings);
   if (ranges) *ranges = r;
   return s;
 }

@@ -175,7 +175,8 @@ TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotchAndKeysDoNothing) {
   EXPECT_EQ(state_.listing.iLineOffset, 6);
   wheel(240);
   EXPECT_EQ(state_.listing.iLineOffset, 0);
-  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End}) QTest::keyClick(view_.get(), key);
+  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End})
+    QTest::keyClick(view_.get(), key);
   EXPECT_EQ(state_.listing.iLineOffset, 0);
   EXPECT_EQ(state_.listing.iSelectedRecord, -1);
 }

@@ -36,14 +36,15 @@ TEST_F(MainWindowTest, TheWholeMenu) {
   QList<QAction*> bar = window_->menuBar()->actions();
   std::vector<std::string> top;
   for (QAction* a : bar) top.push_back(a->text().toStdString());
-  EXPECT_EQ(top, (std::vector<std::string>{"&File", "&View", "&Search", "&Add", "&Extract", "&Help"}));
+  EXPECT_EQ(top,
+            (std::vector<std::string>{"&File", "&View", "&Search", "&Add", "&Extract", "&Help"}));
   std::vector<std::string> file;
   for (QAction* a : bar[0]->menu()->actions())
-    file.push_back(a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
-  EXPECT_EQ(file, (std::vector<std::string>{"800 &New Folder ...", "500 &Open Folder...",
-                                            "1000 &Close Folder", "-", "600 &Print",
-                                            "2000 &Settings ...", "-", "700 E&xit",
-                                            "400 A&bout ORV..."}));
+    file.push_back(
+        a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
+  EXPECT_EQ(file, (std::vector<std::string>{
+                      "800 &New Folder ...", "500 &Open Folder...", "1000 &Close Folder", "-",
+                      "600 &Print", "2000 &Settings ...", "-", "700 E&xit", "400 A&bout ORV..."}));
   for (int id : {5000, 4000, 3000, 900, 403, 404})
     EXPECT_NE(window_->findChild<QAction*>(QString::number(id)), nullptr) << id;
 }
@@ -110,7 +111,8 @@ TEST_F(MainWindowTest, NewFolderThatFailsLeavesNoneOpen) {
   window_->Command(cmd::kNewFolder);
   EXPECT_FALSE(state().folder_open());
   EXPECT_EQ(window_->windowTitle(), "Orvane");
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open Failed, File already exits - LETTERS.ORV"});
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"?Open Failed, File already exits - LETTERS.ORV"});
 }
 
 // With no folder open the commands that work on one open no dialog and

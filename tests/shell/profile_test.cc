@@ -28,9 +28,7 @@ class ProfileTest : public ::testing::Test {
   std::string path_;
 };
 
-TEST_F(ProfileTest, LivesUnderXdgConfigHome) {
-  EXPECT_EQ(path_, dir_.path("orvane/orv.ini"));
-}
+TEST_F(ProfileTest, LivesUnderXdgConfigHome) { EXPECT_EQ(path_, dir_.path("orvane/orv.ini")); }
 
 TEST_F(ProfileTest, MissingFileGivesEveryDefault) {
   Profile p = ProfileStore().Read();
@@ -50,7 +48,9 @@ TEST_F(ProfileTest, ReadsEveryKeyAndCutsPatternsAt12) {
       "DefaultSpecs=*.TXT\n"
       "FolderExtension=.FLD\n"
       "settings=127\n"
-      "DefaultFolder=" + long_path + "\n"
+      "DefaultFolder=" +
+      long_path +
+      "\n"
       "DefaultPath=/home/ann/\n");
   Profile p = ProfileStore().Read();
   EXPECT_EQ(p.zsDefExt, ".LETTERTEXTF");
@@ -71,8 +71,8 @@ TEST_F(ProfileTest, SettingsTakesOnlyAnUnsignedNumberUpTo65535) {
   struct Case {
     const char* text;
     std::uint16_t want;
-  } cases[] = {{"0", 0},         {"32768", 32768}, {"65535", 65535}, {"65536", 65535},
-               {"-1", 65535},    {"12abc", 65535}, {"", 65535},      {"99999999999999999999", 65535}};
+  } cases[] = {{"0", 0},      {"32768", 32768}, {"65535", 65535}, {"65536", 65535},
+               {"-1", 65535}, {"12abc", 65535}, {"", 65535},      {"99999999999999999999", 65535}};
   for (const Case& c : cases) {
     WriteProfile(std::string("[ORV]\nSETTINGS=") + c.text + "\n");
     EXPECT_EQ(ProfileStore().Read().wSettings, c.want) << c.text;
@@ -100,9 +100,9 @@ TEST_F(ProfileTest, WritingOneKeyKeepsSectionsCommentsAndBackslashes) {
   ASSERT_TRUE(store.WriteSettings(32768).ok());
 
   std::string after = Contents();
-  for (const char* kept : {"; my settings", "device=PDF,PDF,C:\\out\\listing.pdf",
-                           "; programs by extension", "txt=mousepad ^.txt",
-                           "DefaultPath=/home/ann/", "; last line comment"})
+  for (const char* kept :
+       {"; my settings", "device=PDF,PDF,C:\\out\\listing.pdf", "; programs by extension",
+        "txt=mousepad ^.txt", "DefaultPath=/home/ann/", "; last line comment"})
     EXPECT_NE(after.find(kept), std::string::npos) << kept << "\n" << after;
   EXPECT_NE(after.find("SETTINGS=32768\n"), std::string::npos) << after;
   EXPECT_EQ(after.find("SETTINGS=12"), std::string::npos);

@@ -47,15 +47,14 @@ TEST_F(AddDocumentTest, FirstDocumentBytesAndEntry) {
 
   std::string f = FileBytes();
   ASSERT_EQ(f.size(), 16644u + 8 + 1);
-  EXPECT_EQ(f.substr(13, 2), Le16(1));                 // last document ID
+  EXPECT_EQ(f.substr(13, 2), Le16(1));  // last document ID
   EXPECT_EQ(f.substr(16644), "Dear Bob\x1A");
   std::string entry = f.substr(260, 128);
-  std::string expected = Le16(1) + Le32(16644) +
-                         "Bob" + std::string(1, '\0') + std::string(16, ' ') +
-                         "Alice" + std::string(1, '\0') + std::string(14, ' ') +
-                         "Rent" + std::string(1, '\0') + std::string(35, ' ') +
-                         "\x5c\x03\x0f" + "LETTER  TXT " + Le32(8) + Le16(0) +
-                         std::string(21, '\0');
+  std::string expected = Le16(1) + Le32(16644) + "Bob" + std::string(1, '\0') +
+                         std::string(16, ' ') + "Alice" + std::string(1, '\0') +
+                         std::string(14, ' ') + "Rent" + std::string(1, '\0') +
+                         std::string(35, ' ') + "\x5c\x03\x0f" + "LETTER  TXT " + Le32(8) +
+                         Le16(0) + std::string(21, '\0');
   EXPECT_EQ(entry, expected);
 
   const DOC& d = folder_->docs().at(0);
@@ -253,7 +252,8 @@ TEST(AddBatchTest, AFailedWriteLeavesNoneOfTheBatch) {
   // Count the writes and syncs of the batch, then fail each one in turn.
   test::Faults count;
   folder.reset();
-  ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&count)}).ok());
+  ASSERT_TRUE(
+      Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&count)}).ok());
   std::vector<Status> results;
   ASSERT_TRUE(folder->AddDocuments(batch, &results).ok());
   ASSERT_GT(count.writes, 130);
@@ -261,10 +261,13 @@ TEST(AddBatchTest, AFailedWriteLeavesNoneOfTheBatch) {
   for (int step = 1; step <= count.writes + count.syncs; ++step) {
     dir.Write("F.ORV", before);
     test::Faults faults;
-    if (step <= count.writes) faults.fail_write = step;
-    else faults.fail_sync = step - count.writes;
+    if (step <= count.writes)
+      faults.fail_write = step;
+    else
+      faults.fail_sync = step - count.writes;
     folder.reset();
-    ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&faults)}).ok());
+    ASSERT_TRUE(
+        Folder::Open(dir.path("F.ORV"), &folder, {.wrap_io = test::WrapWithFaults(&faults)}).ok());
     EXPECT_FALSE(folder->AddDocuments(batch, &results).ok()) << step;
     EXPECT_EQ(folder->docs().size(), 1u) << step;
     ASSERT_EQ(ReadFile(dir.path("F.ORV")), before) << step;

@@ -24,7 +24,7 @@ TEST(CodingTest, LittleEndianRoundTrip) {
 struct TextCase {
   std::string value;
   std::size_t width;
-  std::string bytes;     // as written
+  std::string bytes;  // as written
   std::string read_back;
 };
 
@@ -42,7 +42,8 @@ TEST(TextFieldTest, WritesAndReadsByTheFieldRule) {
     std::string out(c.width, '?');
     WriteTextField(c.value, c.width, reinterpret_cast<std::uint8_t*>(out.data()));
     EXPECT_EQ(out, c.bytes) << c.value;
-    EXPECT_EQ(ReadTextField(reinterpret_cast<const std::uint8_t*>(out.data()), c.width), c.read_back);
+    EXPECT_EQ(ReadTextField(reinterpret_cast<const std::uint8_t*>(out.data()), c.width),
+              c.read_back);
   }
 }
 

@@ -91,7 +91,8 @@ TEST(FolderOpenTest, RefusesDamagedFolders) {
       {"index size absurd", 6, Le16(60000), 0, "index size 60000"},
       {"first block past the end", 2, Le32(1000000), 0, "index block at 1000000 lies past the end"},
       {"first block inside the header", 2, Le32(10), 0, "index block at 10 lies before"},
-      {"chain loops back", 256, Le32(256), 0, "index block at 256 lies before the block that names it"},
+      {"chain loops back", 256, Le32(256), 0,
+       "index block at 256 lies before the block that names it"},
       {"block cut short", kCut, "", 5000, "index block at 256 lies past the end"},
       {"document past the end", 260 + 2, Le32(4000000), 0, "document 1 lies past the end"},
       {"byte count past the end", 260 + 101, Le32(70000), 0, "document 1 lies past the end"},
@@ -125,7 +126,7 @@ TEST(FolderOpenTest, ForeignFilesAreRefusedNotLoaded) {
 TEST(FolderLoadTest, StopsAtFirstFreeEntryOfEachBlock) {
   TempDir dir;
   std::string path = MakeFolder(dir, 131);  // 128 in the first block, 3 in the second
-  SetBytes(path, 260 + 2 * 128, Le16(0));    // the first block's third entry now looks free
+  SetBytes(path, 260 + 2 * 128, Le16(0));   // the first block's third entry now looks free
   std::unique_ptr<Folder> folder;
   ASSERT_TRUE(Folder::Open(path, &folder).ok());
   std::vector<int> ids;

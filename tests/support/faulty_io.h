@@ -35,12 +35,12 @@ struct Faults {
   // False: a sync succeeds without reaching the disk (a kill leaves the
   // page cache as it was, so tests of kills need not wait for the disk).
   bool real_sync = true;
-  int writes = 0;      // counted so far
+  int writes = 0;  // counted so far
   int syncs = 0;
   std::uint64_t written = 0;
-  std::uint64_t written_at_failure = 0;  // when fail_write or fail_sync struck
+  std::uint64_t written_at_failure = 0;   // when fail_write or fail_sync struck
   std::vector<std::uint64_t> write_ends;  // `written` after each write
-  bool dead = false;   // stop_after_bytes was reached
+  bool dead = false;                      // stop_after_bytes was reached
 };
 
 class FaultyFileIo final : public FileIo {
@@ -123,7 +123,8 @@ struct WriteLog {
 
 class RecordingFileIo final : public FileIo {
  public:
-  RecordingFileIo(std::unique_ptr<FileIo> inner, WriteLog* log) : inner_(std::move(inner)), log_(log) {
+  RecordingFileIo(std::unique_ptr<FileIo> inner, WriteLog* log)
+      : inner_(std::move(inner)), log_(log) {
     log_->intervals.push_back({Contents(), {}});
   }
 
@@ -137,7 +138,8 @@ class RecordingFileIo final : public FileIo {
   }
   Status Sync() override {
     Status s = inner_->Sync();
-    if (s.ok() && !log_->intervals.back().writes.empty()) log_->intervals.push_back({Contents(), {}});
+    if (s.ok() && !log_->intervals.back().writes.empty())
+      log_->intervals.push_back({Contents(), {}});
     return s;
   }
   Status Size(std::uint64_t* size) override { return inner_->Size(size); }
@@ -217,9 +219,9 @@ inline std::vector<std::string> PowerLossImages(const SyncInterval& interval, st
     }
     return images;
   }
-  build(choice);                        // nothing arrived
+  build(choice);  // nothing arrived
   std::fill(choice.begin(), choice.end(), 1);
-  build(choice);                        // everything arrived
+  build(choice);  // everything arrived
   std::mt19937 random(20260222);
   while (images.size() < limit) {
     for (std::size_t i = 0; i < choice.size(); ++i)

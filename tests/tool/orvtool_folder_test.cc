@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "support/temp_files.h"
 #include "support/orvtool_run.h"
+#include "support/temp_files.h"
 
 namespace orv {
 namespace {
@@ -143,7 +143,8 @@ TEST(OrvtoolFolderTest, AFullDiskIsReportedAndTheFolderStaysSound) {
   // A file size limit of 2,000 KiB makes the copy fail with EFBIG.
   QProcess p;
   p.setWorkingDirectory(QString::fromStdString(dir.path()));
-  p.start("/bin/sh", {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN", ORV_BIN_DIR "/orvtool"});
+  p.start("/bin/sh",
+          {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN", ORV_BIN_DIR "/orvtool"});
   p.waitForFinished(60000);
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_EQ(p.readAllStandardError().toStdString(), "Crash ?Disk Error -  1.\n");
