@@ -23,7 +23,7 @@
 
 #include "bench_words.h"
 #include "retrieval/search.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_folder.h"
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 #include "store/folder.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "retrieval/view_dialog.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_measure.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "retrieval/search.h"
 #include "retrieval/search_text.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder_format.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <QPushButton>
 
 #include "intake/date_text.h"
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "shell/app_state.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/text_codec.h"
 
 namespace orv::ui {

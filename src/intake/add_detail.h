@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/ids.h"
 #include "intake/add_rules.h"
 #include "store/folder.h"
 
@@ -26,17 +27,6 @@ struct AppState;
 }
 
 namespace orv::ui {
-
-// Control numbers.
-constexpr int kAddIdNumber = 3001;  // document ID
-constexpr int kAddIdPath = 3002;    // full path of the file
-constexpr int kAddIdSize = 3003;    // size in bytes
-constexpr int kAddIdDate = 3004;    // 3004..3007: date, To, From, Subject
-constexpr int kAddIdTo = 3005;
-constexpr int kAddIdFrom = 3006;
-constexpr int kAddIdSubject = 3007;
-constexpr int kAddIdDelete = 3008;
-constexpr int kAddIdExternal = 3009;
 
 class AddDetail : public QDialog {
   Q_OBJECT

@@ -1,3 +1,4 @@
+#include "store/paths.h"
 #include "intake/add_rules.h"
 
 #include <sys/stat.h>
@@ -6,7 +7,7 @@
 #include <climits>
 
 #include "intake/date_text.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
 
@@ -48,8 +49,7 @@ std::string DocumentIdText(std::uint16_t last_id) {
 }
 
 std::string AddFullPath(const std::string& path_name, const std::string& open_name) {
-  if (!open_name.empty() && open_name.front() == '/') return open_name;
-  return JoinDocumentPath(path_name, open_name);
+  return ResolvePath(path_name, open_name);
 }
 
 Status CheckAddPath(const std::string& path) {

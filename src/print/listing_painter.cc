@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 #include "store/text_codec.h"
 
 namespace orv {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/version.h"
+#include "foundation/version.h"
 #include "store/doc.h"
 #include "store/status.h"
 

@@ -11,7 +11,7 @@
 #include "print/pdf_output.h"
 #include "print/printer_entry.h"
 #include "print/printing.h"
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "print/listing_printout.h"
-#include "shell/profile.h"
-#include "shell/settings.h"
+#include "foundation/profile.h"
+#include "foundation/settings.h"
 #include "store/doc.h"
 
 class QWidget;

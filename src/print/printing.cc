@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <QDialog>
+
+#include "foundation/ids.h"
 #include <QPointer>
 #include <QString>
 
@@ -20,8 +22,8 @@ class Printing : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kIdPrinter = 5002;
-  static constexpr int kIdPage = 5003;
+  static constexpr int kIdPrinter = kPrintingIdPrinter;
+  static constexpr int kIdPage = kPrintingIdPage;
 
   // `owner` is the window that the job disables; it may be null.
   explicit Printing(QWidget* owner);

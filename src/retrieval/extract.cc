@@ -1,9 +1,10 @@
+#include "store/paths.h"
 #include "retrieval/extract.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "shell/profile.h"
+#include "foundation/profile.h"
 #include "store/folder.h"
 
 namespace orv {
@@ -46,7 +47,7 @@ std::string DisplayName(std::string_view stored_name) {
 }
 
 std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc) {
-  return JoinDocumentPath(zsPathName, DisplayName(doc.cOldFileName));
+  return JoinPath(zsPathName, DisplayName(doc.cOldFileName));
 }
 
 std::optional<std::string> LaunchExtension(std::string_view output_name) {

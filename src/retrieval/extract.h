@@ -13,14 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ids.h"
 #include "store/doc.h"
 
 namespace orv {
-
-// Requests to Extract (dwParam).
-constexpr int kExtractSelected = 0;     // the Extract command: the selected document, dialog shown
-constexpr int kExtractAtOnce = 9993;    // a double click: the selected document, default name taken
-constexpr int kExtractDocument = 9994;  // a given document (hDOC), dialog shown
 
 // The document at position iSelectedRecord of the list (the first when it
 // is -1 or 0), or nullopt when the list has no document there.

@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 #include "retrieval/extract_copy.h"
 #include "retrieval/extract_dialog.h"
 #include "retrieval/mount_volume.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 

@@ -1,3 +1,4 @@
+#include "store/paths.h"
 #include "retrieval/extract_copy.h"
 
 #include <fcntl.h>
@@ -16,13 +17,6 @@ namespace {
 
 // Large enough that a copy is a few thousand system calls per gigabyte.
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The new name's directory entry is durable once its directory is synced.
 // File systems that cannot sync a directory say so with EINVAL; that is no

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "retrieval/extract.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/text_codec.h"
 
 namespace orv::ui {

@@ -10,18 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/ids.h"
 #include "store/doc.h"
 
 class QCheckBox;
 class QLineEdit;
 
 namespace orv::ui {
-
-// Control numbers.
-constexpr int kExIdText = 902;    // 902..908: ID, name, size, date, To, From, Subject
-constexpr int kExIdName = 909;    // the output file name
-constexpr int kExIdLaunch = 910;  // "Launch to Application"
-constexpr int kExIdDelete = 911;  // "Delete if NOT Modified": never marked, disabled
 
 class ExDlg : public QDialog {
   Q_OBJECT

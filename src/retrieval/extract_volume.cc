@@ -1,3 +1,4 @@
+#include "store/paths.h"
 #include "retrieval/extract_volume.h"
 
 #include <dirent.h>
@@ -86,7 +87,7 @@ Status ExternalSourcePath(const std::string& mount_dir, const std::string& recor
     if (dir != "/") dir += '/';
     dir += part;
   }
-  *path = JoinDocumentPath(dir, DisplayName(doc.cOldFileName));
+  *path = JoinPath(dir, DisplayName(doc.cOldFileName));
   if (outside) return Status::NotFound("Failed to open EXTERNAL file - " + *path);
 
   struct stat st {};

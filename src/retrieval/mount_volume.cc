@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "retrieval/extract_volume.h"
 #include "store/text_codec.h"
 
@@ -24,7 +24,7 @@ MountVolume::MountVolume(const std::string& record, const std::string& mount_dir
            Qt::AlignHCenter);
   QPushButton* ok = t.Button(kIdOk, "OK", 115, 30, 30, 15, true);
   QPushButton* cancel = t.Button(kIdCancel, "CANCEL", 155, 30, 30, 15);
-  t.Static(5003, "Mount Volume in Drive", 5, 17, 95, 10, Qt::AlignRight);
+  t.Static(kMvIdLabel, "Mount Volume in Drive", 5, 17, 95, 10, Qt::AlignRight);
 
   connect(ok, &QPushButton::clicked, this, &MountVolume::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

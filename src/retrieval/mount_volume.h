@@ -7,14 +7,13 @@
 #pragma once
 
 #include <QDialog>
+
+#include "foundation/ids.h"
 #include <string>
 
 class QLineEdit;
 
 namespace orv::ui {
-
-constexpr int kMvIdRecord = 5002;     // the external volume record
-constexpr int kMvIdDirectory = 5005;  // the mount directory
 
 class MountVolume : public QDialog {
   Q_OBJECT

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "retrieval/search_text.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <new>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "retrieval/search.h"
-#include "shell/listing_line.h"
-#include "shell/settings.h"
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 
 namespace orv::ui {

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/ids.h"
+
 class QLineEdit;
 class QListWidget;
 
@@ -30,25 +32,21 @@ class Folder;
 
 namespace orv::ui {
 
-// The dialog's results that command dispatch acts on.
-constexpr int kSearchExtract = 9995;
-constexpr int kSearchView = 9996;
-
 class Search : public QDialog {
   Q_OBJECT
 
  public:
   // Control numbers.
-  static constexpr int kIdLabel = 4002;
-  static constexpr int kIdText = 4003;
-  static constexpr int kIdResults = 4004;
-  static constexpr int kIdFind = 4005;
-  static constexpr int kIdSearchIndex = 4006;
-  static constexpr int kIdSearchText = 4007;
-  static constexpr int kIdMatchCase = 4008;
-  static constexpr int kIdLaunch = 4009;
-  static constexpr int kIdDeleteUnmodified = 4010;
-  static constexpr int kIdView = 4011;
+  static constexpr int kIdLabel = kSearchIdLabel;
+  static constexpr int kIdText = kSearchIdText;
+  static constexpr int kIdResults = kSearchIdResults;
+  static constexpr int kIdFind = kSearchIdFind;
+  static constexpr int kIdSearchIndex = kSearchIdSearchIndex;
+  static constexpr int kIdSearchText = kSearchIdSearchText;
+  static constexpr int kIdMatchCase = kSearchIdMatchCase;
+  static constexpr int kIdLaunch = kSearchIdLaunch;
+  static constexpr int kIdDeleteUnmodified = kSearchIdDeleteUnmodified;
+  static constexpr int kIdView = kSearchIdView;
 
   // `folder` is the open folder, or nullptr when none is open (Find then
   // finds nothing); it must outlive the dialog. `settings` is wSettings: the

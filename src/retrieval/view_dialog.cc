@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_measure.h"
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 namespace orv::ui {
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/ids.h"
 #include "store/folder.h"
 
 class QLabel;
@@ -28,14 +29,6 @@ namespace orv::ui {
 
 class FontLineMeasure;
 class ViewLinesModel;
-
-// Control numbers of "VIEWBOX".
-constexpr int kIdViewPrevious = 4040;
-constexpr int kIdViewNext = 4041;
-constexpr int kIdViewHeading = 4042;
-constexpr int kIdViewLines = 4046;
-// What the dialog ends with after "Ok" (Cancel ends with kIdCancel, 9992).
-constexpr int kViewClosedOk = 0;
 
 class View : public QDialog {
   Q_OBJECT

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
-#include "shell/version.h"
+#include "foundation/version.h"
 
 namespace orv::ui {
 

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include "foundation/ids.h"
+
 class QPushButton;
 
 namespace orv::ui {
@@ -21,9 +23,9 @@ class About : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kIdName = 401;  // the "ORV.EXE" line
-  static constexpr int kIdVersion = 406;
-  static constexpr int kIdNotes = 401;  // the release-notes button (a push button)
+  static constexpr int kIdName = kAboutIdName;
+  static constexpr int kIdVersion = kAboutIdVersion;
+  static constexpr int kIdNotes = kAboutIdNotes;
 
   // `owner` is the main window: its help state, help engine and help-pick
   // mode; it must outlive the box.

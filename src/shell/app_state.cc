@@ -1,9 +1,10 @@
+#include "store/paths.h"
 #include "shell/app_state.h"
 
 #include <QDir>
 #include <QFile>
 
-#include "shell/dir_list.h"
+#include "store/dir_list.h"
 
 namespace orv {
 
@@ -114,8 +115,7 @@ std::string PatternTooLongText(const std::string& typed) {
 }
 
 std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name) {
-  if (!open_name.empty() && open_name.front() == '/') return open_name;
-  return ListSpec(path_name, open_name);
+  return ResolvePath(path_name, open_name);
 }
 
 }  // namespace orv

@@ -13,7 +13,7 @@
 
 #include "shell/help.h"
 #include "shell/listing_state.h"
-#include "shell/profile.h"
+#include "foundation/profile.h"
 #include "store/folder.h"
 
 namespace orv {

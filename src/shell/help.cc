@@ -1,4 +1,7 @@
+#include "store/paths.h"
 #include "shell/help.h"
+
+#include "foundation/ids.h"
 
 namespace orv {
 
@@ -33,17 +36,17 @@ std::optional<int> HelpContextNumber(int command) {
     int topic;
   };
   static constexpr Topic kTopics[] = {
-      {800, 11},   // New Folder
-      {500, 12},   // Open Folder
-      {1000, 13},  // Close Folder
-      {600, 14},   // Print
-      {2000, 15},  // Settings
-      {700, 29},   // Exit
-      {400, 30},   // About
-      {4000, 31},  // Search
-      {900, 33},   // Extract
-      {3000, 34},  // Add
-      {5000, 43},  // View
+      {cmd::kNewFolder, 11},
+      {cmd::kOpenFolder, 12},
+      {cmd::kCloseFolder, 13},
+      {cmd::kPrint, 14},
+      {cmd::kSettings, 15},
+      {cmd::kExit, 29},
+      {cmd::kAbout, 30},
+      {cmd::kSearch, 31},
+      {cmd::kExtract, 33},
+      {cmd::kAdd, 34},
+      {cmd::kView, 43},
   };
   for (const Topic& t : kTopics)
     if (t.command == command) return t.topic;
@@ -62,7 +65,7 @@ bool ShowCommandHelp(HelpState& help, HelpEngine& engine, int command) {
 
 std::string HelpFileLocation(const std::string& file, const std::string& program_dir) {
   if (file.find('/') != std::string::npos || program_dir.empty()) return file;
-  return program_dir.back() == '/' ? program_dir + file : program_dir + "/" + file;
+  return JoinPath(program_dir, file);
 }
 
 }  // namespace orv

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 namespace orv {
 

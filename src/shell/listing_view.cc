@@ -10,7 +10,7 @@
 #include <QWheelEvent>
 
 #include "shell/app_state.h"
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 namespace orv::ui {
 

@@ -16,7 +16,7 @@
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "print/print.h"
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
@@ -26,7 +26,7 @@
 #include "shell/message_hook.h"
 #include "shell/new_dialog.h"
 #include "shell/open_dialog.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "shell/settings_dialog.h"
 
 // Outside any namespace, as the resource system asks.
@@ -303,7 +303,7 @@ void MainWindow::onDoubleClick() {
   if (state_.wSettings & settings::kClickViews)
     onView();
   else
-    onExtract(9993);
+    onExtract(kExtractAtOnce);
 }
 
 // Each dropped file goes through the details form, which accepts itself

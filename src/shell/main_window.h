@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "foundation/ids.h"
 #include "shell/app_state.h"
 
 namespace orv {
@@ -24,23 +25,6 @@ namespace orv::ui {
 
 class ListingView;
 class MessageHook;
-
-// Menu command numbers; each menu action's objectName is its number.
-namespace cmd {
-constexpr int kAbout = 400;
-constexpr int kHelpIndex = 403;
-constexpr int kHelpUsing = 404;
-constexpr int kOpenFolder = 500;
-constexpr int kPrint = 600;
-constexpr int kExit = 700;
-constexpr int kNewFolder = 800;
-constexpr int kExtract = 900;
-constexpr int kCloseFolder = 1000;
-constexpr int kSettings = 2000;
-constexpr int kAdd = 3000;
-constexpr int kSearch = 4000;
-constexpr int kView = 5000;
-}  // namespace cmd
 
 class MainWindow : public QMainWindow {
   Q_OBJECT

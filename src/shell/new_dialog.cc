@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "shell/app_state.h"
 
 namespace orv::ui {

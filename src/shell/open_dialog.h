@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/dir_list.h"
-#include "shell/open_box.h"
+#include "store/dir_list.h"
+#include "ui/open_box.h"
 
 namespace orv {
 struct AppState;

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "shell/app_state.h"
 #include "shell/settings_work.h"
 

@@ -1,7 +1,7 @@
 #include "shell/settings_work.h"
 
 #include "shell/app_state.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 
 namespace orv {
 
@@ -12,7 +12,7 @@ static_assert(1u << (2012 - kSettingsFirstBox) == settings::kMatchCase);
 
 std::uint16_t SettingsBoxBit(int id) {
   if (id < kSettingsFirstBox || id > kSettingsLastBox) return 0;
-  if (id == 2013 || id == kSettingsDeleteUnmodified) return 0;
+  if (id == kSettingsNoBox || id == kSettingsDeleteUnmodified) return 0;
   return static_cast<std::uint16_t>(1u << (id - kSettingsFirstBox));
 }
 

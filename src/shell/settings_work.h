@@ -11,17 +11,12 @@
 
 #include <cstdint>
 
+#include "foundation/ids.h"
 #include "store/status.h"
 
 namespace orv {
 
 struct AppState;
-
-constexpr int kSettingsFirstBox = 2001;
-constexpr int kSettingsLastBox = 2016;
-constexpr int kSettingsDeleteUnmodified = 2014;  // shown, kept by no bit
-constexpr int kSettingsClickExtracts = 2015;     // with 2016, a pair of radio buttons
-constexpr int kSettingsClickViews = 2016;
 
 // The bit box `id` stands for; 0 for a number that has none.
 std::uint16_t SettingsBoxBit(int id);

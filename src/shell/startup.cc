@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"

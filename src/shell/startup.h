@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/profile.h"
+#include "foundation/profile.h"
 
 namespace orv {
 class HelpEngine;

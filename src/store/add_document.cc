@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "store/paths.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 
@@ -52,18 +53,6 @@ namespace {
 constexpr std::uint64_t kMaxPosition = UINT32_MAX;
 
 const std::string kDiskError = "?Disk Error";
-
-std::string BaseName(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // The directory's absolute path with symbolic links resolved, or itself.
 std::string RealDirectory(const std::string& dir) {

@@ -199,9 +199,5 @@ Status Folder::ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const {
   return io_->ReadAt(offset, dst, got);
 }
 
-std::string JoinDocumentPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 }  // namespace orv

@@ -147,9 +147,4 @@ class Folder {
   std::uint64_t file_size_ = 0;
 };
 
-// The document file's path from the directory the file dialog showed and
-// the name typed there: joined with one '/', none added when `dir` is empty
-// or already ends with one.
-std::string JoinDocumentPath(const std::string& dir, const std::string& name);
-
 }  // namespace orv

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "shell/listing_line.h"
-#include "shell/settings.h"
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "retrieval/search.h"
-#include "shell/listing_line.h"
-#include "shell/settings.h"
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"

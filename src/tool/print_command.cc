@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "print/pdf_output.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"

@@ -2,10 +2,10 @@
 // relayed.h).
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
+#include "foundation/program_files.h"
 #include "tool/commands.h"
 #include "tool/relayed.h"
 
@@ -13,20 +13,11 @@ namespace orv::tool {
 
 namespace {
 
-// The program `name` in orvtool's own directory, wherever it was started from.
-std::string SiblingProgram(const char* name) {
-  char self[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  std::string path(self, static_cast<std::size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1) + name;
-}
-
 // Replaces this process with `program` running `command`; returns only
 // when it cannot be started.
 int Relay(const char* program_name, const char* command, const std::vector<std::string>& args,
           const std::string& failure) {
-  std::string program = SiblingProgram(program_name);
+  std::string program = HelperProgramPath(program_name);
   std::vector<std::string> words{program, command};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "pdf_text.h"
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"

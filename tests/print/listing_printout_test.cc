@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "print/printer_entry.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 
 namespace orv {
 namespace {

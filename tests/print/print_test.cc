@@ -16,9 +16,9 @@
 #include "pdf_text.h"
 #include "print/pdf_output.h"
 #include "print/printing.h"
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
-#include "shell/listing_line.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
+#include "foundation/listing_line.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <functional>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "retrieval/extract_command.h"
 #include "shell/gui_support.h"
-#include "shell/profile.h"
-#include "shell/settings.h"
+#include "foundation/profile.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
 

@@ -11,10 +11,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
-#include "shell/listing_line.h"
-#include "shell/settings.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
 

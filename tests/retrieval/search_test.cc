@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder_format.h"
 
 namespace orv {

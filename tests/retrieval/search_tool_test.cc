@@ -1,7 +1,7 @@
 // orvtool search, run as a user runs it.
 #include <gtest/gtest.h>
 
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

@@ -16,12 +16,12 @@
 #include <fstream>
 #include <functional>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_measure.h"
-#include "shell/listing_line.h"
-#include "shell/settings.h"
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 
 namespace orv::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/help_window_fixture.h"
 
 namespace orv::ui {

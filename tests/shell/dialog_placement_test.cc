@@ -13,7 +13,7 @@
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/app_state.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"

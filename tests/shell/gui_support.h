@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/message_box.h"
+#include "ui/message_box.h"
 #include "shell/help.h"
 
 namespace orv::test {

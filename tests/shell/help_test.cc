@@ -12,7 +12,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/help_viewer.h"
 #include "shell/help_window_fixture.h"
 

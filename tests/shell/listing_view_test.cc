@@ -14,7 +14,7 @@
 #include "shell/app_state.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

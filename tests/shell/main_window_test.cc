@@ -12,11 +12,11 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "shell/window_fixture.h"
 #include "support/temp_files.h"
 

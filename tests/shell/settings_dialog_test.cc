@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <optional>
 
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 #include "shell/help_window_fixture.h"
 #include "shell/listing_view.h"
-#include "shell/settings.h"
+#include "foundation/settings.h"
 
 namespace orv::ui {
 namespace {

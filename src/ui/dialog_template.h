@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QString>
 
+#include "foundation/ids.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -19,10 +21,6 @@ class QPushButton;
 class QWidget;
 
 namespace orv::ui {
-
-// The numbers of the accepting and the cancelling button of every dialog.
-constexpr int kIdOk = 9991;
-constexpr int kIdCancel = 9992;
 
 class DialogTemplate {
  public:

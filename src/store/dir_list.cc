@@ -1,4 +1,4 @@
-#include "shell/dir_list.h"
+#include "store/dir_list.h"
 
 #include <dirent.h>
 
@@ -110,21 +110,10 @@ bool DlgDirList(const std::string& path_and_pattern, const std::vector<Volume>& 
 
 std::string DlgDirSelect(const DirEntry& entry, const std::string& pattern) {
   if (entry.kind == DirEntry::Kind::kFile) return entry.target;
-  return ListSpec(entry.target, pattern);
+  return JoinPath(entry.target, pattern);
 }
 
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
-
-void SeperateFile(const std::string& source, std::string* path, std::string* name) {
-  std::size_t slash = source.rfind('/');
-  if (slash == std::string::npos) {
-    path->clear();
-    *name = source;
-  } else {
-    *path = source.substr(0, slash + 1);
-    *name = source.substr(slash + 1);
-  }
-}
 
 void ChangeDefExt(std::string* ext, const std::string& name) {
   std::size_t dot = name.find('.');
@@ -137,9 +126,5 @@ std::string AddExt(const std::string& name, const std::string& ext) {
   return name.find('.') == std::string::npos ? name + ext : name;
 }
 
-std::string ListSpec(const std::string& dir, const std::string& pattern) {
-  if (dir.empty() || dir.back() == '/') return dir + pattern;
-  return dir + "/" + pattern;
-}
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "shell/dir_list.h"
+#include "store/dir_list.h"
 
 #include <gtest/gtest.h>
 
@@ -45,9 +45,9 @@ TEST(FileNameRulesTest, ChangeDefExtAndAddExt) {
   EXPECT_EQ(AddExt("LETTERS", ".ORV"), "LETTERS.ORV");
   EXPECT_EQ(AddExt("LETTERS.DAT", ".ORV"), "LETTERS.DAT");
   EXPECT_EQ(AddExt("old.d/LETTERS", ".ORV"), "old.d/LETTERS");
-  EXPECT_EQ(ListSpec("", "*.ORV"), "*.ORV");
-  EXPECT_EQ(ListSpec("/", "*.ORV"), "/*.ORV");
-  EXPECT_EQ(ListSpec("/home/ann", "*.ORV"), "/home/ann/*.ORV");
+  EXPECT_EQ(JoinPath("", "*.ORV"), "*.ORV");
+  EXPECT_EQ(JoinPath("/", "*.ORV"), "/*.ORV");
+  EXPECT_EQ(JoinPath("/home/ann", "*.ORV"), "/home/ann/*.ORV");
 }
 
 class DirListTest : public ::testing::Test {

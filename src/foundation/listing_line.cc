@@ -1,10 +1,10 @@
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/text_codec.h"
 
 namespace orv {

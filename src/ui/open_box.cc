@@ -1,4 +1,4 @@
-#include "shell/open_box.h"
+#include "ui/open_box.h"
 
 #include <QDialog>
 #include <QDir>
@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "resources/dialog_template.h"
-#include "resources/message_box.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 #include "shell/app_state.h"
 
 namespace orv::ui {
@@ -35,14 +35,14 @@ OpenBox BuildOpenBox(QDialog* dialog) {
   DialogTemplate t(dialog, 138, 98);
   OpenBox box;
   // Created in the template's tab order.
-  box.title = t.Static(501, "Open File &Name", 10, 3, 128, 10);
-  box.list = t.List(504, 10, 42, 62, 49);
+  box.title = t.Static(kOpenIdTitle, "Open File &Name", 10, 3, 128, 10);
+  box.list = t.List(kOpenIdList, 10, 42, 62, 49);
   box.list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  box.name = t.Edit(502, 10, 15, 85, 12);
-  QLabel* files_in = t.Static(505, "&Files in", 10, 30, 37, 10);
+  box.name = t.Edit(kOpenIdName, 10, 15, 85, 12);
+  QLabel* files_in = t.Static(kOpenIdFilesIn, "&Files in", 10, 30, 37, 10);
   box.ok = t.Button(kIdOk, "&Open", 90, 55, 35, 15, true);
   box.cancel = t.Button(kIdCancel, "&Cancel", 90, 75, 35, 15);
-  box.directory = t.Static(503, "Text", 50, 30, 83, 10);
+  box.directory = t.Static(kOpenIdDirectory, "Text", 50, 30, 83, 10);
   box.title->setBuddy(box.name);
   files_in->setBuddy(box.list);
   ShowDirectory(box.directory, QFile::encodeName(QDir::currentPath()).toStdString());
@@ -65,7 +65,7 @@ bool ListInto(const OpenBox& box, const std::string& path_and_pattern,
 
 void UpdateOpenListBox(const OpenBox& box, const std::string& dir, const std::string& pattern,
                        const std::vector<Volume>& volumes) {
-  ListInto(box, ListSpec(dir, pattern), volumes);
+  ListInto(box, JoinPath(dir, pattern), volumes);
   SetTypedName(box, pattern);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/dir_list.h"
+#include "store/dir_list.h"
 
 namespace orv {
 struct AppState;

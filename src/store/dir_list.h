@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "store/paths.h"
+
 namespace orv {
 
 struct DirEntry {
@@ -50,20 +52,12 @@ std::string DlgDirSelect(const DirEntry& entry, const std::string& pattern);
 
 bool HasWildcard(const std::string& text);
 
-// SeperateFile: splits at the last '/': the path up to and including it,
-// the name behind it. Without one, the path is empty.
-void SeperateFile(const std::string& source, std::string* path, std::string* name);
-
 // ChangeDefExt: when `name` has a '.' and the text from the first one on
 // holds no wildcard, that text is the new extension; otherwise `ext` stays.
 void ChangeDefExt(std::string* ext, const std::string& name);
 
 // AddExt: `name` with `ext` appended when it holds no '.'.
 std::string AddExt(const std::string& name, const std::string& ext);
-
-// The text UpdateOpenListBox lists: the directory, a '/' unless it is
-// empty or ends with one, and the pattern.
-std::string ListSpec(const std::string& dir, const std::string& pattern);
 
 // The longest pattern a file box keeps.
 constexpr std::size_t kMaxPattern = 12;

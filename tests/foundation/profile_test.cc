@@ -1,4 +1,4 @@
-#include "shell/profile.h"
+#include "foundation/profile.h"
 
 #include <gtest/gtest.h>
 

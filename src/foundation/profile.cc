@@ -1,4 +1,4 @@
-#include "shell/profile.h"
+#include "foundation/profile.h"
 
 #ifndef SI_CONVERT_ICU
 #define SI_CONVERT_ICU

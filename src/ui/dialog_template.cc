@@ -1,4 +1,4 @@
-#include "resources/dialog_template.h"
+#include "ui/dialog_template.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

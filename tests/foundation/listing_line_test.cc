@@ -1,10 +1,10 @@
-#include "shell/listing_line.h"
+#include "foundation/listing_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "shell/settings.h"
+#include "foundation/settings.h"
 #include "store/folder_format.h"
 
 namespace orv {
