@@ -6,12 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/settings.h"
 #include "intake/date_text.h"
+#include "store/text_codec.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
-#include "shell/app_state.h"
-#include "foundation/settings.h"
-#include "store/text_codec.h"
 
 namespace orv::ui {
 
@@ -23,8 +22,9 @@ std::string Typed(const QLineEdit* edit) { return edit->text().toUtf8().toStdStr
 
 }  // namespace
 
-AddDetail::AddDetail(AppState* state, bool bClickDBL, std::uint16_t queued, QWidget* owner)
-    : QDialog(owner), state_(state), wSettingsWork_(state->wSettings) {
+AddDetail::AddDetail(Folder* folder, const std::string& full_path, std::uint16_t wSettings,
+                     bool bClickDBL, std::uint16_t queued, QWidget* owner)
+    : QDialog(owner), wSettingsWork_(wSettings) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   DialogTemplate t(this, 275, 132, "Add Document to Folder");
   // Created in the template's tab order.
@@ -49,12 +49,10 @@ AddDetail::AddDetail(AppState* state, bool bClickDBL, std::uint16_t queued, QWid
   external_ = t.Check(kAddIdExternal, "External Volumn", 30, 106, 92, 12);
   ShowChecks();
 
-  if (!state_->folder_open())
+  if (!folder)
     start_status_ = NoFolderOpen();
   else
-    start_status_ =
-        StartAddDetail(*state_->folder, queued, AddFullPath(state_->zsPathName, state_->zsOpenName),
-                       bClickDBL, &start_);
+    start_status_ = StartAddDetail(*folder, queued, full_path, bClickDBL, &start_);
   if (start_status_.ok()) Fill();
 
   connect(ok, &QPushButton::clicked, this, &AddDetail::OnOk);
@@ -112,11 +110,6 @@ void AddDetail::OnExternalClicked() {
 void AddDetail::OnOk() {
   pending_ = AcceptAddDetail(start_, {Typed(date_), Typed(to_), Typed(from_), Typed(subject_)},
                              wSettingsWork_);
-  if (wSettingsWork_ != state_->wSettings) {
-    state_->wSettings = wSettingsWork_;
-    Status s = WriteSettingsProfile(*state_);
-    if (!s.ok()) ShowMessage(this, s.message());
-  }
   accept();
 }
 

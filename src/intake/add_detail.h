@@ -5,9 +5,8 @@
 // once it is in ("Delete Add File") or stays on its volume ("External
 // Volumn"); the boxes exclude each other only when clicked.
 //
-// OK leaves the document to add in pending() and, when the check boxes
-// changed the settings word, stores the new word in the state and the
-// profile, so that later additions start from it. Cancel changes nothing.
+// OK leaves the document to add in pending() and the settings word as the
+// check boxes left it in settings(). Cancel changes nothing.
 // The form adds nothing itself: the caller hands pending() to the folder.
 #pragma once
 
@@ -22,21 +21,19 @@
 class QCheckBox;
 class QLineEdit;
 
-namespace orv {
-struct AppState;
-}
-
 namespace orv::ui {
 
 class AddDetail : public QDialog {
   Q_OBJECT
 
  public:
-  // The form for zsPathName and zsOpenName of `state` (joined by
-  // AddFullPath; a dropped file's full path is in zsOpenName and
-  // zsPathName is empty). `bClickDBL` is set after a double click in the
-  // file box and for dropped files; `queued` as in StartAddDetail.
-  AddDetail(AppState* state, bool bClickDBL, std::uint16_t queued, QWidget* owner);
+  // The form for the file `full_path` (AddFullPath of the file box's
+  // directory and name, or a dropped file's path) to go into `folder`
+  // (null: no folder is open), starting from the settings word
+  // `wSettings`. `bClickDBL` is set after a double click in the file box
+  // and for dropped files; `queued` as in StartAddDetail.
+  AddDetail(Folder* folder, const std::string& full_path, std::uint16_t wSettings, bool bClickDBL,
+            std::uint16_t queued, QWidget* owner);
 
   // Runs the form: accepted at once when the start says so, else shown
   // until OK or Cancel. 1 after OK, 0 otherwise. A start that failed (no
@@ -46,6 +43,9 @@ class AddDetail : public QDialog {
 
   // The document to add, after OK.
   const PendingDocument& pending() const { return pending_; }
+  // The settings word after OK, as the check boxes left it: the caller
+  // makes it the settings word (later additions start from it).
+  std::uint16_t settings() const { return wSettingsWork_; }
   const AddDetailStart& start() const { return start_; }
 
  private:
@@ -55,7 +55,6 @@ class AddDetail : public QDialog {
   void OnExternalClicked();
   void OnOk();
 
-  AppState* state_;
   Status start_status_;
   AddDetailStart start_;
   std::uint16_t wSettingsWork_;

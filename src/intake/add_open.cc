@@ -4,15 +4,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "shell/app_state.h"
-
 namespace orv::ui {
 
-AddOpen::AddOpen(AppState* state, QWidget* owner, std::vector<Volume> volumes)
-    : QDialog(owner), state_(state), volumes_(std::move(volumes)) {
+AddOpen::AddOpen(FileBoxState state, QWidget* owner, std::vector<Volume> volumes)
+    : QDialog(owner), state_(std::move(state)), volumes_(std::move(volumes)) {
   box_ = BuildOpenBox(this);
   setWindowTitle("Add Document to Folder");
-  UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+  UpdateOpenListBox(box_, state_.zsDefPath, state_.zsDefSpec, volumes_);
   FocusEdit(box_.name);
 
   connect(box_.list, &QListWidget::itemSelectionChanged, this, &AddOpen::OnSelectionChanged);
@@ -23,7 +21,7 @@ AddOpen::AddOpen(AppState* state, QWidget* owner, std::vector<Volume> volumes)
 
 void AddOpen::OnSelectionChanged() {
   if (!box_.list->currentItem()) return;
-  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_->zsDefSpec));
+  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_.zsDefSpec));
   FocusEdit(box_.name);
 }
 
@@ -38,7 +36,7 @@ void AddOpen::OnOpen() {
 }
 
 void AddOpen::OpenStep() {
-  if (FileBoxOpenStep(this, box_, *state_, volumes_)) accept();
+  if (FileBoxOpenStep(this, box_, state_, volumes_)) accept();
 }
 
 }  // namespace orv::ui

@@ -17,10 +17,6 @@
 #include "store/dir_list.h"
 #include "ui/open_box.h"
 
-namespace orv {
-struct AppState;
-}
-
 namespace orv::ui {
 
 class AddOpen : public QDialog {
@@ -28,9 +24,12 @@ class AddOpen : public QDialog {
 
  public:
   // `volumes` are listed as "[-name-]"; the mounted ones by default.
-  AddOpen(AppState* state, QWidget* owner, std::vector<Volume> volumes = MountedVolumes());
+  AddOpen(FileBoxState state, QWidget* owner, std::vector<Volume> volumes = MountedVolumes());
 
   const OpenBox& box() const { return box_; }
+  // The names, directories and pattern as the box leaves them, accepted or
+  // not (a typed pattern stays for later Add commands).
+  const FileBoxState& state() const { return state_; }
   bool bClickDBL() const { return bClickDBL_; }
 
  private:
@@ -39,7 +38,7 @@ class AddOpen : public QDialog {
   void OnOpen();
   void OpenStep();
 
-  AppState* state_;
+  FileBoxState state_;
   OpenBox box_;
   std::vector<Volume> volumes_;
   bool bClickDBL_ = false;

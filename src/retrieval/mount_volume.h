@@ -7,9 +7,9 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 #include "foundation/ids.h"
-#include <string>
 
 class QLineEdit;
 

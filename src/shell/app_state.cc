@@ -1,5 +1,5 @@
-#include "store/paths.h"
 #include "shell/app_state.h"
+#include "store/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,15 +9,6 @@
 namespace orv {
 
 namespace {
-
-// The profile keeps full paths: a name typed relative to the directory
-// last listed would name another file at the next start-up, which runs in
-// a directory of its own.
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return path;
-  QString abs = QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(path.c_str())));
-  return QFile::encodeName(abs).toStdString();
-}
 
 // The listing of a folder just opened: from the top, `selected` chosen.
 void ResetListing(AppState& state, int selected) {
@@ -93,25 +84,6 @@ Status NewFolder(AppState& state, const std::string& typed) {
   if (!s.ok()) return s;
   ResetListing(state, -1);
   return state.profile.WriteKey("ORV", "DefaultFolder", AbsolutePath(state.zsOpenName));
-}
-
-FileBoxAction TypedFileName(AppState& state, const std::string& typed) {
-  if (HasWildcard(typed)) {
-    std::string dir, pattern;
-    SeperateFile(typed, &dir, &pattern);
-    if (pattern.size() > kMaxPattern) return FileBoxAction::kPatternTooLong;
-    state.zsDefSpec = pattern;
-    state.zsDefPath = dir.empty() || dir.front() == '/' ? dir : AbsolutePath(dir) + "/";
-    ChangeDefExt(&state.zsDefExt, state.zsDefSpec);
-    return FileBoxAction::kList;
-  }
-  if (typed.empty()) return FileBoxAction::kNoName;
-  state.zsOpenName = AddExt(typed, state.zsDefExt);
-  return FileBoxAction::kChosen;
-}
-
-std::string PatternTooLongText(const std::string& typed) {
-  return "?File pattern longer than 12 characters - " + typed;
 }
 
 std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name) {

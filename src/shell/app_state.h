@@ -11,14 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "foundation/profile.h"
 #include "shell/help.h"
 #include "shell/listing_state.h"
-#include "foundation/profile.h"
+#include "store/file_box.h"
 #include "store/folder.h"
 
 namespace orv {
 
-struct AppState {
+// The file boxes' part (FileBoxState) is handed to them and taken back.
+struct AppState : FileBoxState {
   // The open folder with its document list; null when none is open
   // ("a folder is open" means this is set).
   std::unique_ptr<Folder> folder;
@@ -26,19 +28,11 @@ struct AppState {
   // The profile file every value below is read from and written to.
   ProfileStore profile;
 
-  // The settings word (settings.h). A dialog that changes it stores the
-  // new word here and calls WriteSettingsProfile.
+  // The settings word (settings.h). Dialogs hand a changed word back; the
+  // main window stores it here and calls WriteSettingsProfile.
   std::uint16_t wSettings = 0xFFFF;
 
-  std::string zsDefExt;        // extension added to a document name typed without one
-  std::string zsDefSpec;       // pattern of the document file box
   std::string zsDefFolderExt;  // extension added to a new folder's name without a dot
-  // The folder file opened at start-up, then as the last file box left it:
-  // the folder chosen in Open Folder or made by New Folder, or the
-  // document chosen by the Add box.
-  std::string zsOpenName;
-  std::string zsPathName;  // the directory the last file box showed
-  std::string zsDefPath;   // the directory the file boxes start in
 
   // The listing's scroll offsets, sizes and selection (iSelectedRecord is
   // what View, Extract and the double click act on).
@@ -82,21 +76,6 @@ Status OpenChosenFolder(AppState& state);
 // existing file), writes "DefaultFolder", scrolls to the top and selects
 // nothing. On failure no folder is open.
 Status NewFolder(AppState& state, const std::string& typed);
-
-// What the Open button of a file box does with the name field's text.
-enum class FileBoxAction {
-  kList,            // a pattern: zsDefSpec, zsDefPath and zsDefExt follow; list again
-  kNoName,          // nothing typed: "No filename Specified."
-  kPatternTooLong,  // a pattern longer than zsDefSpec keeps: PatternTooLongText
-  kChosen,          // zsOpenName is the name, with zsDefExt when it had no '.'
-};
-
-// A text with '*' or '?' is a pattern: its name part becomes zsDefSpec
-// (at most 12 characters), its directory part zsDefPath (a relative one
-// taken from the current directory), and zsDefExt follows the pattern's
-// extension unless it holds a wildcard.
-FileBoxAction TypedFileName(AppState& state, const std::string& typed);
-std::string PatternTooLongText(const std::string& typed);
 
 // The "DefaultFolder" value for a folder opened by the Open Folder box:
 // the shown directory and the name joined by one '/'; a name that has its

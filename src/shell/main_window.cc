@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "foundation/settings.h"
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
-#include "print/print.h"
-#include "ui/message_box.h"
+#include "print/print_command.h"
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
@@ -26,8 +26,9 @@
 #include "shell/message_hook.h"
 #include "shell/new_dialog.h"
 #include "shell/open_dialog.h"
-#include "foundation/settings.h"
 #include "shell/settings_dialog.h"
+#include "shell/settings_work.h"
+#include "ui/message_box.h"
 
 // Outside any namespace, as the resource system asks.
 static void InitOrvResources() { Q_INIT_RESOURCE(orv); }
@@ -87,6 +88,12 @@ void MainWindow::RepaintListing() { listing_->Refresh(); }
 void MainWindow::UpdateTitle() { setWindowTitle(QFile::decodeName(WindowTitle(state_).c_str())); }
 
 void MainWindow::SaveSettings() { ShowStatus(WriteSettingsProfile(state_)); }
+
+void MainWindow::TakeSettings(std::uint16_t wSettings) {
+  if (wSettings == state_.wSettings) return;
+  state_.wSettings = wSettings;
+  SaveSettings();
+}
 
 void MainWindow::ShowStatus(const Status& s) {
   if (!s.ok()) ShowMessage(this, s.message());
@@ -151,8 +158,10 @@ void MainWindow::onNewFolder() {
 }
 
 void MainWindow::onOpenFolder() {
-  Open dialog(&state_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  Open dialog(state_, this);
+  int result = dialog.exec();
+  static_cast<FileBoxState&>(state_) = dialog.state();
+  if (result != QDialog::Accepted) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Status s = OpenChosenFolder(state_);
   UpdateTitle();
@@ -181,8 +190,10 @@ void MainWindow::onPrint() {
 // The dialog writes the profile when the word changed; the listing is
 // drawn again under the columns now chosen.
 void MainWindow::onSettings() {
-  Settings dialog(&state_, this);
-  if (dialog.exec() == QDialog::Accepted) RepaintListing();
+  Settings dialog(state_.wSettings, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ShowStatus(AcceptSettings(state_, dialog.work()));
+  RepaintListing();
 }
 void MainWindow::onAbout() {
   About dialog(this);
@@ -218,11 +229,15 @@ void MainWindow::onAdd() {
     ShowStatus(NoFolderOpen());
     return;
   }
-  AddOpen chooser(&state_, this);
-  if (chooser.exec() != QDialog::Accepted) return;
-  AddDetail form(&state_, chooser.bClickDBL(), 0, this);
+  AddOpen chooser(state_, this);
+  int chosen = chooser.exec();
+  static_cast<FileBoxState&>(state_) = chooser.state();
+  if (chosen != QDialog::Accepted) return;
+  AddDetail form(state_.folder.get(), AddFullPath(state_.zsPathName, state_.zsOpenName),
+                 state_.wSettings, chooser.bClickDBL(), 0, this);
   ShowHelpCursorIn(&form);
   if (form.Run() != 1) return;
+  TakeSettings(form.settings());
   AddToFolder(this, *state_.folder, {form.pending()});
   RepaintListing();
   ShowStatus(state_.profile.WriteKey("ORV", "DefaultPath", state_.zsPathName));
@@ -238,10 +253,7 @@ void MainWindow::onExtract(int request, std::size_t hDOC) {
   c.extensions = ProfileExtensions(state_.profile);
   c.owner = this;
   Extract(c, request);
-  if (c.wSettings != state_.wSettings) {
-    state_.wSettings = c.wSettings;
-    SaveSettings();
-  }
+  TakeSettings(c.wSettings);
 }
 void MainWindow::onHelpIndex() { OpenHelpIndex(state_.help, *help_, state_.help.zsHelpFileName); }
 void MainWindow::onHelpUsing() { OpenHelpIndex(state_.help, *help_, kUsingHelpFile); }
@@ -319,9 +331,11 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
-    AddDetail form(&state_, true, static_cast<std::uint16_t>(batch.size()), this);
+    AddDetail form(state_.folder.get(), path, state_.wSettings, true,
+                   static_cast<std::uint16_t>(batch.size()), this);
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) break;
+    TakeSettings(form.settings());
     batch.push_back(form.pending());
   }
   if (!batch.empty()) AddToFolder(this, *state_.folder, batch);

@@ -55,6 +55,8 @@ class MainWindow : public QMainWindow {
   // Writes wSettings to the profile (after a dialog changed it); a failure
   // is shown.
   void SaveSettings();
+  // A dialog's word becomes the settings word; written when it changed.
+  void TakeSettings(std::uint16_t wSettings);
   // Shows a failure's message, if there is one.
   void ShowStatus(const Status& s);
 

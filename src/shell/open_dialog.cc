@@ -5,24 +5,22 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "shell/app_state.h"
-
 namespace orv::ui {
 
-Open::Open(AppState* state, QWidget* owner, std::vector<Volume> volumes)
-    : QDialog(owner), state_(state), volumes_(std::move(volumes)) {
+Open::Open(FileBoxState state, QWidget* owner, std::vector<Volume> volumes)
+    : QDialog(owner), state_(std::move(state)), volumes_(std::move(volumes)) {
   box_ = BuildOpenBox(this);
   setWindowTitle("Open Folder");
-  old_spec_ = state_->zsDefSpec;
-  old_ext_ = state_->zsDefExt;
-  state_->zsDefExt = ".ORV";
-  state_->zsDefSpec = "*.ORV";
+  old_spec_ = state_.zsDefSpec;
+  old_ext_ = state_.zsDefExt;
+  state_.zsDefExt = ".ORV";
+  state_.zsDefSpec = "*.ORV";
   box_.title->setText("Open Folder");
-  SetTypedName(box_, state_->zsDefSpec);
-  UpdateOpenListBox(box_, state_->zsDefPath, state_->zsDefSpec, volumes_);
+  SetTypedName(box_, state_.zsDefSpec);
+  UpdateOpenListBox(box_, state_.zsDefPath, state_.zsDefSpec, volumes_);
   // Listed once more with a '/' between, so that with no start directory
   // the list ends at the root directory.
-  ListInto(box_, state_->zsDefPath + "/" + state_->zsDefSpec, volumes_);
+  ListInto(box_, state_.zsDefPath + "/" + state_.zsDefSpec, volumes_);
   FocusEdit(box_.name);
 
   connect(box_.list, &QListWidget::itemSelectionChanged, this, &Open::OnSelectionChanged);
@@ -33,18 +31,18 @@ Open::Open(AppState* state, QWidget* owner, std::vector<Volume> volumes)
 
 void Open::OnSelectionChanged() {
   if (!box_.list->currentItem()) return;
-  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_->zsDefSpec));
+  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_.zsDefSpec));
   FocusEdit(box_.name);
 }
 
 void Open::OnOpen() {
-  if (FileBoxOpenStep(this, box_, *state_, volumes_)) accept();
+  if (FileBoxOpenStep(this, box_, state_, volumes_)) accept();
 }
 
 // Both ways out give the pattern and extension of before back.
 void Open::done(int result) {
-  state_->zsDefSpec = old_spec_;
-  state_->zsDefExt = old_ext_;
+  state_.zsDefSpec = old_spec_;
+  state_.zsDefExt = old_ext_;
   QDialog::done(result);
 }
 

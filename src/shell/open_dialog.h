@@ -18,10 +18,6 @@
 #include "store/dir_list.h"
 #include "ui/open_box.h"
 
-namespace orv {
-struct AppState;
-}
-
 namespace orv::ui {
 
 class Open : public QDialog {
@@ -29,9 +25,11 @@ class Open : public QDialog {
 
  public:
   // `volumes` are listed as "[-name-]"; the mounted ones by default.
-  Open(AppState* state, QWidget* owner, std::vector<Volume> volumes = MountedVolumes());
+  Open(FileBoxState state, QWidget* owner, std::vector<Volume> volumes = MountedVolumes());
 
   const OpenBox& box() const { return box_; }
+  // The names and directories as the box leaves them, accepted or not.
+  const FileBoxState& state() const { return state_; }
 
   void done(int result) override;
 
@@ -39,7 +37,7 @@ class Open : public QDialog {
   void OnSelectionChanged();
   void OnOpen();
 
-  AppState* state_;
+  FileBoxState state_;
   OpenBox box_;
   std::vector<Volume> volumes_;
   std::string old_spec_;

@@ -6,10 +6,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "shell/settings_work.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
-#include "shell/app_state.h"
-#include "shell/settings_work.h"
 
 namespace orv::ui {
 
@@ -57,8 +56,7 @@ void Group(DialogTemplate& t, int label_id, int frame_id, const QString& text, i
 
 }  // namespace
 
-Settings::Settings(AppState* state, QWidget* owner)
-    : QDialog(owner), state_(state), work_(state->wSettings) {
+Settings::Settings(std::uint16_t wSettings, QWidget* owner) : QDialog(owner), work_(wSettings) {
   DialogTemplate t(this, 218, 144, "Settings");
   Group(t, 107, 110, "Open Folder View", 6, 8, 90, 80);
   Group(t, 121, 120, "Extract", 102, 8, 110, 30);
@@ -93,10 +91,6 @@ void Settings::ShowWork() {
   }
 }
 
-void Settings::OnOk() {
-  Status s = AcceptSettings(*state_, work_);
-  if (!s.ok()) ShowMessage(this, s.message());
-  accept();
-}
+void Settings::OnOk() { accept(); }
 
 }  // namespace orv::ui

@@ -24,10 +24,11 @@ class Settings : public QDialog {
   Q_OBJECT
 
  public:
-  // `state` must outlive the dialog.
-  Settings(AppState* state, QWidget* owner);
+  // Starts from the settings word `wSettings`.
+  Settings(std::uint16_t wSettings, QWidget* owner);
 
-  // wSettingsWork: the word as the boxes show it.
+  // wSettingsWork: the word as the boxes show it; after OK, the word that
+  // the caller makes the settings word (AcceptSettings).
   std::uint16_t work() const { return work_; }
 
  private:
@@ -35,7 +36,6 @@ class Settings : public QDialog {
   void ShowWork();
   void OnOk();
 
-  AppState* state_;
   std::uint16_t work_;
 };
 

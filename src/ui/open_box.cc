@@ -10,7 +10,6 @@
 
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
-#include "shell/app_state.h"
 
 namespace orv::ui {
 
@@ -96,7 +95,7 @@ void FocusEdit(QLineEdit* edit) {
   edit->selectAll();
 }
 
-bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, AppState& state,
+bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, FileBoxState& state,
                      const std::vector<Volume>& volumes) {
   std::string typed = TypedName(box);
   state.zsPathName = ShownDirectory(box);

@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "store/dir_list.h"
-
-namespace orv {
-struct AppState;
-}
+#include "store/file_box.h"
 
 class QDialog;
 class QLabel;
@@ -69,7 +66,7 @@ void FocusEdit(QLineEdit* edit);
 // pattern lists anew, a missing name is refused, both keeping the box
 // open; true when a name was chosen (zsDefPath then follows the directory
 // shown), and the box is to end. `dialog` owns the messages.
-bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, AppState& state,
+bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, FileBoxState& state,
                      const std::vector<Volume>& volumes);
 
 }  // namespace orv::ui

@@ -13,16 +13,16 @@
 #include <QTest>
 #include <QUrl>
 
+#include "foundation/settings.h"
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "intake/date_text.h"
-#include "ui/dialog_template.h"
 #include "shell/gui_support.h"
 #include "shell/main_window.h"
-#include "foundation/settings.h"
 #include "shell/window_fixture.h"
 #include "store/folder_format.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {
@@ -109,7 +109,7 @@ class AddTest : public test::WindowTest {
 
 TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   for (const char* f : {"A.DOC", "LETTER.TXT", "NOTE.TXT"}) Write(f, "x");
-  AddOpen d(&state(), nullptr, {});
+  AddOpen d(state(), nullptr, {});
   EXPECT_EQ(d.windowTitle(), "Add Document to Folder");
   EXPECT_EQ(d.box().name->text(), "*.DOC");
   auto items = [&d] {
@@ -127,24 +127,24 @@ TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   Type(d, "LETTER");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_FALSE(d.bClickDBL());
-  EXPECT_EQ(state().zsOpenName, "LETTER.TXT");
-  EXPECT_EQ(state().zsPathName, root_);
+  EXPECT_EQ(d.state().zsOpenName, "LETTER.TXT");
+  EXPECT_EQ(d.state().zsPathName, root_);
   // The typed pattern stays for the next Add.
-  EXPECT_EQ(state().zsDefSpec, "*.TXT");
-  EXPECT_EQ(state().zsDefExt, ".TXT");
+  EXPECT_EQ(d.state().zsDefSpec, "*.TXT");
+  EXPECT_EQ(d.state().zsDefExt, ".TXT");
 }
 
 TEST_F(AddTest, ADoubleClickOpensADirectoryOrChoosesAFile) {
   Write("sub/IN.DOC", "x");
-  AddOpen d(&state(), nullptr, {});
+  AddOpen d(state(), nullptr, {});
   DoubleClick(d.box().list, "[sub]");
   EXPECT_NE(d.result(), QDialog::Accepted);
   EXPECT_EQ(ShownDirectory(d.box()), root_ + "/sub");
   DoubleClick(d.box().list, "IN.DOC");
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_TRUE(d.bClickDBL());
-  EXPECT_EQ(state().zsOpenName, "IN.DOC");
-  EXPECT_EQ(state().zsDefPath, root_ + "/sub");
+  EXPECT_EQ(d.state().zsOpenName, "IN.DOC");
+  EXPECT_EQ(d.state().zsDefPath, root_ + "/sub");
 }
 
 TEST_F(AddTest, TheFormShowsTheNextIdThePathAndWhatTheFileSays) {
@@ -153,7 +153,8 @@ TEST_F(AddTest, TheFormShowsTheNextIdThePathAndWhatTheFileSays) {
   Write("sub/LETTER.TXT", kLetter);
   state().zsPathName = root_ + "/sub";
   state().zsOpenName = "LETTER.TXT";
-  AddDetail form(&state(), false, 0, nullptr);
+  AddDetail form(state().folder.get(), AddFullPath(state().zsPathName, state().zsOpenName),
+                 state().wSettings, false, 0, nullptr);
   EXPECT_EQ(form.windowTitle(), "Add Document to Folder");
   EXPECT_EQ(Text(&form, kAddIdNumber), "42");
   EXPECT_EQ(Text(&form, kAddIdPath).toStdString(), root_ + "/sub/LETTER.TXT");
@@ -175,7 +176,8 @@ TEST_F(AddTest, TheFormShowsTheEndOfALongPath) {
   state().zsPathName = deep;
   state().zsOpenName = "LETTER.TXT";
   Write(deep.substr(root_.size() + 1) + "/LETTER.TXT", kLetter);
-  AddDetail form(&state(), false, 0, nullptr);
+  AddDetail form(state().folder.get(), AddFullPath(state().zsPathName, state().zsOpenName),
+                 state().wSettings, false, 0, nullptr);
   auto* path = Control<QLabel>(&form, kAddIdPath);
   EXPECT_EQ(path->toolTip().toStdString(), deep + "/LETTER.TXT");
   EXPECT_TRUE(path->text().startsWith(QChar(0x2026))) << path->text().toStdString();
@@ -194,7 +196,8 @@ TEST_F(AddTest, TheCheckBoxesAndTheSettingsWord) {
                      Control<QCheckBox>(d, kAddIdExternal)->isChecked());
   };
   {
-    AddDetail form(&state(), false, 0, nullptr);
+    AddDetail form(state().folder.get(), AddFullPath(state().zsPathName, state().zsOpenName),
+                   state().wSettings, false, 0, nullptr);
     EXPECT_EQ(marks(&form), std::pair(true, true));
     Control<QCheckBox>(&form, kAddIdExternal)->click();
     EXPECT_EQ(marks(&form), std::pair(true, false));
@@ -205,17 +208,23 @@ TEST_F(AddTest, TheCheckBoxesAndTheSettingsWord) {
   }
   EXPECT_EQ(state().wSettings, 0xFFFF);
   EXPECT_EQ(Key("SETTINGS"), "<absent>");
-  {
-    AddDetail form(&state(), false, 0, nullptr);
-    Control<QCheckBox>(&form, kAddIdDelete)->click();
-    EXPECT_EQ(marks(&form), std::pair(false, true));
-    Control<QCheckBox>(&form, kAddIdDelete)->click();
-    EXPECT_EQ(marks(&form), std::pair(true, false));
-    Control<QPushButton>(&form, kIdOk)->click();
-    EXPECT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_TRUE(form.pending().delete_source);
-    EXPECT_FALSE(form.pending().external);
-  }
+  // Through the Add command: the window makes the form's word the settings
+  // word and writes it.
+  test::WhenModal([&](QDialog* chooser) {
+    test::WhenModal([&](QDialog* form) {
+      Control<QCheckBox>(form, kAddIdDelete)->click();
+      EXPECT_EQ(marks(form), std::pair(false, true));
+      Control<QCheckBox>(form, kAddIdDelete)->click();
+      EXPECT_EQ(marks(form), std::pair(true, false));
+      Control<QPushButton>(form, kIdOk)->click();
+    });
+    Control<QLineEdit>(chooser, kOpenIdName)->setText("LETTER.TXT");
+    Control<QPushButton>(chooser, kIdOk)->click();
+  });
+  window_->Command(cmd::kAdd);
+  ASSERT_EQ(state().iLinesDOC(), 1);
+  EXPECT_FALSE(state().folder->docs()[0].wDocStatus & kStatusExternal);
+  EXPECT_FALSE(test::FileExists(root_ + "/LETTER.TXT"));  // "Delete Add File"
   EXPECT_EQ(state().wSettings, 0xFFFF & ~settings::kExternal);
   EXPECT_EQ(Key("SETTINGS"), std::to_string(0xFFFF & ~settings::kExternal));
 }

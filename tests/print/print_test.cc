@@ -1,6 +1,6 @@
 // The Print command on real widgets (offscreen), printing real PDF files
 // that are read back with pdftotext.
-#include "print/print.h"
+#include "print/print_command.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <QTest>
 #include <memory>
 
+#include "foundation/listing_line.h"
 #include "pdf_text.h"
 #include "print/pdf_output.h"
-#include "print/printing.h"
+#include "print/print_progress.h"
+#include "support/temp_files.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
-#include "foundation/listing_line.h"
-#include "support/temp_files.h"
 
 namespace orv::ui {
 namespace {

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/dialog_template.h"
 #include "shell/app_state.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/new_dialog.h"
 #include "shell/open_dialog.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {
@@ -62,24 +62,24 @@ class DialogTest : public ::testing::Test {
 using V = std::vector<std::string>;
 
 TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   EXPECT_EQ(d.windowTitle(), "Open Folder");
   EXPECT_EQ(d.box().title->text(), "Open Folder");
   EXPECT_EQ(d.box().name->text(), "*.ORV");
   EXPECT_EQ(ShownDirectory(d.box()), root_);
   EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
-  EXPECT_EQ(state_.zsDefSpec, "*.ORV");
-  EXPECT_EQ(state_.zsDefExt, ".ORV");
+  EXPECT_EQ(d.state().zsDefSpec, "*.ORV");
+  EXPECT_EQ(d.state().zsDefExt, ".ORV");
   EXPECT_EQ(QDir::currentPath().toStdString(), root_);
   EXPECT_EQ(Control<QLabel>(&d, 505)->text(), "&Files in");
   d.reject();
-  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
-  EXPECT_EQ(state_.zsDefExt, ".DOC");
+  EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
+  EXPECT_EQ(d.state().zsDefExt, ".DOC");
 }
 
 TEST_F(DialogTest, OpenWithoutAStartDirectoryEndsAtTheRoot) {
   state_.zsDefPath = "";
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   EXPECT_EQ(ShownDirectory(d.box()), "/");
   EXPECT_EQ(d.box().directory->text(), "/");
 }
@@ -90,7 +90,7 @@ TEST_F(DialogTest, ALongDirectoryShowsItsEnd) {
   const std::string deep = root_ + "/sub/deeper/" + std::string(60, 'd') + "/Correspondence";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(deep)));
   state_.zsDefPath = deep;
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   QLabel* shown = d.box().directory;
   EXPECT_EQ(ShownDirectory(d.box()), deep);
   EXPECT_EQ(shown->toolTip().toStdString(), deep);
@@ -100,17 +100,17 @@ TEST_F(DialogTest, ALongDirectoryShowsItsEnd) {
 }
 
 TEST_F(DialogTest, ATypedNameGetsTheFolderExtension) {
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   Type(d, "LETTERS");
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(state_.zsOpenName, "LETTERS.ORV");
-  EXPECT_EQ(state_.zsPathName, root_);
-  EXPECT_EQ(state_.zsDefPath, root_);
-  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+  EXPECT_EQ(d.state().zsOpenName, "LETTERS.ORV");
+  EXPECT_EQ(d.state().zsPathName, root_);
+  EXPECT_EQ(d.state().zsDefPath, root_);
+  EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
 }
 
 TEST_F(DialogTest, ATypedPatternListsAndSetsTheExtensionUntilTheBoxCloses) {
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   Type(d, "*.DAT");
   EXPECT_NE(d.result(), QDialog::Accepted);
   EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "NOTES.DAT"}));
@@ -119,36 +119,36 @@ TEST_F(DialogTest, ATypedPatternListsAndSetsTheExtensionUntilTheBoxCloses) {
   EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV", "NOTES.DAT", "x.txt"}));
   Type(d, "REPORT");
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(state_.zsOpenName, "REPORT.DAT");
-  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
-  EXPECT_EQ(state_.zsDefExt, ".DOC");
+  EXPECT_EQ(d.state().zsOpenName, "REPORT.DAT");
+  EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
+  EXPECT_EQ(d.state().zsDefExt, ".DOC");
 }
 
 TEST_F(DialogTest, APatternWithADirectoryMovesThereAndCancelKeepsIt) {
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   Type(d, QString::fromStdString(root_ + "/sub/*.ORV"));
   EXPECT_EQ(Items(d), (V{"[..]", "[deeper]", "IN.ORV"}));
   EXPECT_EQ(ShownDirectory(d.box()), root_ + "/sub");
-  EXPECT_EQ(state_.zsDefPath, root_ + "/sub/");
+  EXPECT_EQ(d.state().zsDefPath, root_ + "/sub/");
   d.box().cancel->click();
   EXPECT_EQ(d.result(), QDialog::Rejected);
-  EXPECT_EQ(state_.zsDefPath, root_ + "/sub/");
-  EXPECT_EQ(state_.zsDefSpec, "*.DOC");
+  EXPECT_EQ(d.state().zsDefPath, root_ + "/sub/");
+  EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
 }
 
 TEST_F(DialogTest, ATooLongPatternOrNoNameIsRefusedAndTheBoxStays) {
-  Open d(&state_, nullptr, {});
+  Open d(state_, nullptr, {});
   Type(d, "*.VERYLONGEXTENSION");
   Type(d, "");
   EXPECT_EQ(messages_.texts, (V{"?File pattern longer than 12 characters - *.VERYLONGEXTENSION",
                                 "No filename Specified."}));
   EXPECT_NE(d.result(), QDialog::Accepted);
-  EXPECT_EQ(state_.zsDefExt, ".ORV");
+  EXPECT_EQ(d.state().zsDefExt, ".ORV");
   EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
 }
 
 TEST_F(DialogTest, PickingAndDoubleClickingInTheList) {
-  Open d(&state_, nullptr, {{"USB", "/media/ann/USB"}});
+  Open d(state_, nullptr, {{"USB", "/media/ann/USB"}});
   d.box().list->setCurrentItem(Item(d, "[sub]"));
   EXPECT_EQ(d.box().name->text(), "sub/*.ORV");
   d.box().list->setCurrentItem(Item(d, "[-USB-]"));
@@ -163,8 +163,8 @@ TEST_F(DialogTest, PickingAndDoubleClickingInTheList) {
   d.box().list->setCurrentItem(file);
   emit d.box().list->itemDoubleClicked(file);
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(state_.zsOpenName, "IN.ORV");
-  EXPECT_EQ(state_.zsPathName, root_ + "/sub");
+  EXPECT_EQ(d.state().zsOpenName, "IN.ORV");
+  EXPECT_EQ(d.state().zsPathName, root_ + "/sub");
 }
 
 TEST_F(DialogTest, NewFolderWithAndWithoutADot) {

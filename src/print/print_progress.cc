@@ -1,4 +1,4 @@
-#include "print/printing.h"
+#include "print/print_progress.h"
 
 #include <QCloseEvent>
 #include <QLabel>

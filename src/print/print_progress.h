@@ -9,10 +9,10 @@
 #pragma once
 
 #include <QDialog>
-
-#include "foundation/ids.h"
 #include <QPointer>
 #include <QString>
+
+#include "foundation/ids.h"
 
 class QCloseEvent;
 

@@ -1,4 +1,4 @@
-#include "print/print.h"
+#include "print/print_command.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,8 +9,8 @@
 
 #include "print/listing_painter.h"
 #include "print/pdf_output.h"
+#include "print/print_progress.h"
 #include "print/printer_entry.h"
-#include "print/printing.h"
 #include "ui/message_box.h"
 
 namespace orv::ui {
