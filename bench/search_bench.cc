@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench_words.h"
-#include "retrieval/search.h"
 #include "foundation/settings.h"
+#include "retrieval/search.h"
 #include "store/folder.h"
 
 namespace {

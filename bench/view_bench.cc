@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "bench_words.h"
+#include "foundation/settings.h"
 #include "retrieval/view_dialog.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_measure.h"
-#include "foundation/settings.h"
 #include "store/folder.h"
 
 namespace {

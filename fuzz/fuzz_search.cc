@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/settings.h"
 #include "retrieval/search.h"
 #include "retrieval/search_text.h"
-#include "foundation/settings.h"
 #include "store/folder_format.h"
 
 namespace {

@@ -1,13 +1,13 @@
-#include "store/paths.h"
 #include "intake/add_rules.h"
+#include "store/paths.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "intake/date_text.h"
 #include "foundation/settings.h"
+#include "intake/date_text.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
 

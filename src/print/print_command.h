@@ -21,9 +21,9 @@
 #include <optional>
 #include <string>
 
-#include "print/listing_printout.h"
 #include "foundation/profile.h"
 #include "foundation/settings.h"
+#include "print/listing_printout.h"
 #include "store/doc.h"
 
 class QWidget;

@@ -1,5 +1,5 @@
-#include "store/paths.h"
 #include "retrieval/extract.h"
+#include "store/paths.h"
 
 #include <filesystem>
 #include <system_error>

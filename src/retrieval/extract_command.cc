@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-#include "ui/message_box.h"
+#include "foundation/settings.h"
 #include "retrieval/extract_copy.h"
 #include "retrieval/extract_dialog.h"
 #include "retrieval/mount_volume.h"
-#include "foundation/settings.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

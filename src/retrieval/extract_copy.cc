@@ -1,5 +1,5 @@
-#include "store/paths.h"
 #include "retrieval/extract_copy.h"
+#include "store/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

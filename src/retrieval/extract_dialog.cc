@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/dialog_template.h"
-#include "retrieval/extract.h"
 #include "foundation/settings.h"
+#include "retrieval/extract.h"
 #include "store/text_codec.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 

@@ -1,5 +1,5 @@
-#include "store/paths.h"
 #include "retrieval/extract_volume.h"
+#include "store/paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -4,10 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
 #include "retrieval/extract_volume.h"
 #include "store/text_codec.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <thread>
 
-#include "retrieval/search_text.h"
 #include "foundation/settings.h"
+#include "retrieval/search_text.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"

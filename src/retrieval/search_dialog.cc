@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <new>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
-#include "retrieval/search.h"
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "retrieval/search.h"
 #include "store/folder.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

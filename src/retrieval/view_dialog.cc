@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
+#include "foundation/listing_line.h"
 #include "retrieval/view_document.h"
 #include "retrieval/view_measure.h"
-#include "foundation/listing_line.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/dialog_template.h"
+#include "foundation/version.h"
 #include "shell/help.h"
 #include "shell/main_window.h"
-#include "foundation/version.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 

@@ -9,8 +9,8 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
-#include "shell/app_state.h"
 #include "foundation/listing_line.h"
+#include "shell/app_state.h"
 
 namespace orv::ui {
 

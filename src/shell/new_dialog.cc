@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shell/app_state.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
-#include "shell/app_state.h"
 
 namespace orv::ui {
 

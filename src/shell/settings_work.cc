@@ -1,7 +1,7 @@
 #include "shell/settings_work.h"
 
-#include "shell/app_state.h"
 #include "foundation/settings.h"
+#include "shell/app_state.h"
 
 namespace orv {
 

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFile>
 
-#include "ui/message_box.h"
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 

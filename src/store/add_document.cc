@@ -34,9 +34,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "store/paths.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/paths.h"
 
 namespace orv {
 

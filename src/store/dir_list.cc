@@ -126,5 +126,4 @@ std::string AddExt(const std::string& name, const std::string& ext) {
   return name.find('.') == std::string::npos ? name + ext : name;
 }
 
-
 }  // namespace orv

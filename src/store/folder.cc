@@ -199,5 +199,4 @@ Status Folder::ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const {
   return io_->ReadAt(offset, dst, got);
 }
 
-
 }  // namespace orv

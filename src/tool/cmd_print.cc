@@ -7,8 +7,8 @@
 #include <iostream>
 #include <memory>
 
-#include "print/pdf_output.h"
 #include "foundation/settings.h"
+#include "print/pdf_output.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"

@@ -1,9 +1,9 @@
 // orvtool search: the result lines the Search dialog would show.
 #include <iostream>
 
-#include "retrieval/search.h"
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "retrieval/search.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"

@@ -7,8 +7,8 @@
 
 #include <ctime>
 
-#include "intake/date_text.h"
 #include "foundation/settings.h"
+#include "intake/date_text.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
 #include "support/temp_files.h"

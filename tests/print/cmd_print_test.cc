@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "pdf_text.h"
 #include "foundation/listing_line.h"
+#include "pdf_text.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"

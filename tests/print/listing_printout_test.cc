@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "print/printer_entry.h"
 #include "foundation/settings.h"
+#include "print/printer_entry.h"
 
 namespace orv {
 namespace {

@@ -16,14 +16,14 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
-#include "retrieval/extract_command.h"
-#include "shell/gui_support.h"
 #include "foundation/profile.h"
 #include "foundation/settings.h"
+#include "retrieval/extract_command.h"
+#include "shell/gui_support.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 namespace {

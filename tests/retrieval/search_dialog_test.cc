@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 namespace {

@@ -8,14 +8,14 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/dialog_template.h"
+#include "foundation/settings.h"
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
-#include "foundation/settings.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {

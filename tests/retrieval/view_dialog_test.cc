@@ -16,12 +16,12 @@
 #include <fstream>
 #include <functional>
 
-#include "ui/dialog_template.h"
-#include "ui/message_box.h"
-#include "retrieval/view_document.h"
-#include "retrieval/view_measure.h"
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "retrieval/view_document.h"
+#include "retrieval/view_measure.h"
+#include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 namespace {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/dialog_template.h"
 #include "shell/help_window_fixture.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/settings.h"
 #include "retrieval/extract_dialog.h"
 #include "retrieval/mount_volume.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
-#include "foundation/settings.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

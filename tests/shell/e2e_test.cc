@@ -20,19 +20,19 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "intake/add_detail.h"
 #include "print/pdf_text.h"
-#include "ui/dialog_template.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
-#include "foundation/listing_line.h"
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
-#include "foundation/settings.h"
 #include "shell/startup.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/message_box.h"
 #include "shell/help.h"
+#include "ui/message_box.h"
 
 namespace orv::test {
 

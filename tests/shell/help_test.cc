@@ -12,9 +12,9 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-#include "ui/dialog_template.h"
 #include "shell/help_viewer.h"
 #include "shell/help_window_fixture.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {

@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "foundation/listing_line.h"
 #include "shell/app_state.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
-#include "foundation/listing_line.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {

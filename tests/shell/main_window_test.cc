@@ -12,13 +12,13 @@
 #include <QScrollBar>
 #include <functional>
 
-#include "ui/dialog_template.h"
+#include "foundation/settings.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "shell/listing_view.h"
-#include "foundation/settings.h"
 #include "shell/window_fixture.h"
 #include "support/temp_files.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {

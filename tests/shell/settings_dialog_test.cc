@@ -9,10 +9,10 @@
 #include <QScrollBar>
 #include <optional>
 
-#include "ui/dialog_template.h"
+#include "foundation/settings.h"
 #include "shell/help_window_fixture.h"
 #include "shell/listing_view.h"
-#include "foundation/settings.h"
+#include "ui/dialog_template.h"
 
 namespace orv::ui {
 namespace {
