@@ -122,7 +122,7 @@ void AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
     shown = r.message();
     // A volume without a label is asked about with OK and Cancel; either
     // answer leaves the document out.
-    if (IsNoVolumeLabel(r))
+    if (r.code() == Status::Code::kNoVolumeLabel)
       AskOkCancel(owner, QString::fromStdString(shown), MessageIcon::kNone);
     else
       ShowMessage(owner, shown);

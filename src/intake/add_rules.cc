@@ -62,9 +62,6 @@ Status CheckAddPath(const std::string& path) {
 
 Status NoFolderOpen() { return Status::InvalidArgument("?No Folder is open to add to"); }
 
-bool IsNoVolumeLabel(const Status& s) {
-  return !s.ok() && s.message() == "Failed to get the Volume Label";
-}
 
 std::uint16_t ClickDeleteAdded(std::uint16_t work) {
   if (work & settings::kDeleteAdded) return work & ~settings::kDeleteAdded;

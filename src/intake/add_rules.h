@@ -53,10 +53,6 @@ Status CheckAddPath(const std::string& path);
 // "?No Folder is open to add to": Add and dropped files need an open folder.
 Status NoFolderOpen();
 
-// The store's refusal of an external document whose volume has no label,
-// "Failed to get the Volume Label" (a box of its own, with OK and Cancel).
-bool IsNoVolumeLabel(const Status& s);
-
 // A click on "Delete Add File" (bit 0x0080) or "External Volumn" (bit
 // 0x2000) in the working settings word: the clicked bit flips; setting it
 // clears the other one. Both bits may be set before any click.

@@ -16,64 +16,6 @@ constexpr std::size_t kReadBlock = 1 << 20;
 // A volume record holds a label and a directory path; it is never longer.
 constexpr std::size_t kMaxRecord = 8192;
 
-// The valid UTF-8 sequence at p[0..n): its length, with the character in
-// *c; 0 when p[0..n) is the start of a valid sequence that n cuts short;
-// -1 when p[0] does not begin a valid sequence.
-int Utf8Sequence(const std::uint8_t* p, std::size_t n, char32_t* c) {
-  std::uint8_t lead = p[0];
-  int len;
-  char32_t v;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-    v = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    v = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    v = lead & 0x07;
-  } else
-    return -1;
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<std::size_t>(k) >= n) return 0;
-    std::uint8_t b = p[k];
-    if ((b & 0xC0) != 0x80) return -1;
-    // Overlong forms, surrogates and values past U+10FFFF show in the
-    // second byte, so a prefix found valid here is valid as a whole.
-    if (k == 1 && ((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b > 0x9F) ||
-                   (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b > 0x8F)))
-      return -1;
-    v = (v << 6) | (b & 0x3F);
-  }
-  *c = v;
-  return len;
-}
-
-// Decodes p[0..n) into out and returns the bytes used; stops before a
-// sequence cut short by n unless `at_end`.
-std::size_t DecodeSome(const std::uint8_t* p, std::size_t n, bool at_end, std::u32string* out) {
-  std::size_t i = 0;
-  while (i < n) {
-    if (p[i] < 0x80) {
-      std::size_t run = i + 1;
-      while (run < n && p[run] < 0x80) ++run;
-      out->append(p + i, p + run);
-      i = run;
-      continue;
-    }
-    char32_t c;
-    int len = Utf8Sequence(p + i, n - i, &c);
-    if (len == 0 && !at_end) break;
-    if (len > 0) {
-      out->push_back(c);
-      i += static_cast<std::size_t>(len);
-    } else {
-      out->push_back(Windows1252Char(p[i++]));
-    }
-  }
-  return i;
-}
-
 Status ReadExactly(const Folder& folder, std::uint64_t at, Bytes dst) {
   std::size_t got = 0;
   Status s = folder.ReadAt(at, dst, &got);
@@ -98,7 +40,7 @@ void TextDecoder::Decode(ConstBytes bytes, std::u32string* out) {
     std::size_t n = pending_size_ + extra;
     std::size_t used = 0;
     while (used < pending_size_) {
-      std::size_t got = DecodeSome(joined + used, n - used, false, out);
+      std::size_t got = DecodeUtf8Or1252(joined + used, n - used, false, out);
       if (got == 0) {  // still cut short: the piece was shorter than the rest of it
         std::memmove(pending_, joined + used, n - used);
         pending_size_ = n - used;
@@ -110,13 +52,13 @@ void TextDecoder::Decode(ConstBytes bytes, std::u32string* out) {
     i = used - pending_size_;
     pending_size_ = 0;
   }
-  i += DecodeSome(bytes.data() + i, bytes.size() - i, false, out);
+  i += DecodeUtf8Or1252(bytes.data() + i, bytes.size() - i, false, out);
   pending_size_ = bytes.size() - i;
   std::memcpy(pending_, bytes.data() + i, pending_size_);
 }
 
 void TextDecoder::Finish(std::u32string* out) {
-  DecodeSome(pending_, pending_size_, true, out);
+  DecodeUtf8Or1252(pending_, pending_size_, true, out);
   pending_size_ = 0;
 }
 

@@ -132,7 +132,7 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   if (pending.external) {
     std::string dir = RealDirectory(DirectoryOf(pending.path));
     auto volume = options_.volumes ? options_.volumes(dir) : GetVolume(dir);
-    if (!volume) return Status::NotFound("Failed to get the Volume Label");
+    if (!volume) return Status::NoVolumeLabel("Failed to get the Volume Label");
     source.record = ExternalRecordText(*volume, dir);
     source.record.push_back('\0');
     source.record.push_back(static_cast<char>(kDocumentEnd));
@@ -286,7 +286,7 @@ Status Folder::CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit
   Status s = io_->CopyFrom(source_fd, at, limit, &copied);
   if (s.code() == Status::Code::kFull)
     return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-  if (!s.ok() && s.message().rfind("read", 0) == 0)
+  if (s.code() == Status::Code::kSourceUnreadable)
     return Status::IOError(CrashText("?Read failed for the document", 2));
   if (!s.ok()) return DiskError();
   *count = static_cast<std::uint32_t>(copied);

@@ -26,7 +26,9 @@ namespace {
 constexpr std::size_t kCopyBlock = 1 << 20;
 
 Status TooLarge() { return Status::Full("the file would grow past 4 GiB"); }
-Status SourceReadError(int err) { return Status::IOError("read failed: " + ErrnoText(err)); }
+Status SourceReadError(int err) {
+  return Status::SourceUnreadable("read failed: " + ErrnoText(err));
+}
 }  // namespace
 
 Status FileIo::CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,

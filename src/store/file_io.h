@@ -26,7 +26,7 @@ class FileIo {
   // Appends the rest of the open file `source_fd` (from its current
   // position to its end) at `offset`, stopping with Full before the file
   // would pass `limit`. *copied counts the bytes written. A read error of
-  // the source is kIOError with "read" in the message. This default moves
+  // the source is kSourceUnreadable. This default moves
   // 1 MiB blocks through ReadAt's counterpart read() and WriteAt.
   virtual Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
                           std::uint64_t* copied);

@@ -21,6 +21,8 @@ class Status {
     kInvalidArgument,  // the request itself cannot be carried out
     kFull,             // a limit of the format is reached
     kBusy,             // another program holds the folder
+    kNoVolumeLabel,    // an external document's volume has no label to record
+    kSourceUnreadable, // the document being added could not be read
   };
 
   Status() = default;
@@ -32,6 +34,10 @@ class Status {
   static Status InvalidArgument(std::string m) { return {Code::kInvalidArgument, std::move(m)}; }
   static Status Full(std::string m) { return {Code::kFull, std::move(m)}; }
   static Status Busy(std::string m) { return {Code::kBusy, std::move(m)}; }
+  static Status NoVolumeLabel(std::string m) { return {Code::kNoVolumeLabel, std::move(m)}; }
+  static Status SourceUnreadable(std::string m) {
+    return {Code::kSourceUnreadable, std::move(m)};
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

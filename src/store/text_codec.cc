@@ -14,33 +14,73 @@ constexpr char16_t kCp1252High[32] = {
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
 std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  std::uint8_t c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else
-    return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return n;
+  auto* p = reinterpret_cast<const std::uint8_t*>(s.data()) + i;
+  if (p[0] < 0x80) return 1;
+  char32_t c;
+  int n = Utf8Sequence(p, s.size() - i, &c);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 }  // namespace
+
+// The valid UTF-8 sequence at p[0..n): its length, with the character in
+// *c; 0 when p[0..n) is the start of a valid sequence that n cuts short;
+// -1 when p[0] does not begin a valid sequence.
+int Utf8Sequence(const std::uint8_t* p, std::size_t n, char32_t* c) {
+  std::uint8_t lead = p[0];
+  int len;
+  char32_t v;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+    v = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    v = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    v = lead & 0x07;
+  } else
+    return -1;
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<std::size_t>(k) >= n) return 0;
+    std::uint8_t b = p[k];
+    if ((b & 0xC0) != 0x80) return -1;
+    // Overlong forms, surrogates and values past U+10FFFF show in the
+    // second byte, so a prefix found valid here is valid as a whole.
+    if (k == 1 && ((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b > 0x9F) ||
+                   (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b > 0x8F)))
+      return -1;
+    v = (v << 6) | (b & 0x3F);
+  }
+  *c = v;
+  return len;
+}
+
+// Decodes p[0..n) into out and returns the bytes used; stops before a
+// sequence cut short by n unless `at_end`.
+std::size_t DecodeUtf8Or1252(const std::uint8_t* p, std::size_t n, bool at_end,
+                             std::u32string* out) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      std::size_t run = i + 1;
+      while (run < n && p[run] < 0x80) ++run;
+      out->append(p + i, p + run);
+      i = run;
+      continue;
+    }
+    char32_t c;
+    int len = Utf8Sequence(p + i, n - i, &c);
+    if (len == 0 && !at_end) break;
+    if (len > 0) {
+      out->push_back(c);
+      i += static_cast<std::size_t>(len);
+    } else {
+      out->push_back(Windows1252Char(p[i++]));
+    }
+  }
+  return i;
+}
 
 void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {

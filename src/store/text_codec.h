@@ -11,6 +11,18 @@ namespace orv {
 
 bool IsValidUtf8(std::string_view bytes);
 
+// The valid UTF-8 sequence at p[0..n) (n >= 1): its length, with the
+// character in *c; 0 when p[0..n) is the start of a valid sequence that n
+// cuts short; -1 when p[0] does not begin a valid sequence.
+int Utf8Sequence(const std::uint8_t* p, std::size_t n, char32_t* c);
+
+// Decodes p[0..n) into `out` character by character, as the viewer shows
+// text: a valid UTF-8 sequence as UTF-8, any other byte as Windows-1252.
+// Returns the bytes used; stops before a sequence cut short by n unless
+// `at_end` (then its bytes decode one by one).
+std::size_t DecodeUtf8Or1252(const std::uint8_t* p, std::size_t n, bool at_end,
+                             std::u32string* out);
+
 // Appends the character's UTF-8 bytes to `out`.
 void AppendUtf8(char32_t c, std::string& out);
 
