@@ -8,15 +8,11 @@
 
 #include <string_view>
 
+#include "foundation/document_ids.h"
 #include "intake/byte_stream.h"
 #include "intake/document_info.h"
 
 namespace orv {
-
-// First word of a DOC file of version 1 and 2, and of an MHS message.
-inline constexpr std::uint16_t kDocV1Identifier = 0xA59B;
-inline constexpr std::uint16_t kDocV2Identifier = 0xA5DB;
-inline constexpr std::uint16_t kMhsIdentifier = 0x0A03;  // bytes 0x03 0x0A
 
 // Where a DOC file keeps the 32-bit offset of its summary string table.
 inline constexpr std::uint64_t kDocV1TablePointer = 268;  // 0x10C

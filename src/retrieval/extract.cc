@@ -26,12 +26,6 @@ std::string_view NextWord(std::string_view text, std::size_t* from) {
 
 }  // namespace
 
-std::optional<std::size_t> SelectedDocument(const DocList& docs, int iSelectedRecord) {
-  std::size_t index = iSelectedRecord > 0 ? static_cast<std::size_t>(iSelectedRecord) : 0;
-  if (index >= docs.size()) return std::nullopt;
-  return index;
-}
-
 std::string DisplayName(std::string_view stored_name) {
   std::size_t pos = 0;
   std::string_view word = NextWord(stored_name, &pos);

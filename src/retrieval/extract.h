@@ -18,10 +18,6 @@
 
 namespace orv {
 
-// The document at position iSelectedRecord of the list (the first when it
-// is -1 or 0), or nullopt when the list has no document there.
-std::optional<std::size_t> SelectedDocument(const DocList& docs, int iSelectedRecord);
-
 // The stored name (12 characters, base blank-padded to 8, then the
 // extension, no dot) in NAME.EXT form: the first blank-delimited word; when
 // it is longer than 8 characters the first 8 of the stored name, '.', and

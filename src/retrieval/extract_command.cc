@@ -1,5 +1,7 @@
 #include "retrieval/extract_command.h"
 
+#include "foundation/selection.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -42,7 +44,7 @@ std::optional<std::size_t> RequestedDocument(const ExtractContext& c, int dwPara
     if (c.hDOC < docs.size()) return c.hDOC;
     return std::nullopt;
   }
-  return SelectedDocument(docs, c.iSelectedRecord);
+  return SelectedDocument(c.iSelectedRecord, docs.size());
 }
 
 // Asks for the output name until a new file of that name is created; false

@@ -1,5 +1,7 @@
 #include "retrieval/view_dialog.h"
 
+#include "foundation/selection.h"
+
 #include <QAbstractListModel>
 #include <QGuiApplication>
 #include <QLabel>
@@ -179,7 +181,8 @@ int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selec
 int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
                          std::uint16_t settings) {
   if (!folder) return kIdCancel;
-  std::vector<std::size_t> selected = SelectedForView(selected_record, folder->docs().size());
+  std::vector<std::size_t> selected;
+  if (auto doc = SelectedDocument(selected_record, folder->docs().size())) selected.push_back(*doc);
   if (selected.empty()) return kIdCancel;
   return RunView(owner, *folder, std::move(selected), settings);
 }

@@ -82,7 +82,7 @@ Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
   Status s = ReadExactly(folder, doc.lpPointer, id);
   if (!s.ok()) return s;
   std::uint16_t first_word = getw(id);
-  if (first_word != kWordIdV1 && first_word != kWordIdV2) return Status::Ok();  // a plain .DOC file
+  if (first_word != kDocV1Identifier && first_word != kDocV2Identifier) return Status::Ok();  // a plain .DOC file
 
   if (doc.ulByteCount < kWordTextOffset) {
     area->kind = TextArea::Kind::kDamaged;
@@ -171,12 +171,6 @@ Status ViewDocumentLines(const Folder& folder, const DOC& doc, const ViewLimits&
   breaker.Put(chars);
   breaker.Finish();
   return s;
-}
-
-std::vector<std::size_t> SelectedForView(int selected_record, std::size_t doc_count) {
-  std::size_t index = selected_record > 0 ? static_cast<std::size_t>(selected_record) : 0;
-  if (index >= doc_count) return {};
-  return {index};
 }
 
 }  // namespace orv

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "retrieval/view_lines.h"
+#include "foundation/document_ids.h"
 #include "store/coding.h"
 #include "store/doc.h"
 #include "store/folder.h"
@@ -38,14 +39,6 @@ namespace orv {
 inline constexpr char kViewDeletedLine[] = ".... Document Deleted ....";
 inline constexpr char kViewExternalLine[] = ".... Document is on an External Volumn ....";
 inline constexpr char kViewDamagedLine[] = ".... Document Text Area is Damaged ....";
-
-// The word-processor layout: the first word is one of the two identifiers,
-// the text area's length is at kWordLengthOffset and the text at
-// kWordTextOffset.
-constexpr std::uint16_t kWordIdV1 = 0xA59B;
-constexpr std::uint16_t kWordIdV2 = 0xA5DB;
-constexpr std::uint32_t kWordLengthOffset = 52;
-constexpr std::uint32_t kWordTextOffset = 384;
 
 // The bytes of a document that the viewer decodes, as positions in the
 // folder file.
@@ -91,10 +84,5 @@ class TextDecoder {
   std::uint8_t pending_[4] = {};
   std::size_t pending_size_ = 0;
 };
-
-// The selected-document list for View and the view-mode double click: the
-// document at `selected_record` (the first one when it is -1), or an empty
-// list when there is no such document.
-std::vector<std::size_t> SelectedForView(int selected_record, std::size_t doc_count);
 
 }  // namespace orv

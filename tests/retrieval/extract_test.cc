@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include "foundation/selection.h"
 #include "retrieval/extract.h"
 #include "retrieval/extract_copy.h"
 #include "retrieval/extract_volume.h"
@@ -55,11 +56,11 @@ TEST(DisplayNameTest, DefaultOutputNameJoinsTheDirectory) {
 
 TEST(SelectedDocumentTest, CountsFromTheFirst) {
   DocList three(3);
-  EXPECT_EQ(SelectedDocument(three, -1), 0u);
-  EXPECT_EQ(SelectedDocument(three, 0), 0u);
-  EXPECT_EQ(SelectedDocument(three, 2), 2u);
-  EXPECT_EQ(SelectedDocument(three, 3), std::nullopt);
-  EXPECT_EQ(SelectedDocument(DocList{}, -1), std::nullopt);
+  EXPECT_EQ(SelectedDocument(-1, three.size()), 0u);
+  EXPECT_EQ(SelectedDocument(0, three.size()), 0u);
+  EXPECT_EQ(SelectedDocument(2, three.size()), 2u);
+  EXPECT_EQ(SelectedDocument(3, three.size()), std::nullopt);
+  EXPECT_EQ(SelectedDocument(-1, 0), std::nullopt);
 }
 
 TEST(LaunchPlanTest, ProgramDesktopOrNothing) {

@@ -1,3 +1,4 @@
+#include "foundation/selection.h"
 #include "retrieval/view_document.h"
 
 #include <gtest/gtest.h>
@@ -177,8 +178,11 @@ TEST(ViewDocumentTest, SelectedDocumentForView) {
     std::size_t count;
     std::vector<std::size_t> list;
   } cases[] = {{-1, 3, {0}}, {0, 3, {0}}, {2, 3, {2}}, {3, 3, {}}, {-1, 0, {}}};
-  for (const Case& c : cases)
-    EXPECT_EQ(SelectedForView(c.selected, c.count), c.list) << c.selected << " of " << c.count;
+  for (const Case& c : cases) {
+    std::optional<std::size_t> doc = SelectedDocument(c.selected, c.count);
+    EXPECT_EQ(doc ? std::vector<std::size_t>{*doc} : std::vector<std::size_t>{}, c.list)
+        << c.selected << " of " << c.count;
+  }
 }
 
 }  // namespace
