@@ -10,7 +10,7 @@
 
 #include "foundation/listing_line.h"
 
-namespace orv {
+namespace orv::ui {
 
 namespace {
 
@@ -90,4 +90,4 @@ Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, cons
   return Status::Ok();
 }
 
-}  // namespace orv
+}  // namespace orv::ui

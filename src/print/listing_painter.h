@@ -26,7 +26,7 @@
 class QPagedPaintDevice;
 class QPaintDevice;
 
-namespace orv {
+namespace orv::ui {
 
 // What is printed.
 struct ListingSource {
@@ -64,4 +64,4 @@ Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, cons
 // The texts of the failed escapes.
 std::string EscapeFailedText(const char* escape, int result);
 
-}  // namespace orv
+}  // namespace orv::ui

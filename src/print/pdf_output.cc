@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace orv {
+namespace orv::ui {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::unique_ptr<QPdfWriter> MakePdfWriter(PdfTarget* target, const std::string& 
   return writer;
 }
 
-}  // namespace orv
+}  // namespace orv::ui

@@ -17,7 +17,7 @@
 class QIODevice;
 class QPdfWriter;
 
-namespace orv {
+namespace orv::ui {
 
 constexpr int kPdfResolution = 300;
 
@@ -55,4 +55,4 @@ class PdfTarget {
 // The PDF writer on a target: A4, kPdfResolution, the job's name as title.
 std::unique_ptr<QPdfWriter> MakePdfWriter(PdfTarget* target, const std::string& folder_name);
 
-}  // namespace orv
+}  // namespace orv::ui

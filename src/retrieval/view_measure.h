@@ -34,8 +34,6 @@ class FontLineMeasure {
   double Width(std::u32string_view line);
   // The font's average character width (for the line limit), at least 1.
   int average_char_width() const { return average_; }
-  // Whether per-character advances add up to whole-line widths in this font.
-  bool uses_cached_advances() const { return cached_; }
 
  private:
   double Advance(char32_t c);

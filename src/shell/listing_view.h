@@ -35,7 +35,6 @@ class ListingView : public QAbstractScrollArea {
   void VerticalRequest(ScrollRequest request, int thumb = 0);
   void HorizontalRequest(ScrollRequest request);
 
-  const QFont& listingFont() const { return font_; }
   // The character cell of the fixed-pitch font, in pixels.
   int cellWidth() const { return cell_width_; }
   int cellHeight() const { return cell_height_; }

@@ -87,8 +87,6 @@ class Folder {
   // Rebuilds the document list from the file, checking it as Open does.
   // On failure the list is empty.
   Status GetDocIndex();
-  // Empties the document list (the file stays open).
-  void FreeDocList() { docs_.clear(); }
 
   // The last document ID, read from the header; the next one is this + 1.
   Status ReadLastId(std::uint16_t* id);

@@ -36,12 +36,6 @@ void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out
   std::memset(out + value.size() + 1, ' ', width - value.size() - 1);
 }
 
-std::string ReadTextField(const std::uint8_t* field, std::size_t width) {
-  if (field[0] == 0) return std::string(width, ' ');
-  const std::uint8_t* end = std::find(field, field + width, std::uint8_t{0});
-  return std::string(reinterpret_cast<const char*>(field), static_cast<std::size_t>(end - field));
-}
-
 std::string StoredName(std::string_view file_name) {
   std::size_t dot = file_name.find('.');
   std::string name(file_name.substr(0, dot));
@@ -93,7 +87,8 @@ std::size_t FieldLength(const std::uint8_t* field) {
 static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
 
-// ReadTextField into a record's field, without building a std::string.
+// A text field into a record's field, without building a std::string:
+// W blanks when the first byte is NUL, else the bytes before the first NUL.
 template <std::size_t N>
 void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
   static constexpr char kBlanks[] = "                                        ";

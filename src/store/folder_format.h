@@ -81,10 +81,10 @@ void EncodeNewHeader(const std::tm& created, std::uint8_t* out);
 FolderHeader DecodeHeader(const std::uint8_t* header);
 
 // Text fields of width W: a shorter value is followed by a NUL and blanks,
-// a value of W or more bytes keeps its first W and no NUL. Reading gives W
-// blanks when the first byte is NUL, else the bytes before the first NUL.
+// a value of W or more bytes keeps its first W and no NUL. Reading
+// (DecodeEntry) gives W blanks when the first byte is NUL, else the bytes
+// before the first NUL.
 void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out);
-std::string ReadTextField(const std::uint8_t* field, std::size_t width);
 
 // The stored name of a file: the part before the first '.' padded to 8,
 // then the extension, padded to 12 and cut there. `file_name` is the last

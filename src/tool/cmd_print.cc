@@ -16,6 +16,9 @@
 
 namespace orv::tool {
 
+// The printed listing's painter and PDF writer live with the print dialogs.
+using namespace orv::ui;
+
 namespace {
 
 // Fonts and the PDF writer need a Gui application; orvtool has no display,

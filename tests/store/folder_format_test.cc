@@ -42,8 +42,12 @@ TEST(TextFieldTest, WritesAndReadsByTheFieldRule) {
     std::string out(c.width, '?');
     WriteTextField(c.value, c.width, reinterpret_cast<std::uint8_t*>(out.data()));
     EXPECT_EQ(out, c.bytes) << c.value;
-    EXPECT_EQ(ReadTextField(reinterpret_cast<const std::uint8_t*>(out.data()), c.width),
-              c.read_back);
+    // Read back as an entry's To (20 bytes) or Subject (40) field.
+    std::uint8_t entry[kEntrySize] = {};
+    std::memcpy(entry + (c.width == 20 ? kToOffset : kSubjectOffset), out.data(), c.width);
+    DOC doc;
+    DecodeEntry(entry, &doc);
+    EXPECT_EQ(c.width == 20 ? doc.zsTo.str() : doc.zsSubject.str(), c.read_back);
   }
 }
 
