@@ -1,6 +1,7 @@
 #include "foundation/listing_line.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -218,6 +219,31 @@ char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at) {
 std::string ListingLine(const DOC& doc, std::uint16_t settings) {
   char buffer[kMaxListingLineBytes];
   return std::string(buffer, WriteListingLine(doc, settings, buffer));
+}
+
+std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
+  auto printed = [](const char* format, auto... values) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, values...);
+    return std::string(text);
+  };
+  // Decoded, then padded with blanks to `width` characters.
+  auto padded = [](std::string_view bytes, std::size_t width, bool right) {
+    std::string text = DisplayText(bytes);
+    std::size_t n = CharacterCount(text);
+    std::string pad(n < width ? width - n : 0, ' ');
+    return right ? pad + text : text + pad;
+  };
+  std::string line;
+  if (settings & settings::kShowId) line += printed("%8u", unsigned{doc.iUDI});
+  if (settings & settings::kShowName) line += " " + padded(doc.cOldFileName, 12, true);
+  if (settings & settings::kShowSize) line += printed(" %10u", unsigned{doc.ulByteCount});
+  if (settings & settings::kShowDate)
+    line += printed(" %2d/%2d/%2d", int{doc.iMonth}, int{doc.iDay}, int{doc.iYear});
+  if (settings & settings::kShowTo) line += " " + padded(doc.zsTo, 20, false);
+  if (settings & settings::kShowFrom) line += " " + padded(doc.zsFrom, 20, false);
+  if (settings & settings::kShowSubject) line += " " + padded(doc.zsSubject, 40, false);
+  return line;
 }
 
 }  // namespace orv

@@ -37,6 +37,11 @@ inline constexpr std::size_t kMaxListingLineBytes = 8 + (1 + 12 * 3) + 11 +
 // Writes the line (no newline) at `at`, which must have room for
 // kMaxListingLineBytes, and returns its end. For writing many lines fast.
 char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);
+// The plain reference for ListingLine: each column written with snprintf
+// and padded character by character. Slow; tests hold the fast writer
+// against it.
+std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings);
+
 // Width in characters of a listing line under these settings (iCharDOC):
 // the sum of the chosen titles' widths; 124 with every column.
 int ListingWidth(std::uint16_t settings);

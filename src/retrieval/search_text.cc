@@ -238,4 +238,27 @@ bool TextMatcher::FindIn(const std::uint8_t* p, std::size_t n) const {
   return false;
 }
 
+bool ReferenceTextFound(std::string_view stored, std::string_view text, bool match_case) {
+  auto fold = [&](std::string s) {
+    if (!match_case)
+      for (char& c : s) c = static_cast<char>(FoldAscii(static_cast<std::uint8_t>(c)));
+    return s;
+  };
+  for (char c : text)
+    if (c == '\n' || IsDroppedByte(static_cast<std::uint8_t>(c))) return false;
+  std::string needle = fold(std::string(text));
+  std::string line;
+  for (std::size_t i = 0; i <= stored.size(); ++i) {
+    bool end = i == stored.size();
+    if (end || stored[i] == '\n') {
+      // The last line counts when it keeps characters.
+      if ((!end || !line.empty()) && fold(line).find(needle) != std::string::npos) return true;
+      line.clear();
+    } else if (!IsDroppedByte(static_cast<std::uint8_t>(stored[i]))) {
+      line += stored[i];
+    }
+  }
+  return false;
+}
+
 }  // namespace orv

@@ -77,6 +77,11 @@ class TextMatcher {
   bool found_ = false;
 };
 
+// The plain reference for TextMatcher: the same rule, one byte at a time
+// (drop the bytes the scan drops, fold unless `match_case`, look for the
+// folded text within each line). Slow; tests hold the matcher against it.
+bool ReferenceTextFound(std::string_view stored, std::string_view text, bool match_case);
+
 // Tests run the scan without AVX2 too (on by default where the processor
 // has it).
 void UseAvx2ForTesting(bool on);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cstdio>
 
 #include "foundation/settings.h"
@@ -86,6 +88,33 @@ TEST(ListingLineTest, PadsByCharactersNotBytes) {
   EXPECT_EQ(ListingLine(d, settings::kShowTo), " M\xC3\xBCller" + std::string(14, ' '));
   d.zsTo = std::string(20, '\xE9');  // the longest a line's text can grow
   EXPECT_LE(ListingLine(d, settings::kAll).size(), kMaxListingLineBytes);
+}
+
+// The fast writer against the plain one, over every column choice and
+// records of random numbers and texts (ASCII, UTF-8, Windows-1252 bytes).
+TEST(ListingLineTest, AgreesWithTheReference) {
+  std::mt19937 rng(11);
+  const std::string pieces[] = {"a", "Z", " ", "\xC3\xBC", "\xE6\x97\xA5", "\xFC", "\x92", "7"};
+  auto text = [&](std::size_t most) {
+    std::string t;
+    for (std::size_t n = rng() % (most + 1); t.size() < n;) t += pieces[rng() % 8];
+    return t;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    DOC d;
+    d.iUDI = static_cast<std::uint16_t>(rng());
+    d.ulByteCount = round % 3 == 0 ? rng() : rng() % 5000;
+    d.iMonth = static_cast<std::int16_t>(rng() % 256);
+    d.iDay = static_cast<std::int16_t>(rng() % 256);
+    d.iYear = static_cast<std::int16_t>(rng() % 256);
+    d.zsTo = text(20);
+    d.zsFrom = text(20);
+    d.zsSubject = text(40);
+    d.cOldFileName = text(12);
+    auto settings = static_cast<std::uint16_t>(rng());
+    ASSERT_EQ(ListingLine(d, settings), ReferenceListingLine(d, settings))
+        << "round " << round << " settings " << settings;
+  }
 }
 
 }  // namespace

@@ -11,30 +11,6 @@
 namespace orv {
 namespace {
 
-// The rules read literally: split at line feeds, drop the dropped bytes,
-// fold, look in each line; the last line counts when it keeps characters.
-bool FoundLineByLine(const std::string& doc, const std::string& text, bool match_case) {
-  auto fold = [&](std::string s) {
-    if (!match_case)
-      for (char& c : s) c = static_cast<char>(FoldAscii(static_cast<std::uint8_t>(c)));
-    return s;
-  };
-  for (char c : text)
-    if (c == '\n' || IsDroppedByte(static_cast<std::uint8_t>(c))) return false;
-  std::string needle = fold(text);
-  std::string line;
-  for (std::size_t i = 0; i <= doc.size(); ++i) {
-    bool end = i == doc.size();
-    if (end || doc[i] == '\n') {
-      if ((!end || !line.empty()) && fold(line).find(needle) != std::string::npos) return true;
-      line.clear();
-    } else if (!IsDroppedByte(static_cast<std::uint8_t>(doc[i]))) {
-      line += doc[i];
-    }
-  }
-  return false;
-}
-
 bool FoundInBlocks(const std::string& doc, const std::string& text, bool match_case,
                    const std::vector<std::size_t>& cuts) {
   TextMatcher matcher(text, match_case);
@@ -55,7 +31,7 @@ class TextMatcherTest : public ::testing::TestWithParam<bool> {
 };
 INSTANTIATE_TEST_SUITE_P(Avx2AndBaseline, TextMatcherTest, ::testing::Bool());
 
-TEST_P(TextMatcherTest, AgreesWithLineByLineReadingInAnyBlocks) {
+TEST_P(TextMatcherTest, AgreesWithTheReferenceInAnyBlocks) {
   // Few distinct bytes so that matches, near misses, folded letters,
   // dropped bytes inside and beside lines and high bytes all occur often.
   const std::string doc_bytes = std::string("aAbB \t\r\n\xE9\x7F", 10) + std::string(1, '\0');
@@ -76,7 +52,7 @@ TEST_P(TextMatcherTest, AgreesWithLineByLineReadingInAnyBlocks) {
       cuts.push_back(at);
     }
     bool match_case = round % 2 == 1;
-    ASSERT_EQ(FoundInBlocks(doc, text, match_case, cuts), FoundLineByLine(doc, text, match_case))
+    ASSERT_EQ(FoundInBlocks(doc, text, match_case, cuts), ReferenceTextFound(doc, text, match_case))
         << "round " << round << " text '" << text << "' case " << match_case;
   }
 }
