@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <QStorageInfo>
 #include <QString>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
+#include "store/volume.h"
 
 namespace orv {
 
@@ -101,12 +101,10 @@ std::optional<std::string> MountedVolumeRoot(const std::string& label) {
   if (label.empty()) return std::nullopt;
   QString wanted = QString::fromStdString(DisplayText(label));
   std::optional<std::string> loose;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    if (!volume.isValid() || !volume.isReady()) continue;
-    QString name = volume.name();
-    if (name == wanted) return volume.rootPath().toStdString();
-    if (!loose && name.compare(wanted, Qt::CaseInsensitive) == 0)
-      loose = volume.rootPath().toStdString();
+  for (const MountedVolume& volume : ListMountedVolumes()) {
+    QString name = QString::fromStdString(volume.label);
+    if (name == wanted) return volume.root;
+    if (!loose && name.compare(wanted, Qt::CaseInsensitive) == 0) loose = volume.root;
   }
   return loose;
 }

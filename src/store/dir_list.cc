@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cctype>
 #include <set>
+
+#include "store/volume.h"
 
 namespace orv {
 
@@ -65,15 +66,11 @@ std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdStr
 std::vector<Volume> MountedVolumes() {
   std::vector<Volume> out;
   std::set<std::string> roots;
-  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-    if (!v.isValid() || !v.isReady()) continue;
-    std::string root = Bytes(v.rootPath());
+  for (const MountedVolume& v : ListMountedVolumes()) {
     // The system's root and the volumes on block devices (disks, sticks,
     // cards); not the kernel's and the container's own file systems.
-    if (root != "/" && !v.device().startsWith("/dev/")) continue;
-    if (!roots.insert(root).second) continue;
-    std::string name = v.name().isEmpty() ? root : v.name().toStdString();
-    out.push_back({name, root});
+    if (!v.on_device || !roots.insert(v.root).second) continue;
+    out.push_back({v.label.empty() ? v.root : v.label, v.root});
   }
   return out;
 }

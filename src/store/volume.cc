@@ -1,10 +1,21 @@
 #include "store/volume.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 #include <QString>
 
 namespace orv {
+
+std::vector<MountedVolume> ListMountedVolumes() {
+  std::vector<MountedVolume> out;
+  for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+    if (!v.isValid() || !v.isReady()) continue;
+    std::string root = QFile::encodeName(v.rootPath()).toStdString();
+    out.push_back({v.name().toStdString(), root, root == "/" || v.device().startsWith("/dev/")});
+  }
+  return out;
+}
 
 std::optional<VolumeInfo> GetVolume(const std::string& dir) {
   QStorageInfo storage(QString::fromStdString(dir));

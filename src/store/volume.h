@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -16,6 +17,18 @@ struct VolumeInfo {
 // Finds the labelled volume holding `dir` (an existing directory), or
 // nullopt when the file system there has no label.
 using VolumeResolver = std::function<std::optional<VolumeInfo>(const std::string& dir)>;
+
+// A volume mounted on the running system.
+struct MountedVolume {
+  std::string label;  // the file system's label; may be empty
+  std::string root;   // the mount directory, as path bytes
+  bool on_device;     // on a block device (a disk, stick or card) or the system's root
+};
+
+// Every mounted volume that is valid and ready, in the system's order: the
+// one list that the file boxes, extraction and the Mount Volume dialog
+// choose from.
+std::vector<MountedVolume> ListMountedVolumes();
 
 // The resolver of the running system (QStorageInfo of the directory).
 std::optional<VolumeInfo> GetVolume(const std::string& dir);
