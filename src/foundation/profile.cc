@@ -21,7 +21,7 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kSection = "ORV";
+constexpr const char* kSection = profile_key::kSection;
 constexpr std::size_t kSpecLimit = 12;  // extensions and patterns
 
 // The file's bytes; false when it exists but cannot be read. A missing
@@ -122,12 +122,12 @@ Profile ProfileStore::Read() const {
   std::string bytes;
   CSimpleIniA ini;
   if (Slurp(path_, &bytes)) ini.LoadData(bytes);
-  p.zsDefExt = Cut(ini.GetValue(kSection, "extexsion", ".DOC"), kSpecLimit);
-  p.zsDefSpec = Cut(ini.GetValue(kSection, "DefaultSpecs", "*.DOC"), kSpecLimit);
-  p.zsDefFolderExt = Cut(ini.GetValue(kSection, "FolderExtension", ".ORV"), kSpecLimit);
-  p.wSettings = ParseSettings(ini.GetValue(kSection, "SETTINGS", nullptr), p.wSettings);
-  p.zsOpenName = ini.GetValue(kSection, "DefaultFolder", "");
-  p.zsDefPath = ini.GetValue(kSection, "DefaultPath", "");
+  p.zsDefExt = Cut(ini.GetValue(kSection, profile_key::kDefExt, ".DOC"), kSpecLimit);
+  p.zsDefSpec = Cut(ini.GetValue(kSection, profile_key::kDefSpec, "*.DOC"), kSpecLimit);
+  p.zsDefFolderExt = Cut(ini.GetValue(kSection, profile_key::kDefFolderExt, ".ORV"), kSpecLimit);
+  p.wSettings = ParseSettings(ini.GetValue(kSection, profile_key::kSettings, nullptr), p.wSettings);
+  p.zsOpenName = ini.GetValue(kSection, profile_key::kDefaultFolder, "");
+  p.zsDefPath = ini.GetValue(kSection, profile_key::kDefaultPath, "");
   return p;
 }
 
@@ -142,8 +142,24 @@ std::optional<std::string> ProfileStore::ReadKey(const std::string& section,
   return std::string(value);
 }
 
+std::optional<std::string> ProfileStore::ReadPrinterDevice() const {
+  return ReadKey(profile_key::kPrinterSection, profile_key::kPrinterDevice);
+}
+
+std::optional<std::string> ProfileStore::ReadExtension(const std::string& extension) const {
+  return ReadKey(profile_key::kExtensionsSection, extension);
+}
+
 Status ProfileStore::WriteSettings(std::uint16_t settings) {
-  return WriteKey(kSection, "SETTINGS", std::to_string(settings));
+  return WriteKey(kSection, profile_key::kSettings, std::to_string(settings));
+}
+
+Status ProfileStore::WriteDefaultFolder(const std::string& path) {
+  return WriteKey(kSection, profile_key::kDefaultFolder, path);
+}
+
+Status ProfileStore::WriteDefaultPath(const std::string& path) {
+  return WriteKey(kSection, profile_key::kDefaultPath, path);
 }
 
 Status ProfileStore::WriteKey(const std::string& section, const std::string& key,

@@ -27,6 +27,20 @@ struct Profile {
   std::string zsDefPath;                // "DefaultPath", a path of any length
 };
 
+// The profile's sections and keys, each named once here.
+namespace profile_key {
+inline constexpr char kSection[] = "ORV";
+inline constexpr char kDefExt[] = "extexsion";
+inline constexpr char kDefSpec[] = "DefaultSpecs";
+inline constexpr char kDefFolderExt[] = "FolderExtension";
+inline constexpr char kSettings[] = "SETTINGS";
+inline constexpr char kDefaultFolder[] = "DefaultFolder";
+inline constexpr char kDefaultPath[] = "DefaultPath";
+inline constexpr char kPrinterSection[] = "windows";
+inline constexpr char kPrinterDevice[] = "device";
+inline constexpr char kExtensionsSection[] = "Extensions";
+}  // namespace profile_key
+
 // $XDG_CONFIG_HOME/orvane/orv.ini, or ~/.config/orvane/orv.ini.
 std::string DefaultProfilePath();
 
@@ -41,8 +55,16 @@ class ProfileStore {
   // One key of any section, or nullopt when absent.
   std::optional<std::string> ReadKey(const std::string& section, const std::string& key) const;
 
+  // [windows] "device", the printer entry; nullopt without the key.
+  std::optional<std::string> ReadPrinterDevice() const;
+  // [Extensions] `extension`: the application for that extension.
+  std::optional<std::string> ReadExtension(const std::string& extension) const;
+
   // WriteSettingsProfile: "SETTINGS" as "%u".
   Status WriteSettings(std::uint16_t settings);
+  // "DefaultFolder" and "DefaultPath" of [ORV].
+  Status WriteDefaultFolder(const std::string& path);
+  Status WriteDefaultPath(const std::string& path);
   // Sets one key and keeps the rest of the file.
   Status WriteKey(const std::string& section, const std::string& key, const std::string& value);
 

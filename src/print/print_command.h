@@ -44,7 +44,7 @@ void Print(QWidget* owner, const PrintRequest& request);
 
 // The printer entry of the profile.
 inline std::optional<std::string> ProfilePrinterEntry(const ProfileStore& profile) {
-  return profile.ReadKey("windows", "device");
+  return profile.ReadPrinterDevice();
 }
 
 std::string NoFolderOpenText();

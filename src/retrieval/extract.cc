@@ -57,8 +57,7 @@ std::optional<std::string> LaunchExtension(std::string_view output_name) {
 }
 
 ExtensionLookup ProfileExtensions(const ProfileStore& profile) {
-  return
-      [&profile](const std::string& extension) { return profile.ReadKey("Extensions", extension); };
+  return [&profile](const std::string& extension) { return profile.ReadExtension(extension); };
 }
 
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions) {

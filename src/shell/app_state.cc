@@ -52,7 +52,7 @@ Status OpenStartupFolder(AppState& state, const std::string& command_line) {
     state.zsOpenName = command_line;
     Status s = Folder::Open(state.zsOpenName, &state.folder);
     if (!s.ok()) return s;
-    return state.profile.WriteKey("ORV", "DefaultFolder", AbsolutePath(state.zsOpenName));
+    return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
   }
   if (state.zsOpenName.empty()) return Status::Ok();
   return Folder::Open(state.zsOpenName, &state.folder);
@@ -69,9 +69,8 @@ Status OpenChosenFolder(AppState& state) {
   Status s = Folder::Open(state.zsOpenName, &state.folder);
   if (!s.ok()) return s;
   ResetListing(state, 0);
-  s = state.profile.WriteKey("ORV", "DefaultFolder",
-                             DefaultFolderPath(state.zsPathName, state.zsOpenName));
-  if (s.ok()) s = state.profile.WriteKey("ORV", "DefaultPath", state.zsPathName);
+  s = state.profile.WriteDefaultFolder(DefaultFolderPath(state.zsPathName, state.zsOpenName));
+  if (s.ok()) s = state.profile.WriteDefaultPath(state.zsPathName);
   return s;
 }
 
@@ -83,7 +82,7 @@ Status NewFolder(AppState& state, const std::string& typed) {
   Status s = Folder::Create(state.zsOpenName, &state.folder);
   if (!s.ok()) return s;
   ResetListing(state, -1);
-  return state.profile.WriteKey("ORV", "DefaultFolder", AbsolutePath(state.zsOpenName));
+  return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
 }
 
 std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name) {

@@ -240,7 +240,7 @@ void MainWindow::onAdd() {
   TakeSettings(form.settings());
   AddToFolder(this, *state_.folder, {form.pending()});
   RepaintListing();
-  ShowStatus(state_.profile.WriteKey("ORV", "DefaultPath", state_.zsPathName));
+  ShowStatus(state_.profile.WriteDefaultPath(state_.zsPathName));
   state_.zsDefPath = state_.zsPathName;
 }
 void MainWindow::onExtract(int request, std::size_t hDOC) {
