@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need,
-# asking apt only for what is missing. Uses sudo when not run as root.
+# Installs the Debian 12 packages the build, the program and the tests need
+# (and any named as arguments), asking apt only for what is missing. Uses
+# sudo when not run as root; without root and a sudo that works, it prints
+# the command for root to run and stops.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
   fonts-dejavu-core poppler-utils
   xvfb xauth
   clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()
@@ -20,7 +23,18 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null || ! sudo true; then
+    {
+      echo "scripts/deps.sh: these Debian packages are missing: ${missing[*]}"
+      echo "Installing them needs root, and there is no working sudo here. As root, run:"
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+      echo "then run this command again."
+    } >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -122,10 +122,17 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
 }  // namespace
 
 std::string NoFolderOpenText() { return "?No folder is open."; }
+std::string EmptyFolderText() { return "?The folder is empty - nothing to print."; }
 
 void Print(QWidget* owner, const PrintRequest& request) {
   if (!owner) owner = QApplication::activeWindow();
-  Status s = request.docs ? RunJob(owner, request) : Status::InvalidArgument(NoFolderOpenText());
+  Status s;
+  if (!request.docs)
+    s = Status::InvalidArgument(NoFolderOpenText());
+  else if (request.docs->empty() && PrintsOnPaper(request.device_entry))
+    s = Status::InvalidArgument(EmptyFolderText());  // a sheet of headings alone is waste
+  else
+    s = RunJob(owner, request);
   // Shown once the owner is enabled again, so that the box can be answered.
   if (!s.ok()) ShowMessage(owner, s.message(), MessageIcon::kQuestion);
 }

@@ -10,6 +10,8 @@
 // boxes owned by the owner window:
 //
 //   no folder open                       "?No folder is open."
+//   an empty folder to a printer         "?The folder is empty - nothing to print."
+//     (to a PDF it is one page of headings: a file costs no sheet)
 //   no such printer, no entry and no
 //   default printer, incomplete entry    "?Can't Print."
 //   a page too short for one row         "?The page is too short for the listing."
@@ -48,5 +50,6 @@ inline std::optional<std::string> ProfilePrinterEntry(const ProfileStore& profil
 }
 
 std::string NoFolderOpenText();
+std::string EmptyFolderText();
 
 }  // namespace orv::ui

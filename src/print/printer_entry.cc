@@ -31,4 +31,10 @@ std::optional<PrinterEntry> ParsePrinterEntry(const std::string& entry) {
   return PrinterEntry{*device, *driver, *port};
 }
 
+bool PrintsOnPaper(const std::optional<std::string>& entry) {
+  if (!entry) return true;
+  std::optional<PrinterEntry> parsed = ParsePrinterEntry(*entry);
+  return parsed && !parsed->is_pdf();
+}
+
 }  // namespace orv

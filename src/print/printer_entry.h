@@ -25,4 +25,9 @@ struct PrinterEntry {
 // The three pieces of the entry, or nullopt when one is missing.
 std::optional<PrinterEntry> ParsePrinterEntry(const std::string& entry);
 
+// Whether a job goes to paper: with no entry (the default printer) or a
+// complete one whose driver is not PDF. False for an incomplete entry,
+// which names no printer at all.
+bool PrintsOnPaper(const std::optional<std::string>& entry);
+
 }  // namespace orv

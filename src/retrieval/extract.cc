@@ -67,16 +67,18 @@ LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& ext
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(output_name, ec);
   plan.file = !ec ? absolute.string() : output_name[0] == '/' ? output_name : "./" + output_name;
-  plan.kind = LaunchPlan::Kind::kDesktop;
   std::optional<std::string> value;
   if (!extension->empty() && extensions) value = extensions(*extension);
-  if (value) {
-    std::size_t pos = 0;
-    std::string_view program = NextWord(*value, &pos);
-    if (!program.empty()) {
-      plan.kind = LaunchPlan::Kind::kProgram;
-      plan.program = std::string(program);
-    }
+  if (!value) {
+    plan.kind = LaunchPlan::Kind::kDesktop;
+    return plan;
+  }
+  // A key with an empty value switches launching off for that extension.
+  std::size_t pos = 0;
+  std::string_view program = NextWord(*value, &pos);
+  if (!program.empty()) {
+    plan.kind = LaunchPlan::Kind::kProgram;
+    plan.program = std::string(program);
   }
   return plan;
 }

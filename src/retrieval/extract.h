@@ -60,8 +60,8 @@ ExtensionLookup ProfileExtensions(const ProfileStore& profile);
 std::optional<std::string> LaunchExtension(std::string_view output_name);
 
 // The extension's [Extensions] value names the program by its first
-// blank-delimited word; with no key, or a value without a word, the desktop
-// opens the file; without an extension nothing is started.
+// blank-delimited word; with no key the desktop opens the file; a value
+// without a word, or no extension, starts nothing.
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions);
 
 }  // namespace orv

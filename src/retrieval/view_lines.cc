@@ -92,6 +92,10 @@ void LineBreaker::Read(char32_t c) {
 }
 
 void LineBreaker::EndLine(bool breaking, std::optional<char32_t> ending) {
+  // The ending as a flag and a character: an optional that this loop resets
+  // and sets again makes GCC 12 warn, wrongly, that it may be read unset.
+  bool ended = ending.has_value();
+  char32_t end_char = ending.value_or(0);
   std::size_t moved = 0;
   for (;;) {
     if (breaking) {
@@ -100,9 +104,9 @@ void LineBreaker::EndLine(bool breaking, std::optional<char32_t> ending) {
         line_.pop_back();
         ++moved;
       }
-      ending.reset();
-      if (line_.size() > 1 && IsBreakSpace(line_.back())) {
-        ending = line_.back();  // the white space at a break is not shown
+      ended = line_.size() > 1 && IsBreakSpace(line_.back());
+      if (ended) {
+        end_char = line_.back();  // the white space at a break is not shown
         line_.pop_back();
       }
     }
@@ -114,8 +118,8 @@ void LineBreaker::EndLine(bool breaking, std::optional<char32_t> ending) {
     // Too wide: break again further left. The character the line ended at
     // goes back first and counts as one of the characters moved.
     moved = 0;
-    if (ending) {
-      Return(*ending);
+    if (ended) {
+      Return(end_char);
       moved = 1;
     }
     breaking = true;

@@ -18,14 +18,6 @@ void ResetListing(AppState& state, int selected) {
   state.listing.iSelectedRecord = selected;
 }
 
-// The last path component of `name` is the extension alone: the typed
-// name had no file name in it.
-bool NamesNoFile(const std::string& name, const std::string& ext) {
-  std::string dir, file;
-  SeperateFile(name, &dir, &file);
-  return file.empty() || file == ext;
-}
-
 }  // namespace
 
 void GetWinIniFile(AppState& state) {
@@ -76,10 +68,9 @@ Status OpenChosenFolder(AppState& state) {
 
 Status NewFolder(AppState& state, const std::string& typed) {
   CloseFolder(state);
-  state.zsOpenName = AddExt(typed, state.zsDefFolderExt);
-  if (NamesNoFile(state.zsOpenName, state.zsDefFolderExt))
-    return Status::InvalidArgument("?Open Failed for file - " + state.zsOpenName);
-  Status s = Folder::Create(state.zsOpenName, &state.folder);
+  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  if (!s.ok()) return s;
+  s = Folder::Create(state.zsOpenName, &state.folder);
   if (!s.ok()) return s;
   ResetListing(state, -1);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));

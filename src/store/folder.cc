@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/folder_format.h"
+#include "store/paths.h"
 
 namespace orv {
 
@@ -45,6 +46,14 @@ Folder::Folder(std::string path, std::unique_ptr<FileIo> io, FolderOptions optio
 }
 
 Folder::~Folder() = default;  // closing the descriptor releases the lock
+
+Status NewFolderPath(const std::string& typed, const std::string& folder_ext, std::string* path) {
+  *path = typed.find('.') == std::string::npos ? typed + folder_ext : typed;
+  std::string file = BaseName(*path);
+  if (file.empty() || file == folder_ext)
+    return Status::InvalidArgument("?Open Failed for file - " + *path);
+  return Status::Ok();
+}
 
 Status Folder::Create(const std::string& path, std::unique_ptr<Folder>* out,
                       FolderOptions options) {

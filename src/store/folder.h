@@ -46,6 +46,13 @@ struct FolderOptions {
   std::function<std::unique_ptr<FileIo>(std::unique_ptr<FileIo>)> wrap_io;
 };
 
+// The folder file a typed New Folder name stands for: `typed` with
+// `folder_ext` (".ORV") appended when it holds no '.'. A name whose last
+// component is empty or the extension alone names no folder (it would make
+// a hidden file of that name): refused with "?Open Failed for file - %s"
+// and the name formed, which *path holds either way.
+Status NewFolderPath(const std::string& typed, const std::string& folder_ext, std::string* path);
+
 class Folder {
  public:
   ~Folder();

@@ -86,6 +86,7 @@ std::size_t FieldLength(const std::uint8_t* field) {
 // The words read for the last field end inside the entry.
 static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
+static_assert(kNameOffset + (kNameWidth + 7) / 8 * 8 <= kEntrySize);
 
 // A text field into a record's field, without building a std::string:
 // W blanks when the first byte is NUL, else the bytes before the first NUL.
@@ -110,9 +111,9 @@ void DecodeEntry(const std::uint8_t* entry, DOC* doc) {
   doc->iYear = entry[kYearOffset];
   doc->iMonth = entry[kMonthOffset];
   doc->iDay = entry[kDayOffset];
-  // The stored name is 12 blanks when it starts with NUL, else all 12 bytes.
-  const auto* name = reinterpret_cast<const char*>(entry + kNameOffset);
-  doc->cOldFileName.AssignField(name[0] == 0 ? "            " : name, kNameWidth);
+  // A name written by this program holds no NUL, but the field is read as
+  // a C string all the same: a NUL ends it.
+  DecodeField(entry + kNameOffset, &doc->cOldFileName);
   doc->ulByteCount = getl(entry + kCountOffset);
   doc->wDocStatus = getw(entry + kStatusOffset);
 }

@@ -16,16 +16,14 @@ namespace orv::tool {
 
 namespace {
 
-// A name without a dot gets the folder extension, as New Folder does.
-std::string WithFolderExtension(const std::string& name) {
-  return name.find('.') == std::string::npos ? name + ".ORV" : name;
-}
-
+// The name is taken as New Folder takes it, with the default extension.
 int New(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {});
   if (!a.error.empty() || a.positional.size() != 1) return Fail("usage: orvtool new FOLDER");
+  std::string path;
+  Status s = NewFolderPath(a.positional[0], ".ORV", &path);
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Create(WithFolderExtension(a.positional[0]), &folder);
+  if (s.ok()) s = Folder::Create(path, &folder);
   if (!s.ok()) return Fail(s.message());
   return 0;
 }

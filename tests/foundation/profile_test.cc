@@ -129,8 +129,9 @@ TEST_F(ProfileTest, WritingMakesTheDirectoryAndFile) {
 
 TEST_F(ProfileTest, ReadKeyOfAbsentKeyOrFile) {
   EXPECT_EQ(ProfileStore().ReadKey("Extensions", "txt"), std::nullopt);
-  WriteProfile("[Extensions]\nTXT=mousepad\n");
+  WriteProfile("[Extensions]\nTXT=mousepad\nLOG=\n");
   EXPECT_EQ(ProfileStore().ReadKey("extensions", "txt"), "mousepad");
+  EXPECT_EQ(ProfileStore().ReadKey("Extensions", "log"), "");  // present, empty
   EXPECT_EQ(ProfileStore().ReadKey("Extensions", "doc"), std::nullopt);
 }
 

@@ -122,7 +122,7 @@ TEST_F(PrintTest, PrintsHeaderColumnLineAndRowsOnEveryPage) {
     SCOPED_TRACE(testing::Message() << "page " << p + 1);
     const std::vector<std::string>& lines = pages[p];
     // A clock read for each page, once.
-    char time[16];
+    char time[32];  // room for any page number, so the format cannot be cut
     std::snprintf(time, sizeof time, "14:05:%02zu", 9 + p);
     EXPECT_EQ(lines[0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/92 " + std::string(time) + " Page " +
                             std::to_string(p + 1));
@@ -145,14 +145,18 @@ TEST_F(PrintTest, EmptyFolderPrintsOnePageWithHeaderAndColumnLine) {
 }
 
 TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {
-  DocList docs = Letters(3);
+  DocList docs = Letters(3), none;
   std::string pdf = dir_.path("out.pdf");
+  const std::string empty = "?The folder is empty - nothing to print.";
   struct Case {
     const DocList* docs;
     std::optional<std::string> entry;
     std::string message;
   } cases[] = {
       {nullptr, "Orvane PDF,PDF," + pdf, "?No folder is open."},
+      {&none, "No Such Printer,HPPCL5A,LPT1:", empty},  // decided before a printer is sought
+      {&none, std::nullopt, empty},                     // the default printer
+      {&none, "HP LaserJet III", "?Can't Print."},
       {&docs, "No Such Printer,HPPCL5A,LPT1:", "?Can't Print."},
       {&docs, "HP LaserJet III", "?Can't Print."},
       {&docs, "", "?Can't Print."},

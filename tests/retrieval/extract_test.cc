@@ -68,6 +68,7 @@ TEST(LaunchPlanTest, ProgramDesktopOrNothing) {
     if (ext == "DOC") return "/opt/wp/wp ^.doc";
     if (ext == "TXT") return "  /usr/bin/editor  --new";
     if (ext == "NUL") return "   ";
+    if (ext == "OFF") return "";
     return std::nullopt;
   };
   using K = LaunchPlan::Kind;
@@ -80,7 +81,8 @@ TEST(LaunchPlanTest, ProgramDesktopOrNothing) {
       {"/home/ann/MEMO.TXT", K::kProgram, "/usr/bin/editor"},
       {"/home/ann/memo.DOC copy", K::kProgram, "/opt/wp/wp"},  // up to the blank
       {"/home/ann/MEMO.ODT", K::kDesktop, ""},                 // no key
-      {"/home/ann/MEMO.NUL", K::kDesktop, ""},                 // a value without a word
+      {"/home/ann/MEMO.NUL", K::kNothing, ""},                 // a value without a word
+      {"/home/ann/MEMO.OFF", K::kNothing, ""},                 // an empty value
       {"/home/ann/README.", K::kDesktop, ""},                  // empty extension, no key
       {"/home/ann/MEMO.TXT.DOC", K::kDesktop, ""},             // "TXT.DOC" has no key
       {"/home/my.dir/README", K::kNothing, ""},  // the directory's dot is not looked at

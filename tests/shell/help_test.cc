@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include "print/print_command.h"
 #include "shell/help_viewer.h"
 #include "shell/help_window_fixture.h"
 #include "ui/dialog_template.h"
@@ -169,6 +170,29 @@ TEST(HelpFilesTest, EveryTopicIsInTheProgramsHelp) {
   }
   for (const char* other : {kReleaseNotesFile, kStartupHelpFile, kUsingHelpFile})
     EXPECT_TRUE(QFile::exists(QString(ORV_BIN_DIR) + "/" + other)) << other;
+}
+
+// A topic quotes the messages its command shows, word for word.
+TEST(HelpFilesTest, TopicsQuoteTheirCommandsMessages) {
+  test::EnsureApplication();
+  QFile file(QString(ORV_BIN_DIR) + "/ORV.HLP");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  const std::pair<int, std::string> cases[] = {
+      {cmd::kSearch, NoFolderOpenText()},
+      {cmd::kPrint, EmptyFolderText()},
+      {cmd::kPrint, "?Can't Print."},
+  };
+  for (const auto& [command, message] : cases) {
+    std::optional<int> topic = HelpContextNumber(command);
+    ASSERT_TRUE(topic.has_value()) << command;
+    qsizetype start = html.indexOf(QString("name=\"topic-%1\"").arg(*topic));
+    ASSERT_GE(start, 0) << *topic;
+    QTextDocument doc;
+    doc.setHtml(html.mid(start, html.indexOf("<hr>", start) - start));
+    EXPECT_TRUE(doc.toPlainText().simplified().contains(QString::fromStdString(message)))
+        << "topic " << *topic << " lacks " << message;
+  }
 }
 
 // Help asked for from a modal dialog can be read while the dialog stays

@@ -59,15 +59,19 @@ TEST(DecodeEntryTest, TextsEndAtTheirNulWhateverFollows) {
     putw(1, entry + kIdOffset);
     const std::string to(std::min(length, kToWidth), 'T');
     const std::string subject(length, 'S');
+    const std::string name(std::min(length, kNameWidth), 'N');
     std::memcpy(entry + kToOffset, to.data(), to.size());
     if (to.size() < kToWidth) entry[kToOffset + to.size()] = 0;
     std::memcpy(entry + kSubjectOffset, subject.data(), subject.size());
     if (length < kSubjectWidth) entry[kSubjectOffset + length] = 0;
+    std::memcpy(entry + kNameOffset, name.data(), name.size());
+    if (name.size() < kNameWidth) entry[kNameOffset + name.size()] = 0;
     DOC doc;
     DecodeEntry(entry, &doc);
     // An empty field reads as blanks.
     EXPECT_EQ(doc.zsTo, to.empty() ? std::string(kToWidth, ' ') : to) << length;
     EXPECT_EQ(doc.zsSubject, subject.empty() ? std::string(kSubjectWidth, ' ') : subject) << length;
+    EXPECT_EQ(doc.cOldFileName, name.empty() ? std::string(kNameWidth, ' ') : name) << length;
     EXPECT_EQ(doc.zsFrom.size(), kFromWidth);  // 0xFF all through: no NUL, the whole field
   }
 }

@@ -29,6 +29,20 @@ TEST(OrvtoolFolderTest, NewAddsTheExtensionAndNeverOverwrites) {
   EXPECT_EQ(r.err, "?Open Failed, File already exits - LETTERS.ORV\n");
 }
 
+// A name with no file name in it is refused as New Folder refuses it,
+// rather than making a hidden ".ORV".
+TEST(OrvtoolFolderTest, NewRefusesANameOfNothing) {
+  TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ".ORV"}, {"sub/", "sub/.ORV"}, {".ORV", ".ORV"}};
+  for (const auto& [typed, formed] : cases) {
+    auto r = RunOrvtool({"new", typed}, dir.path());
+    EXPECT_EQ(r.status, 1) << typed;
+    EXPECT_EQ(r.err, "?Open Failed for file - " + formed + "\n");
+    EXPECT_FALSE(FileExists(dir.path(formed))) << typed;
+  }
+}
+
 TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
   TempDir dir;
   ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
