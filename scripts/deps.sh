@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core poppler-utils
   xvfb xauth
   clang libclang-rt-14-dev
+  libssl-dev
+  dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
   "$@"
 )
 

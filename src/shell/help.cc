@@ -3,11 +3,32 @@
 
 #include "foundation/ids.h"
 
+#include <unistd.h>
+
 namespace orv {
+
+namespace {
+bool HoldsHelp(const std::string& dir) { return ::access((dir + kHelpFile).c_str(), R_OK) == 0; }
+}  // namespace
+
+std::string HelpDirectory(const std::string& program_dir) {
+  if (program_dir.empty()) return program_dir;
+  std::string dir = program_dir.back() == '/' ? program_dir : program_dir + '/';
+  if (HoldsHelp(dir)) return dir;
+  // The prefix: the program's directory without its last component.
+  std::size_t end = dir.find_last_not_of('/');
+  std::size_t slash = end == std::string::npos ? std::string::npos : dir.rfind('/', end);
+  if (slash != std::string::npos) {
+    std::string installed = dir.substr(0, slash + 1) + "share/orvane/";
+    if (HoldsHelp(installed)) return installed;
+  }
+  return dir;
+}
 
 void MakeHelpPathName(const std::string& program_path, HelpState* help) {
   std::size_t slash = program_path.rfind('/');
   std::string dir = slash == std::string::npos ? program_path : program_path.substr(0, slash + 1);
+  if (slash != std::string::npos) dir = HelpDirectory(dir);
   help->zsHelpFileName = dir + kHelpFile;
   help->zsHelpReleaseNotes = dir + kReleaseNotesFile;
 }

@@ -2,8 +2,9 @@
 // them.
 //
 // The help files hold HTML; a topic number N is the anchor "topic-N". The
-// program's help and its release notes lie beside the program file; the
-// other files are named bare and found there too.
+// program's help and its release notes lie in the help directory (beside
+// the program in the build tree, share/orvane/ when installed); the other
+// files are named bare and found there too.
 #pragma once
 
 #include <optional>
@@ -34,8 +35,15 @@ struct HelpState {
   std::string zsHelpReleaseNotes;  // ORVNOTES.HLP beside the program
 };
 
-// MakeHelpPathName: the directory of `program_path` (up to and including
-// its last '/'; the whole text when it has none) followed by the two names.
+// Where the help files of a program in `program_dir` lie: beside it when
+// ORV.HLP is there (the build tree), else in ../share/orvane/ when ORV.HLP
+// is there (an installation), else beside it. Ends in '/' unless
+// `program_dir` is empty.
+std::string HelpDirectory(const std::string& program_dir);
+
+// MakeHelpPathName: the help directory of the program's directory (of
+// `program_path` up to its last '/'; the whole text when it has none)
+// followed by the two names.
 void MakeHelpPathName(const std::string& program_path, HelpState* help);
 
 // Opens `file` at its index and records it as the file to close at the end.

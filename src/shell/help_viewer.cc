@@ -13,7 +13,10 @@
 namespace orv::ui {
 
 HelpViewer::HelpViewer(QString program_dir) : program_dir_(std::move(program_dir)) {
-  if (program_dir_.isEmpty()) program_dir_ = QCoreApplication::applicationDirPath();
+  if (program_dir_.isEmpty())
+    program_dir_ = QFile::decodeName(
+        HelpDirectory(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+            .c_str());
 }
 
 HelpViewer::~HelpViewer() = default;

@@ -1,0 +1,84 @@
+// The installed tree (made by the install_tree_setup test): the installed
+// orvtool finds its helper programs, the installed program its help files,
+// and the desktop's MIME database names a folder file by its content and
+// by its name.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QMimeDatabase>
+#include <QProcess>
+#include <string>
+
+#include "shell/help.h"
+#include "support/temp_files.h"
+
+namespace orv::test {
+namespace {
+
+const std::string kTree = ORV_INSTALL_TREE;
+
+struct ToolResult {
+  int status;
+  std::string out, err;
+};
+
+ToolResult InstalledOrvtool(const QStringList& args) {
+  QProcess p;
+  p.start(QString::fromStdString(kTree + "/bin/orvtool"), args);
+  p.waitForFinished(60000);
+  return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+          p.readAllStandardError().toStdString()};
+}
+
+TEST(InstalledTreeTest, OrvtoolAddsThroughItsInstalledHelper) {
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path("LETTERS.ORV"));
+  ASSERT_EQ(InstalledOrvtool({"new", folder}).status, 0);
+  const std::string letter = dir.Write("RENT.TXT", "Rent for March\n");
+  ToolResult add =
+      InstalledOrvtool({"add", folder, QString::fromStdString(letter), "--date", "3/15/26"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "added 1\n");
+  EXPECT_NE(InstalledOrvtool({"list", folder}).out.find("RENT    TXT"), std::string::npos);
+}
+
+TEST(InstalledTreeTest, HelpFilesInShareWhenInstalledBesideTheProgramInTheBuildTree) {
+  EXPECT_EQ(HelpDirectory(kTree + "/bin"), kTree + "/share/orvane/");
+  EXPECT_EQ(HelpDirectory(ORV_BIN_DIR), std::string(ORV_BIN_DIR) + "/");
+  HelpState help;
+  MakeHelpPathName(kTree + "/bin/orv", &help);
+  EXPECT_EQ(help.zsHelpFileName, kTree + "/share/orvane/ORV.HLP");
+  EXPECT_TRUE(FileExists(help.zsHelpReleaseNotes)) << help.zsHelpReleaseNotes;
+}
+
+TEST(FolderMimeTypeTest, NamedByContentAndByName) {
+  TempDir dir;
+  // The database of the installed tree, in front of the system's.
+  setenv("XDG_DATA_HOME", dir.path("data-home").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (kTree + "/share:/usr/share").c_str(), 1);
+  ASSERT_EQ(InstalledOrvtool({"new", QString::fromStdString(dir.path("LETTERS.ORV"))}).status, 0);
+  const std::string folder = ReadFile(dir.path("LETTERS.ORV"));
+  dir.Write("letters", folder);
+  dir.Write("letter", "Dear Bob,\nthe rent for March.\n");
+  struct Case {
+    const char* name;
+    QMimeDatabase::MatchMode mode;
+    bool folder;
+  } cases[] = {
+      {"LETTERS.ORV", QMimeDatabase::MatchDefault, true},
+      {"letters", QMimeDatabase::MatchContent, true},
+      {"letter", QMimeDatabase::MatchContent, false},
+      {"Notes.orv", QMimeDatabase::MatchExtension, true},  // need not exist
+      {"NOTES.ORV", QMimeDatabase::MatchExtension, true},
+      {"NOTES.TXT", QMimeDatabase::MatchExtension, false},
+  };
+  QMimeDatabase db;
+  for (const Case& c : cases) {
+    QString type = db.mimeTypeForFile(QString::fromStdString(dir.path(c.name)), c.mode).name();
+    EXPECT_EQ(type == "application/x-orvane-folder", c.folder)
+        << c.name << ": " << type.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace orv::test
