@@ -1,28 +1,23 @@
 #include "shell/help.h"
-#include "store/paths.h"
-
-#include "foundation/ids.h"
 
 #include <unistd.h>
+
+#include "foundation/ids.h"
+#include "store/paths.h"
 
 namespace orv {
 
 namespace {
-bool HoldsHelp(const std::string& dir) { return ::access((dir + kHelpFile).c_str(), R_OK) == 0; }
+bool HoldsHelp(const std::string& dir) {
+  return ::access(JoinPath(dir, kHelpFile).c_str(), R_OK) == 0;
+}
 }  // namespace
 
 std::string HelpDirectory(const std::string& program_dir) {
   if (program_dir.empty()) return program_dir;
-  std::string dir = program_dir.back() == '/' ? program_dir : program_dir + '/';
-  if (HoldsHelp(dir)) return dir;
-  // The prefix: the program's directory without its last component.
-  std::size_t end = dir.find_last_not_of('/');
-  std::size_t slash = end == std::string::npos ? std::string::npos : dir.rfind('/', end);
-  if (slash != std::string::npos) {
-    std::string installed = dir.substr(0, slash + 1) + "share/orvane/";
-    if (HoldsHelp(installed)) return installed;
-  }
-  return dir;
+  std::string installed = JoinPath(program_dir, "../share/orvane/");
+  if (!HoldsHelp(program_dir) && HoldsHelp(installed)) return installed;
+  return JoinPath(program_dir, "");
 }
 
 void MakeHelpPathName(const std::string& program_path, HelpState* help) {

@@ -36,9 +36,9 @@ struct HelpState {
 };
 
 // Where the help files of a program in `program_dir` lie: beside it when
-// ORV.HLP is there (the build tree), else in ../share/orvane/ when ORV.HLP
-// is there (an installation), else beside it. Ends in '/' unless
-// `program_dir` is empty.
+// ORV.HLP is there (the build tree), else in `program_dir`/../share/orvane/
+// when ORV.HLP is there (an installation), else beside it. Ends in '/'
+// unless `program_dir` is empty.
 std::string HelpDirectory(const std::string& program_dir);
 
 // MakeHelpPathName: the help directory of the program's directory (of

@@ -43,11 +43,11 @@ TEST(InstalledTreeTest, OrvtoolAddsThroughItsInstalledHelper) {
 }
 
 TEST(InstalledTreeTest, HelpFilesInShareWhenInstalledBesideTheProgramInTheBuildTree) {
-  EXPECT_EQ(HelpDirectory(kTree + "/bin"), kTree + "/share/orvane/");
+  EXPECT_EQ(HelpDirectory(kTree + "/bin"), kTree + "/bin/../share/orvane/");
   EXPECT_EQ(HelpDirectory(ORV_BIN_DIR), std::string(ORV_BIN_DIR) + "/");
   HelpState help;
   MakeHelpPathName(kTree + "/bin/orv", &help);
-  EXPECT_EQ(help.zsHelpFileName, kTree + "/share/orvane/ORV.HLP");
+  EXPECT_EQ(help.zsHelpFileName, kTree + "/bin/../share/orvane/ORV.HLP");
   EXPECT_TRUE(FileExists(help.zsHelpReleaseNotes)) << help.zsHelpReleaseNotes;
 }
 
