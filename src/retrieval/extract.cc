@@ -13,32 +13,7 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The blank-delimited word that begins at or after `from`; `from` is moved
-// past it. Empty when only blanks remain.
-std::string_view NextWord(std::string_view text, std::size_t* from) {
-  std::size_t begin = *from;
-  while (begin < text.size() && IsBlank(text[begin])) ++begin;
-  std::size_t end = begin;
-  while (end < text.size() && !IsBlank(text[end])) ++end;
-  *from = end;
-  return text.substr(begin, end - begin);
-}
-
 }  // namespace
-
-std::string DisplayName(std::string_view stored_name) {
-  std::size_t pos = 0;
-  std::string_view word = NextWord(stored_name, &pos);
-  std::string name;
-  if (word.size() > 8) {
-    name = std::string(stored_name.substr(0, 8)) + "." + std::string(word.substr(8, 3));
-  } else {
-    name = std::string(word) + "." + std::string(NextWord(stored_name, &pos));
-  }
-  for (char& c : name)
-    if (c == '/' || c == '\0') c = '_';
-  return name;
-}
 
 std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc) {
   return JoinPath(zsPathName, DisplayName(doc.cOldFileName));

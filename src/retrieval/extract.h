@@ -14,19 +14,10 @@
 #include <string_view>
 
 #include "foundation/ids.h"
+#include "retrieval/display_name.h"
 #include "store/doc.h"
 
 namespace orv {
-
-// The stored name (12 characters, base blank-padded to 8, then the
-// extension, no dot) in NAME.EXT form: the first blank-delimited word; when
-// it is longer than 8 characters the first 8 of the stored name, '.', and
-// at most 3 characters of the word from its ninth on; else the word, '.',
-// and the next word if there is one. "LETTER  TXT " -> "LETTER.TXT",
-// "LETTER01DOC " -> "LETTER01.DOC", "README      " -> "README.".
-// A '/' or NUL (only a damaged folder holds them) becomes '_', so the name
-// is always a single path component.
-std::string DisplayName(std::string_view stored_name);
 
 // The name offered in the Extract dialog: zsPathName, '/', and the
 // document's display name. No '/' is added when zsPathName is empty (the

@@ -42,8 +42,7 @@ PendingDocument Pending(const std::string& path, const ParsedArgs& a) {
 // reported and the others go in.
 int Add(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete"});
-  if (!a.error.empty() || a.positional.size() < 2)
-    return Fail(std::string("usage: orvtool ") + kAddUsage);
+  if (!a.error.empty() || a.positional.size() < 2) return UsageError(kAddUsage, a.error);
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());

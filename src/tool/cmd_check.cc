@@ -14,10 +14,12 @@
 namespace orv::tool {
 namespace {
 
+constexpr char kUsage[] = "check FOLDER";
+
 int RunCheck(const std::vector<std::string>& args) {
   ParsedArgs parsed = ParseArgs(args, {}, {});
   if (!parsed.error.empty() || parsed.positional.size() != 1)
-    return Fail("usage: orvtool check FOLDER");
+    return UsageError(kUsage, parsed.error);
   std::vector<CheckFinding> findings;
   Status s = CheckFolder(parsed.positional[0], &findings);
   if (!s.ok()) return Fail(s.message());
@@ -28,7 +30,7 @@ int RunCheck(const std::vector<std::string>& args) {
   return findings.empty() && std::cout ? 0 : 1;
 }
 
-const OrvtoolCommand kCheck({"check", "check FOLDER", RunCheck});
+const OrvtoolCommand kCheck({"check", kUsage, RunCheck});
 
 }  // namespace
 }  // namespace orv::tool

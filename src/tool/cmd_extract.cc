@@ -36,8 +36,7 @@ Status ExternalSource(const Folder& folder, const DOC& doc, const ParsedArgs& a,
 
 int Extract(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"volume"}, {});
-  if (!a.error.empty() || a.positional.size() != 3)
-    return Fail(std::string("usage: orvtool ") + kExtractUsage);
+  if (!a.error.empty() || a.positional.size() != 3) return UsageError(kExtractUsage, a.error);
   const std::string& output = a.positional[2];
   long id = 0;
   if (!ParseNumber(a.positional[1], 1, kMaxDocumentId, &id))

@@ -11,6 +11,7 @@
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"
+#include "tool/json_line.h"
 
 namespace orv::tool {
 
@@ -19,7 +20,7 @@ namespace {
 // The name is taken as New Folder takes it, with the default extension.
 int New(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {});
-  if (!a.error.empty() || a.positional.size() != 1) return Fail("usage: orvtool new FOLDER");
+  if (!a.error.empty() || a.positional.size() != 1) return UsageError("new FOLDER", a.error);
   std::string path;
   Status s = NewFolderPath(a.positional[0], ".ORV", &path);
   std::unique_ptr<Folder> folder;
@@ -76,23 +77,53 @@ class ListingOutput {
   bool started_ = false;
 };
 
-int List(const std::vector<std::string>& args) {
-  ParsedArgs a = ParseArgs(args, {"settings"}, {});
-  if (!a.error.empty() || a.positional.size() != 1)
-    return Fail("usage: orvtool list FOLDER [--settings N]");
-  std::uint16_t word = settings::kAll;
-  if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
-  ListingOutput out(word);
-  Status s = Folder::Scan(a.positional[0], [&out](std::span<const DOC> block) { out.Add(block); });
+constexpr char kListUsage[] = "list FOLDER [--settings N] [--json]";
+
+// --json: one object per document, every field decoded.
+class JsonOutput {
+ public:
+  void Add(std::span<const DOC> block) {
+    for (const DOC& doc : block) text_ += DocumentJson(doc);
+    if (text_.size() >= (1 << 17)) Flush();
+  }
+  void Flush() {
+    std::fwrite(text_.data(), 1, text_.size(), stdout);
+    text_.clear();
+  }
+  bool Finish() {
+    Flush();
+    return std::fflush(stdout) == 0;
+  }
+
+ private:
+  std::string text_;
+};
+
+template <typename Output>
+int ListInto(const std::string& path, Output& out) {
+  Status s = Folder::Scan(path, [&out](std::span<const DOC> block) { out.Add(block); });
   if (!s.ok()) {
     out.Flush();  // the lines of the blocks before the damage
     return Fail(s.message());
   }
-  return out.Finish() ? 0 : Fail("?Write failed: " + ErrnoText(errno));
+  return out.Finish() ? kExitDone : Fail("?Write failed: " + ErrnoText(errno));
+}
+
+int List(const std::vector<std::string>& args) {
+  ParsedArgs a = ParseArgs(args, {"settings"}, {"json"});
+  if (!a.error.empty() || a.positional.size() != 1) return UsageError(kListUsage, a.error);
+  std::uint16_t word = settings::kAll;
+  if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
+  if (a.has("json")) {
+    JsonOutput out;
+    return ListInto(a.positional[0], out);
+  }
+  ListingOutput out(word);
+  return ListInto(a.positional[0], out);
 }
 
 OrvtoolCommand new_command({"new", "new FOLDER", New});
-OrvtoolCommand list_command({"list", "list FOLDER [--settings N]", List});
+OrvtoolCommand list_command({"list", kListUsage, List});
 
 }  // namespace
 

@@ -2,26 +2,39 @@
 //
 // Prints the document's kind and its To, From and Subject as read, one
 // "name=value" line each; the values are the file's bytes with their
-// trailing blanks.
+// trailing blanks. With --json, one object with the values decoded.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "intake/document_info.h"
+#include "retrieval/export_names.h"
 #include "tool/args.h"
 #include "tool/commands.h"
+#include "tool/json_line.h"
 
 namespace orv::tool {
 namespace {
 
+constexpr char kUsage[] = "info FILE [--json]";
+
 int RunInfo(const std::vector<std::string>& args) {
-  ParsedArgs parsed = ParseArgs(args, {}, {});
-  if (!parsed.error.empty()) return Fail(parsed.error);
-  if (parsed.positional.size() != 1) return Fail("usage: orvtool info FILE");
+  ParsedArgs parsed = ParseArgs(args, {}, {"json"});
+  if (!parsed.error.empty() || parsed.positional.size() != 1)
+    return UsageError(kUsage, parsed.error);
   const std::string& path = parsed.positional[0];
 
   DocumentInfo info = GetDocumentInfo(path);
   if (!info.opened) return Fail("?Open failed for - " + path);
+  if (parsed.has("json")) {
+    std::cout << JsonLine()
+                     .Text("kind", DocumentKindName(info.kind))
+                     .Text("to", FieldText(info.to))
+                     .Text("from", FieldText(info.from))
+                     .Text("subject", FieldText(info.subject))
+                     .line();
+    return std::cout.flush() ? kExitDone : kExitFailed;
+  }
   std::cout << "kind=" << DocumentKindName(info.kind) << '\n'
             << "to=" << info.to << '\n'
             << "from=" << info.from << '\n'
@@ -29,7 +42,7 @@ int RunInfo(const std::vector<std::string>& args) {
   return std::cout.flush() ? 0 : 1;
 }
 
-const OrvtoolCommand kInfo({"info", "info FILE", RunInfo});
+const OrvtoolCommand kInfo({"info", kUsage, RunInfo});
 
 }  // namespace
 }  // namespace orv::tool

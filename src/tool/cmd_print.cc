@@ -33,9 +33,8 @@ std::unique_ptr<QGuiApplication> StartGui() {
 
 int RunPrint(const std::vector<std::string>& args) {
   ParsedArgs parsed = ParseArgs(args, {"pdf", "settings"}, {});
-  if (!parsed.error.empty()) return Fail("orvtool print: " + parsed.error);
-  if (parsed.positional.size() != 1 || !parsed.values.count("pdf"))
-    return Fail(std::string("usage: orvtool ") + kPrintUsage);
+  if (!parsed.error.empty() || parsed.positional.size() != 1 || !parsed.values.count("pdf"))
+    return UsageError(kPrintUsage, parsed.error);
   std::uint16_t settings = settings::kAll;
   if (!ParseSettingsOption(parsed, &settings))
     return Fail("orvtool print: --settings takes a number from 0 to 65535");

@@ -17,8 +17,7 @@ constexpr long kMaxWidth = 32767;
 
 int ViewCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"width"}, {});
-  if (!a.error.empty() || a.positional.size() != 2)
-    return Fail(std::string("usage: orvtool ") + kUsage);
+  if (!a.error.empty() || a.positional.size() != 2) return UsageError(kUsage, a.error);
   long id = 0;
   if (!ParseNumber(a.positional[1], 1, 65535, &id))
     return Fail("?Document ID must be a number from 1 to 65535");

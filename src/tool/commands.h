@@ -2,14 +2,21 @@
 // itself with a static OrvtoolCommand, so adding one touches no other file.
 //
 // A command prints its results on standard output and the same texts the
-// dialogs show on standard error; it returns the exit status (0, or 1 on
-// failure).
+// dialogs show on standard error; it returns the exit status below.
+//
+// `orvtool COMMAND --help` and `orvtool help COMMAND` print the command's
+// usage without running it (main.cc).
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace orv::tool {
+
+// The exit statuses of every orvtool command (orvtool.1 documents them).
+constexpr int kExitDone = 0;     // done; for check and verify: nothing found
+constexpr int kExitFailed = 1;   // failed, or found damage or a difference
+constexpr int kExitMisused = 2;  // unknown command or option, missing or extra arguments
 
 using CommandFn = int (*)(const std::vector<std::string>& args);
 
@@ -26,7 +33,11 @@ struct OrvtoolCommand {
 
 const std::vector<CommandInfo>& Commands();
 
-// Prints text and a newline on standard error; returns 1.
+// Prints text and a newline on standard error; returns kExitFailed.
 int Fail(const std::string& text);
+
+// A command misused: prints `error` (when there is one) and "usage: orvtool
+// <usage>" on standard error; returns kExitMisused.
+int UsageError(const std::string& usage, const std::string& error = {});
 
 }  // namespace orv::tool

@@ -1,10 +1,12 @@
 // orvtool: works on folders without a window.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "foundation/version.h"
 #include "tool/commands.h"
 
 namespace orv::tool {
@@ -22,17 +24,59 @@ const std::vector<CommandInfo>& Commands() { return Registry(); }
 
 int Fail(const std::string& text) {
   std::cerr << text << '\n';
-  return 1;
+  return kExitFailed;
+}
+
+int UsageError(const std::string& usage, const std::string& error) {
+  if (!error.empty()) std::cerr << "orvtool: " << error << '\n';
+  std::cerr << "usage: orvtool " << usage << '\n';
+  return kExitMisused;
 }
 
 }  // namespace orv::tool
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage:\n";
-  for (const auto& c : orv::tool::Commands()) std::cerr << "  orvtool " << c.usage << '\n';
-  return 1;
+using orv::tool::CommandInfo;
+
+const CommandInfo* FindCommand(const std::string& name) {
+  for (const CommandInfo& c : orv::tool::Commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+// The usage and every command's, in alphabetical order.
+void PrintCommandList(std::ostream& out) {
+  std::vector<CommandInfo> commands = orv::tool::Commands();
+  std::sort(commands.begin(), commands.end(), [](const CommandInfo& a, const CommandInfo& b) {
+    return std::string(a.name) < b.name;
+  });
+  std::string text =
+      "usage: orvtool COMMAND [ARGUMENT...]\n"
+      "       orvtool help COMMAND | orvtool COMMAND --help | orvtool --version\n"
+      "commands:\n";
+  for (const CommandInfo& c : commands) text += std::string("  orvtool ") + c.usage + '\n';
+  out << text << std::flush;
+}
+
+int PrintUsage(const CommandInfo& c) {
+  std::cout << "usage: orvtool " << c.usage << '\n' << std::flush;
+  return std::cout ? orv::tool::kExitDone : orv::tool::kExitFailed;
+}
+
+int Misused(const std::string& error) {
+  std::cerr << "orvtool: " << error << '\n';
+  PrintCommandList(std::cerr);
+  return orv::tool::kExitMisused;
+}
+
+// Whether `--help` is among a command's options (before any "--").
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == "--help") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,11 +85,28 @@ int main(int argc, char** argv) {
   // A file size limit then fails the write (EFBIG), which is reported,
   // instead of killing the program in the middle of an addition.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc < 2) return Usage();
-  std::string name = argv[1];
-  std::vector<std::string> args(argv + 2, argv + argc);
-  for (const auto& c : orv::tool::Commands())
-    if (name == c.name) return c.run(args);
-  std::cerr << "orvtool: unknown command '" << name << "'\n";
-  return Usage();
+  const std::string name = argc < 2 ? "--help" : argv[1];
+  std::vector<std::string> args(argv + std::min(argc, 2), argv + argc);
+  if (name == "--help" || name == "-h" || (name == "help" && args.empty())) {
+    PrintCommandList(std::cout);
+    return std::cout ? orv::tool::kExitDone : orv::tool::kExitFailed;
+  }
+  if (name == "--version") {
+    std::cout << "orvtool (Orvane) " << orv::kVersionNumberMajor << '.' << orv::kVersionNumberMinor
+              << '\n'
+              << std::flush;
+    return std::cout ? orv::tool::kExitDone : orv::tool::kExitFailed;
+  }
+  if (name == "help") {
+    const CommandInfo* c = args.size() == 1 ? FindCommand(args[0]) : nullptr;
+    if (!c)
+      return Misused(args.size() == 1 ? "unknown command '" + args[0] + "'"
+                                      : "help takes one command");
+    return PrintUsage(*c);
+  }
+  const CommandInfo* c = FindCommand(name);
+  if (!c)
+    return Misused((name.starts_with("-") ? "unknown option '" : "unknown command '") + name + "'");
+  if (AsksForHelp(args)) return PrintUsage(*c);
+  return c->run(args);
 }

@@ -37,7 +37,20 @@ int RelayPrint(const std::vector<std::string>& args) {
   return Relay("orvtool-print", "print", args, "?Can't Print.");
 }
 
+int RelayExport(const std::vector<std::string>& args) {
+  return Relay("orvtool-volumes", "export", args, "?Export Failed.");
+}
+int RelayDigest(const std::vector<std::string>& args) {
+  return Relay("orvtool-volumes", "digest", args, "?The digest could not be taken.");
+}
+int RelayVerify(const std::vector<std::string>& args) {
+  return Relay("orvtool-volumes", "verify", args, "?The folder could not be verified.");
+}
+
 OrvtoolCommand add({"add", kAddUsage, RelayAdd});
+OrvtoolCommand export_folder({"export", kExportUsage, RelayExport});
+OrvtoolCommand digest({"digest", kDigestUsage, RelayDigest});
+OrvtoolCommand verify({"verify", kVerifyUsage, RelayVerify});
 OrvtoolCommand extract({"extract", kExtractUsage, RelayExtract});
 OrvtoolCommand print({"print", kPrintUsage, RelayPrint});
 

@@ -3,8 +3,10 @@
 // links no Qt library and starts in well under a millisecond; Qt Core
 // alone would add several to every listing and search.
 //
-//   orvtool-volumes   add, extract   volume labels and mounted volumes (Qt Core)
-//   orvtool-print     print          printing (Qt's GUI libraries)
+//   orvtool-volumes   add, extract,   volume labels and mounted volumes (Qt Core),
+//                     export, digest, SHA-256 (libcrypto)
+//                     verify
+//   orvtool-print     print           printing (Qt's GUI libraries)
 //
 // orvtool keeps a stand-in for each that replaces the process with the
 // sibling program, so the exit status and output are the command's own.
@@ -17,5 +19,8 @@ inline constexpr char kAddUsage[] =
     "[--delete]";
 inline constexpr char kExtractUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
 inline constexpr char kPrintUsage[] = "print FOLDER --pdf OUT.pdf [--settings N]";
+inline constexpr char kExportUsage[] = "export FOLDER DIR";
+inline constexpr char kDigestUsage[] = "digest FOLDER";
+inline constexpr char kVerifyUsage[] = "verify FOLDER N DIGEST";
 
 }  // namespace orv::tool

@@ -1,0 +1,153 @@
+#include "retrieval/export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "retrieval/display_name.h"
+#include "retrieval/export_names.h"
+#include "retrieval/extract_copy.h"
+#include "retrieval/extract_volume.h"
+#include "store/file_io.h"
+#include "store/folder.h"
+#include "store/folder_format.h"
+#include "store/paths.h"
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+std::string ExportFailed(const std::string& what) { return "?Export Failed: " + what; }
+
+// The SHA-256 of the file as it now is on disk: what the manifest vouches
+// for is what was written.
+Status HashFile(const std::string& path, std::string* hex) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::IOError(ExportFailed(path + " (" + ErrnoText(errno) + ")"));
+  Sha256 hash;
+  std::vector<std::uint8_t> buffer(1 << 20);
+  Status s;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) s = Status::IOError(ExportFailed(path + " (" + ErrnoText(errno) + ")"));
+    if (n <= 0) break;
+    hash.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  if (s.ok()) *hex = HexText(hash.Finish());
+  return s;
+}
+
+// Where an external document's file is on its mounted volume; false when
+// the volume is not mounted or the record leads nowhere.
+bool ExternalSource(const Folder& folder, const DOC& doc, const FolderExport::VolumeFinder& volumes,
+                    std::string* source) {
+  std::string record;
+  if (!ReadVolumeRecord(folder, doc, &record).ok()) return false;
+  std::optional<std::string> root = volumes(RecordLabel(record));
+  return root && ExternalSourcePath(*root, record, doc, source).ok();
+}
+
+}  // namespace
+
+FolderExport::FolderExport(const Folder& folder, std::string dir, VolumeFinder volumes)
+    : folder_(folder), dir_(std::move(dir)), volumes_(std::move(volumes)) {
+  if (!volumes_) volumes_ = MountedVolumeRoot;
+  for (const DOC& doc : folder_.docs()) names_.push_back(ExportFileName(doc));
+}
+
+Status FolderExport::Start(const Folder& folder, const std::string& dir,
+                           std::unique_ptr<FolderExport>* out, VolumeFinder volumes) {
+  out->reset();
+  std::unique_ptr<FolderExport> e(new FolderExport(folder, dir, std::move(volumes)));
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT || ::mkdir(dir.c_str(), 0777) != 0)
+      return Status::IOError(ExportFailed(dir + " (" + ErrnoText(errno) + ")"));
+  } else if (!S_ISDIR(st.st_mode)) {
+    return Status::InvalidArgument(ExportFailed(dir + " is not a directory"));
+  } else {
+    std::vector<std::string> names = e->names_;
+    names.push_back(kManifestName);
+    for (const std::string& name : names) {
+      std::string path = JoinPath(dir, name);
+      if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)
+        return Status::AlreadyExists("?Export refused: " + dir + " already holds " + name +
+                                     "; nothing was written");
+    }
+  }
+  *out = std::move(e);
+  return Status::Ok();
+}
+
+Status FolderExport::WriteDocument(const DOC& doc, Row* row) {
+  const std::string path = JoinPath(dir_, names_[done()]);
+  const bool external = doc.wDocStatus & kStatusExternal;
+  std::string source;
+  if (external && !ExternalSource(folder_, doc, volumes_, &source)) {
+    *row = {"", "missing", ""};
+    return Status::Ok();
+  }
+  std::unique_ptr<OutputFile> file;
+  Status s = OutputFile::Create(path, &file);
+  if (s.ok())
+    s = external ? WriteExternalDocument(source, file.get())
+                 : WriteStoredDocument(folder_, doc, file.get());
+  if (external && s.code() == Status::Code::kNotFound) {  // the file is not on the volume
+    *row = {"", "missing", ""};
+    return Status::Ok();
+  }
+  if (!s.ok()) return s;
+  *row = {names_[done()], external ? "external" : "stored", ""};
+  s = HashFile(path, &row->sha256);
+  if (!s.ok()) ::unlink(path.c_str());
+  return s;
+}
+
+Status FolderExport::ExportNext() {
+  if (finished()) return Status::Ok();
+  const DOC& doc = folder_.docs()[done()];
+  DigestChain next = chain_;
+  Status s = next.Add(folder_, doc);
+  Row row;
+  if (s.ok()) s = WriteDocument(doc, &row);
+  if (!s.ok()) return s;
+  chain_ = next;
+  if (row.kind == "missing") ++missing_;
+  rows_.push_back(std::move(row));
+  return Status::Ok();
+}
+
+Status FolderExport::Finish() {
+  std::string csv = "ID,File,Stored name,Size,Date,To,From,Subject,Kind,SHA-256\r\n";
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const DOC& doc = folder_.docs()[i];
+    const Row& row = rows_[i];
+    const std::string fields[] = {std::to_string(doc.iUDI),
+                                  row.file,
+                                  DisplayText(DisplayName(doc.cOldFileName)),
+                                  std::to_string(doc.ulByteCount),
+                                  IsoDate(doc).value_or(""),
+                                  FieldText(doc.zsTo),
+                                  FieldText(doc.zsFrom),
+                                  FieldText(doc.zsSubject),
+                                  row.kind,
+                                  row.sha256};
+    for (const std::string& f : fields) csv += CsvField(f) + (&f == &fields[9] ? "\r\n" : ",");
+  }
+  csv += "digest," + std::to_string(chain_.count()) + ",,,,,,,," + HexText(chain_.value()) + "\r\n";
+
+  std::unique_ptr<OutputFile> file;
+  Status s = OutputFile::Create(JoinPath(dir_, kManifestName), &file);
+  if (s.ok())
+    s = file->Append(ConstBytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()));
+  if (s.ok()) s = file->Commit();
+  return s;
+}
+
+}  // namespace orv
