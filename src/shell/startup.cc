@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 
+#include "shell/command_line.h"
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
@@ -40,8 +42,26 @@ std::string CommandLineText(int argc, char** argv) {
 }
 
 int RunOrv(int argc, char** argv) {
-  QApplication app(argc, argv);  // takes its own options out of argv
+  // Help, the version and a misused command line need no display.
+  OrvArguments arguments = ParseOrvArguments(argc, argv);
+  switch (arguments.action) {
+    case OrvArguments::Action::kHelp:
+      std::fputs(OrvHelp().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case OrvArguments::Action::kVersion:
+      std::fputs(OrvVersion().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case OrvArguments::Action::kMisused:
+      std::fprintf(stderr, "orv: %s\n%s", arguments.error.c_str(), OrvUsage().c_str());
+      return 2;
+    case OrvArguments::Action::kRun:
+      break;
+  }
+  // Qt sees the arguments before "--" and takes its own options out of them.
+  int qt_argc = arguments.qt_argc;
+  QApplication app(qt_argc, argv);
   QApplication::setApplicationName("Orvane");
+  QGuiApplication::setDesktopFileName("org.orvane.Orvane");
   QApplication::setQuitOnLastWindowClosed(false);
 
   SingleInstance instance;
@@ -51,7 +71,7 @@ int RunOrv(int argc, char** argv) {
   }
   HelpViewer help;
   StartupOptions options;
-  options.command_line = CommandLineText(argc, argv);
+  options.command_line = arguments.folder;
   options.help = &help;
   options.program_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   std::unique_ptr<MainWindow> window = StartUp(std::move(options));

@@ -68,6 +68,7 @@ TEST_F(OrvtoolPrintTest, RefusesAndWritesNothing) {
   struct Case {
     QStringList args;
     std::string err;
+    int status = 1;
   } cases[] = {
       {{"print", Q(folder_), "--pdf", Q(existing)},
        "?Open Failed, File already exits - " + existing},
@@ -77,13 +78,13 @@ TEST_F(OrvtoolPrintTest, RefusesAndWritesNothing) {
        "orvtool print: --settings takes a number from 0 to 65535"},
       {{"print", Q(folder_), "--pdf", Q(pdf), "--settings", "12x"},
        "orvtool print: --settings takes a number from 0 to 65535"},
-      {{"print", Q(folder_)}, "usage: orvtool print FOLDER --pdf OUT.pdf [--settings N]"},
+      {{"print", Q(folder_)}, "usage: orvtool print FOLDER --pdf OUT.pdf [--settings N]", 2},
       {{"print", Q(folder_), "--pdf", Q(dir_.path("no/such/dir.pdf"))}, "?Can't Print."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     ToolRun r = Orvtool(c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err + "\n");
   }

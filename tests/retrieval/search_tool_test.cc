@@ -67,9 +67,10 @@ TEST_F(SearchToolTest, Failures) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Settings must be a number from 0 to 65535\n");
   r = RunOrvtool({"search", dir_.path("F.ORV")});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // misused
   EXPECT_EQ(r.err,
-            "usage: orvtool search FOLDER TEXT [--index] [--text] [--case] [--settings N]\n");
+            "usage: orvtool search FOLDER TEXT [--index] [--text] [--case] [--settings N] "
+            "[--json]\n");
 }
 
 }  // namespace

@@ -49,17 +49,18 @@ TEST_F(OrvtoolViewTest, RefusesWhatItCannotShow) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
+    int status = 1;
   } cases[] = {
       {{"2"}, "?No document 2 in F.ORV\n"},
       {{"x"}, "?Document ID must be a number from 1 to 65535\n"},
       {{"0"}, "?Document ID must be a number from 1 to 65535\n"},
       {{"1", "--width", "0"}, "?Width must be a number from 1 to 32767\n"},
       {{"1", "--width", "12abc"}, "?Width must be a number from 1 to 32767\n"},
-      {{}, "usage: orvtool view FOLDER ID [--width N]\n"},
+      {{}, "usage: orvtool view FOLDER ID [--width N]\n", 2},
   };
   for (const Case& c : cases) {
     auto r = View(c.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }

@@ -1,0 +1,33 @@
+// orv's command line: `orv [--] [FOLDER]`, `orv --help`, `orv --version`.
+//
+// The folder's path is the whole text of the other arguments, joined by
+// single blanks, as it always was; "--" ends the options so that a folder
+// whose name starts with "-" can be named. Qt's own options (-platform
+// NAME, -display NAME, -style NAME, -reverse, ...) are left to Qt. Anything
+// else starting with "-" is refused with a short usage, before any window
+// or display is needed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+struct OrvArguments {
+  enum class Action { kRun, kHelp, kVersion, kMisused };
+  Action action = Action::kRun;
+  std::string folder;  // kRun: the folder's path, empty for none
+  std::string error;   // kMisused: what was wrong
+  int qt_argc = 1;     // the leading arguments (with the program's name) for Qt: those before "--"
+};
+
+// `argv` as main() receives it.
+OrvArguments ParseOrvArguments(int argc, const char* const* argv);
+
+// The usage (two lines), the --help text and the --version line, each
+// ending in a newline.
+std::string OrvUsage();
+std::string OrvHelp();
+std::string OrvVersion();
+
+}  // namespace orv
