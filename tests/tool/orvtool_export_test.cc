@@ -145,5 +145,19 @@ TEST_F(OrvtoolExportTest, VerifyTellsTheSameFirstDocumentsFromChangedOrMissingOn
   }
 }
 
+// The worked example of doc/folder_format.md, and the digest it gives there.
+TEST(OrvtoolDigestTest, TheWorkedExampleOfTheFormatDocument) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+  dir.Write("LETTER.TXT", "Dear Bob");
+  ASSERT_EQ(RunOrvtool({"add", "F.ORV", "LETTER.TXT", "--to", "Bob", "--from", "", "--subject", "",
+                        "--date", "3/15/92"},
+                       dir.path())
+                .status,
+            0);
+  EXPECT_EQ(RunOrvtool({"digest", "F.ORV"}, dir.path()).out,
+            "1 d3b40d404288f0fc9b4412e548af73c1841533bc1aa5136c1d467c1ecc7d7c21\n");
+}
+
 }  // namespace
 }  // namespace orv
