@@ -21,6 +21,7 @@ constexpr int kSettings = 2000;
 constexpr int kAdd = 3000;
 constexpr int kSearch = 4000;
 constexpr int kView = 5000;
+constexpr int kExportFolder = 6000;  // File, "Export Folder…"
 }  // namespace cmd
 
 // The accepting and the cancelling button of every dialog.

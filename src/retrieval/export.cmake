@@ -8,3 +8,6 @@ target_sources(orvcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/export.h ${CMAKE_CURRENT_LIST_DIR}/export.cc
 )
 target_link_libraries(orvcore PUBLIC OpenSSL::Crypto)
+target_sources(orvui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/export_dialog.h ${CMAKE_CURRENT_LIST_DIR}/export_dialog.cc
+)

@@ -17,6 +17,7 @@
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "print/print_command.h"
+#include "retrieval/export_dialog.h"
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
@@ -68,8 +69,8 @@ void MainWindow::CreateMenus() {
   for (const Item& item :
        {Item{cmd::kNewFolder, "&New Folder ..."}, Item{cmd::kOpenFolder, "&Open Folder..."},
         Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr}, Item{cmd::kPrint, "&Print"},
-        Item{cmd::kSettings, "&Settings ..."}, Item{0, nullptr}, Item{cmd::kExit, "E&xit"},
-        Item{cmd::kAbout, "A&bout ORV..."}}) {
+        Item{cmd::kExportFolder, "Export &Folder…"}, Item{cmd::kSettings, "&Settings ..."},
+        Item{0, nullptr}, Item{cmd::kExit, "E&xit"}, Item{cmd::kAbout, "A&bout ORV..."}}) {
     if (item.text)
       add(file, item);
     else
@@ -119,6 +120,9 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kPrint:
       onPrint();
+      break;
+    case cmd::kExportFolder:
+      ExportFolderCommand(this, state_.folder.get());
       break;
     case cmd::kExit:
       onExit();
