@@ -1,11 +1,18 @@
 // The folder loader and the checker on any file: opening either refuses
 // it with a message or loads a list whose every document lies inside the
-// file; the checker finds damage exactly when opening refuses.
+// file; the checker finds damage exactly when opening refuses. A folder
+// that opens also gives its digest, and names to export every document
+// under: each a single safe path component, no two alike for two IDs.
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "fuzz/fuzz_file.h"
+#include "retrieval/export_names.h"
+#include "retrieval/folder_digest.h"
 #include "store/check.h"
 #include "store/folder.h"
+#include "store/text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;
@@ -17,6 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::uint64_t end =
           std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
       if (doc.lpPointer < kHeaderSize || end > folder->file_size()) std::abort();
+    }
+    FolderDigest digest;
+    if (!DigestFolder(*folder, folder->docs().size(), &digest).ok()) std::abort();
+    if (digest.count != folder->docs().size()) std::abort();
+    std::set<std::string> names;
+    std::set<std::uint16_t> ids;
+    for (const DOC& doc : folder->docs()) {
+      std::string name = ExportFileName(doc);
+      if (name.empty() || name.size() > kMaxExportName || name[0] == '.' || !IsValidUtf8(name))
+        std::abort();
+      for (unsigned char c : name)
+        if (c < 0x20 || c == '/' || c == '\\') std::abort();
+      // Documents of one ID (only a damaged folder has them) are told apart by the export.
+      if (ids.insert(doc.iUDI).second && !names.insert(name).second) std::abort();
     }
     folder.reset();
   } else if (opened.message().empty()) {

@@ -31,7 +31,7 @@ echo "== the installed programs"
 QT_QPA_PLATFORM=offscreen timeout 60 /usr/bin/orv --version
 work=$(mktemp -d)
 trap 'purge; rm -rf "$work"' EXIT
-/usr/bin/orvtool new "$work/LETTERS"
+/usr/bin/orvtool new "$work/LETTERS.ORV"
 printf 'Dear Bob,\nthe rent for March.\n' > "$work/RENT.TXT"
 /usr/bin/orvtool add "$work/LETTERS.ORV" "$work/RENT.TXT" --date 3/15/26 | grep -qx 'added 1'
 /usr/bin/orvtool list "$work/LETTERS.ORV" | grep -q 'RENT    TXT'

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <vector>
 
 #include "retrieval/display_name.h"
@@ -20,6 +21,12 @@
 namespace orv {
 
 namespace {
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
 
 std::string ExportFailed(const std::string& what) { return "?Export Failed: " + what; }
 
@@ -58,7 +65,16 @@ bool ExternalSource(const Folder& folder, const DOC& doc, const FolderExport::Vo
 FolderExport::FolderExport(const Folder& folder, std::string dir, VolumeFinder volumes)
     : folder_(folder), dir_(std::move(dir)), volumes_(std::move(volumes)) {
   if (!volumes_) volumes_ = MountedVolumeRoot;
-  for (const DOC& doc : folder_.docs()) names_.push_back(ExportFileName(doc));
+  // Only a damaged folder gives two documents one ID, and so one name: the
+  // later one gets its position too, also where case does not count.
+  std::set<std::string> taken;
+  for (const DOC& doc : folder_.docs()) {
+    std::string name = ExportFileName(doc);
+    if (!taken.insert(AsciiLower(name)).second)
+      name.insert(name.rfind(')'), "-" + std::to_string(names_.size() + 1));
+    taken.insert(AsciiLower(name));
+    names_.push_back(name);
+  }
 }
 
 Status FolderExport::Start(const Folder& folder, const std::string& dir,
