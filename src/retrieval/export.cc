@@ -50,6 +50,17 @@ Status HashFile(const std::string& path, std::string* hex) {
   return s;
 }
 
+// Every file written on the file system that holds `dir`, on the disk.
+Status SyncFileSystem(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::IOError(ExportFailed(dir + " (" + ErrnoText(errno) + ")"));
+  int r = ::syncfs(fd);
+  int err = errno;
+  ::close(fd);
+  if (r != 0) return Status::IOError(ExportFailed(dir + " (" + ErrnoText(err) + ")"));
+  return Status::Ok();
+}
+
 // Where an external document's file is on its mounted volume; false when
 // the volume is not mounted or the record leads nowhere.
 bool ExternalSource(const Folder& folder, const DOC& doc, const FolderExport::VolumeFinder& volumes,
@@ -111,6 +122,7 @@ Status FolderExport::WriteDocument(const DOC& doc, Row* row) {
   }
   std::unique_ptr<OutputFile> file;
   Status s = OutputFile::Create(path, &file);
+  if (s.ok()) file->DeferSync();  // Finish makes them all durable at once
   if (s.ok())
     s = external ? WriteExternalDocument(source, file.get())
                  : WriteStoredDocument(folder_, doc, file.get());
@@ -158,8 +170,11 @@ Status FolderExport::Finish() {
   }
   csv += "digest," + std::to_string(chain_.count()) + ",,,,,,,," + HexText(chain_.value()) + "\r\n";
 
+  // The documents written are made durable, all at once, before the
+  // manifest that vouches for them.
+  Status s = SyncFileSystem(dir_);
   std::unique_ptr<OutputFile> file;
-  Status s = OutputFile::Create(JoinPath(dir_, kManifestName), &file);
+  if (s.ok()) s = OutputFile::Create(JoinPath(dir_, kManifestName), &file);
   if (s.ok())
     s = file->Append(ConstBytes(reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size()));
   if (s.ok()) s = file->Commit();

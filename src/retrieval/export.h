@@ -17,7 +17,8 @@
 //
 // Documents are exported one step at a time, in the order of the index,
 // so that a window can show progress and stop between two documents;
-// Finish then writes the manifest of those exported.
+// Finish then makes them durable (one syncfs for all) and writes the
+// manifest of those exported.
 #pragma once
 
 #include <cstddef>

@@ -85,11 +85,11 @@ Status OutputFile::Append(ConstBytes data) {
 
 Status OutputFile::Commit() {
   if (fd_ < 0) return Status::IOError("the file is closed");
-  if (::fsync(fd_) != 0) return Status::IOError(ErrnoText(errno));
+  if (!defer_sync_ && ::fsync(fd_) != 0) return Status::IOError(ErrnoText(errno));
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return Status::IOError(ErrnoText(errno));
-  Status s = SyncDirectory(DirectoryOf(path_));
+  Status s = defer_sync_ ? Status::Ok() : SyncDirectory(DirectoryOf(path_));
   if (s.ok()) removable_ = false;
   return s;
 }

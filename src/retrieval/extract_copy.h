@@ -39,6 +39,9 @@ class OutputFile {
   Status Append(ConstBytes data);
   // Makes the file durable and closes it; from then on it stays.
   Status Commit();
+  // Commit then only closes the file: the caller makes many files durable
+  // at once afterwards (an export, with one syncfs for thousands of files).
+  void DeferSync() { defer_sync_ = true; }
   // Closes the file and removes it, if it still is the file created here
   // and was not committed.
   void Remove();
@@ -49,6 +52,7 @@ class OutputFile {
   std::string path_;
   int fd_ = -1;
   bool removable_ = true;  // until committed or removed
+  bool defer_sync_ = false;
   std::uint64_t dev_ = 0;  // identity of the file created
   std::uint64_t ino_ = 0;
   std::uint64_t written_ = 0;  // bytes appended so far
