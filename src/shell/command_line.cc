@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <cstdio>
 #include <string_view>
 
 #include "foundation/version.h"
@@ -60,6 +61,23 @@ OrvArguments ParseOrvArguments(int argc, const char* const* argv) {
   }
   for (std::size_t i = 0; i < words.size(); ++i) out.folder += (i ? " " : "") + words[i];
   return out;
+}
+
+std::optional<int> AnswerWithoutWindow(const OrvArguments& arguments) {
+  switch (arguments.action) {
+    case OrvArguments::Action::kHelp:
+      std::fputs(OrvHelp().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case OrvArguments::Action::kVersion:
+      std::fputs(OrvVersion().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case OrvArguments::Action::kMisused:
+      std::fprintf(stderr, "orv: %s\n%s", arguments.error.c_str(), OrvUsage().c_str());
+      return 2;
+    case OrvArguments::Action::kRun:
+      break;
+  }
+  return std::nullopt;
 }
 
 std::string OrvUsage() { return "usage: orv [--] [FOLDER]\n       orv --help | --version\n"; }

@@ -8,6 +8,7 @@
 // or display is needed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct OrvArguments {
 
 // `argv` as main() receives it.
 OrvArguments ParseOrvArguments(int argc, const char* const* argv);
+
+// For --help and --version, prints the text on standard output; for a
+// misused command line, the error and the usage on standard error. Returns
+// the exit status (0, or 2 when misused), or nullopt when the program is to
+// run.
+std::optional<int> AnswerWithoutWindow(const OrvArguments& arguments);
 
 // The usage (two lines), the --help text and the --version line, each
 // ending in a newline.

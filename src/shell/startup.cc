@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <cstdio>
+#include <optional>
 
 #include "shell/command_line.h"
 #include "shell/help_viewer.h"
@@ -44,19 +44,7 @@ std::string CommandLineText(int argc, char** argv) {
 int RunOrv(int argc, char** argv) {
   // Help, the version and a misused command line need no display.
   OrvArguments arguments = ParseOrvArguments(argc, argv);
-  switch (arguments.action) {
-    case OrvArguments::Action::kHelp:
-      std::fputs(OrvHelp().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    case OrvArguments::Action::kVersion:
-      std::fputs(OrvVersion().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    case OrvArguments::Action::kMisused:
-      std::fprintf(stderr, "orv: %s\n%s", arguments.error.c_str(), OrvUsage().c_str());
-      return 2;
-    case OrvArguments::Action::kRun:
-      break;
-  }
+  if (std::optional<int> status = AnswerWithoutWindow(arguments)) return *status;
   // Qt sees the arguments before "--" and takes its own options out of them.
   int qt_argc = arguments.qt_argc;
   QApplication app(qt_argc, argv);
