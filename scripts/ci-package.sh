@@ -37,6 +37,10 @@ printf 'Dear Bob,\nthe rent for March.\n' > "$work/RENT.TXT"
 /usr/bin/orvtool list "$work/LETTERS.ORV" | grep -q 'RENT    TXT'
 /usr/bin/orvtool check "$work/LETTERS.ORV" | grep -qx ok
 
+echo "== the desktop knows the folder file type and opens it with orv"
+grep -qx 'application/x-orvane-folder' /usr/share/mime/types
+grep -q '^application/x-orvane-folder=.*org.orvane.Orvane.desktop' /usr/share/applications/mimeinfo.cache
+
 echo "== validators"
 desktop-file-validate /usr/share/applications/org.orvane.Orvane.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.orvane.Orvane.metainfo.xml
