@@ -50,9 +50,9 @@ TEST_F(ExportWindowTest, CancelStopsBetweenDocumentsWithAManifestOfThoseWritten)
     if (done == 1) progress.cancel();
   });
   ASSERT_TRUE(progress.Run().ok());
-  EXPECT_EQ(progress.outcome().toStdString(),
-            "Export cancelled: 1 of 3 documents were written to " + root_ +
-                "/out, with their manifest.");
+  EXPECT_EQ(
+      progress.outcome().toStdString(),
+      "Export cancelled: 1 of 3 documents were written to " + root_ + "/out, with their manifest.");
   EXPECT_EQ(Files(root_ + "/out"), 2);
   const std::string manifest = ReadFile(root_ + "/out/manifest.csv");
   EXPECT_NE(manifest.find("\r\n1,1992-03-02 Sender - Subject 1 (1).txt,"), std::string::npos);
