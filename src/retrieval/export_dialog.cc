@@ -115,7 +115,7 @@ Status ExportProgress::Run() {
 
 void ExportFolderCommand(QWidget* owner, const Folder* folder) {
   if (!folder) {
-    ShowMessage(owner, QString("?No folder is open to export"), MessageIcon::kExclamation);
+    ShowMessage(owner, QString("?No folder is open."), MessageIcon::kExclamation);
     return;
   }
   ExportFolder ask(SuggestedExportDirectory(folder->path()), owner);

@@ -52,9 +52,10 @@ std::optional<int> HelpContextNumber(int command) {
     int topic;
   };
   static constexpr Topic kTopics[] = {
-      {cmd::kNewFolder, 11}, {cmd::kOpenFolder, 12}, {cmd::kCloseFolder, 13}, {cmd::kPrint, 14},
-      {cmd::kSettings, 15},  {cmd::kExit, 29},       {cmd::kAbout, 30},       {cmd::kSearch, 31},
-      {cmd::kExtract, 33},   {cmd::kAdd, 34},        {cmd::kView, 43},
+      {cmd::kNewFolder, 11}, {cmd::kOpenFolder, 12}, {cmd::kCloseFolder, 13},
+      {cmd::kPrint, 14},     {cmd::kSettings, 15},   {cmd::kExit, 29},
+      {cmd::kAbout, 30},     {cmd::kSearch, 31},     {cmd::kExtract, 33},
+      {cmd::kAdd, 34},       {cmd::kView, 43},       {cmd::kExportFolder, 44},
   };
   for (const Topic& t : kTopics)
     if (t.command == command) return t.topic;

@@ -62,7 +62,7 @@ TEST_F(ExportWindowTest, CancelStopsBetweenDocumentsWithAManifestOfThoseWritten)
 
 TEST_F(ExportWindowTest, WithNoFolderOpenNothingIsAsked) {
   window_->Command(cmd::kExportFolder);
-  EXPECT_EQ(messages_.texts, (std::vector<std::string>{"?No folder is open to export"}));
+  EXPECT_EQ(messages_.texts, (std::vector<std::string>{"?No folder is open."}));
 }
 
 }  // namespace

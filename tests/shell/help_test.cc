@@ -161,9 +161,9 @@ TEST(HelpFilesTest, EveryTopicIsInTheProgramsHelp) {
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
     for (auto it = b.begin(); !it.atEnd(); ++it)
       anchors += it.fragment().charFormat().anchorNames();
-  for (int command :
-       {cmd::kNewFolder, cmd::kOpenFolder, cmd::kCloseFolder, cmd::kPrint, cmd::kSettings,
-        cmd::kExit, cmd::kExtract, cmd::kAdd, cmd::kSearch, cmd::kView, cmd::kAbout}) {
+  for (int command : {cmd::kNewFolder, cmd::kOpenFolder, cmd::kCloseFolder, cmd::kPrint,
+                      cmd::kSettings, cmd::kExit, cmd::kExtract, cmd::kAdd, cmd::kSearch,
+                      cmd::kView, cmd::kAbout, cmd::kExportFolder}) {
     std::optional<int> topic = HelpContextNumber(command);
     ASSERT_TRUE(topic.has_value()) << command;
     EXPECT_TRUE(anchors.contains("topic-" + QString::number(*topic))) << command;
@@ -182,6 +182,7 @@ TEST(HelpFilesTest, TopicsQuoteTheirCommandsMessages) {
       {cmd::kSearch, NoFolderOpenText()},
       {cmd::kPrint, EmptyFolderText()},
       {cmd::kPrint, "?Can't Print."},
+      {cmd::kExportFolder, "?No folder is open."},
   };
   for (const auto& [command, message] : cases) {
     std::optional<int> topic = HelpContextNumber(command);
