@@ -1,5 +1,7 @@
 // Painting the main window's listing of 65,535 documents at the first page
-// and at the last: the cost must not grow with the scroll offset.
+// and at the last: the cost must not grow with the scroll offset. Sorting
+// that listing by a text column, with the collation keys made afresh and
+// with the keys kept from the sort before.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench_folder.h"
+#include "foundation/listing_order.h"
 #include "shell/app_state.h"
 #include "shell/listing_view.h"
 #include "store/folder.h"
@@ -42,6 +45,29 @@ void BM_PaintFirstPage(benchmark::State& state) { Paint(state, false); }
 void BM_PaintLastPage(benchmark::State& state) { Paint(state, true); }
 BENCHMARK(BM_PaintFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintLastPage)->Unit(benchmark::kMicrosecond);
+
+void BM_SortBySubjectFirstTime(benchmark::State& state) {
+  const orv::DocList& docs = State().folder->docs();
+  for (auto _ : state) {
+    orv::ListingSorter sorter;
+    benchmark::DoNotOptimize(sorter.Sorted(docs, {orv::SortColumn::kSubject, false}));
+  }
+}
+void BM_SortBySubjectAgain(benchmark::State& state) {
+  const orv::DocList& docs = State().folder->docs();
+  orv::ListingSorter sorter;
+  sorter.Sorted(docs, {orv::SortColumn::kSubject, false});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sorter.Sorted(docs, {orv::SortColumn::kSubject, true}));
+}
+void BM_SortByDate(benchmark::State& state) {
+  const orv::DocList& docs = State().folder->docs();
+  orv::ListingSorter sorter;
+  for (auto _ : state) benchmark::DoNotOptimize(sorter.Sorted(docs, {orv::SortColumn::kDate}));
+}
+BENCHMARK(BM_SortBySubjectFirstTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortBySubjectAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

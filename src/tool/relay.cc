@@ -11,12 +11,8 @@
 
 namespace orv::tool {
 
-namespace {
-
-// Replaces this process with `program` running `command`; returns only
-// when it cannot be started.
-int Relay(const char* program_name, const char* command, const std::vector<std::string>& args,
-          const std::string& failure) {
+int RelayCommand(const char* program_name, const char* command,
+                 const std::vector<std::string>& args, const std::string& failure) {
   std::string program = HelperProgramPath(program_name);
   std::vector<std::string> words{program, command};
   words.insert(words.end(), args.begin(), args.end());
@@ -27,14 +23,16 @@ int Relay(const char* program_name, const char* command, const std::vector<std::
   return Fail(failure + " (" + program + " cannot be started)");
 }
 
+namespace {
+
 int RelayAdd(const std::vector<std::string>& args) {
-  return Relay("orvtool-volumes", "add", args, "?The document could not be added.");
+  return RelayCommand("orvtool-volumes", "add", args, "?The document could not be added.");
 }
 int RelayExtract(const std::vector<std::string>& args) {
-  return Relay("orvtool-volumes", "extract", args, "?The document could not be extracted.");
+  return RelayCommand("orvtool-volumes", "extract", args, "?The document could not be extracted.");
 }
 int RelayPrint(const std::vector<std::string>& args) {
-  return Relay("orvtool-print", "print", args, "?Can't Print.");
+  return RelayCommand("orvtool-print", "print", args, "?Can't Print.");
 }
 
 int RelayExport(const std::vector<std::string>& args) {

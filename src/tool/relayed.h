@@ -6,13 +6,25 @@
 //   orvtool-volumes   add, extract,   volume labels and mounted volumes (Qt Core),
 //                     export, digest, SHA-256 (libcrypto)
 //                     verify
+//                     list --sort     the locale's collation (ICU)
 //   orvtool-print     print           printing (Qt's GUI libraries)
 //
 // orvtool keeps a stand-in for each that replaces the process with the
 // sibling program, so the exit status and output are the command's own.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace orv::tool {
+
+// Replaces this process with the sibling `program` running `command` with
+// `args`; returns (1, with `failure` shown) only when it cannot be started.
+int RelayCommand(const char* program, const char* command, const std::vector<std::string>& args,
+                 const std::string& failure);
+
+inline constexpr char kListUsage[] =
+    "list FOLDER [--settings N] [--json] [--sort COLUMN [--reverse]]";
 
 inline constexpr char kAddUsage[] =
     "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] "
