@@ -22,6 +22,15 @@ constexpr int kAdd = 3000;
 constexpr int kSearch = 4000;
 constexpr int kView = 5000;
 constexpr int kExportFolder = 6000;  // File, "Export Folder…"
+
+// The "Listing" menu: "Sort by" one column (kSortBy + the column's place
+// in kSortColumns, listing_order.h: ID 6201 ... Subject 6207, Order of
+// Addition 6208), the reversed order, and the filter.
+constexpr int kSortBy = 6200;
+constexpr int kSortDescending = 6210;
+constexpr int kFilter = 6220;
+// The File menu's recent folders: 6301 the last one opened ... 6308.
+constexpr int kRecentFolder = 6300;
 }  // namespace cmd
 
 // The accepting and the cancelling button of every dialog.

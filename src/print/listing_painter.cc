@@ -71,6 +71,7 @@ Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, cons
   Status s = ListingPrintout::Make(*source.docs, source.settings, source.folder_name,
                                    fonts.line_height, device->height(), &printout);
   if (!s.ok()) return s;
+  printout->set_shown(source.shown);
 
   QPainter painter;
   if (!painter.begin(device)) return Status::IOError(EscapeFailedText("STARTDOC", -1));

@@ -33,6 +33,7 @@ struct ListingSource {
   const DocList* docs = nullptr;  // must outlive the call
   std::uint16_t settings = 0;
   std::string folder_name;  // as the folder was opened or created
+  std::string shown;        // how the docs were sorted or filtered; empty: the whole list
 };
 
 struct PrintHooks {

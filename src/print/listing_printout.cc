@@ -62,6 +62,7 @@ std::vector<PrintedLine> ListingPrintout::Page(int page, const std::tm& now) con
   std::vector<PrintedLine> lines;
   lines.push_back({0, true, PageHeaderLine(folder_name_, now, page)});
   lines.push_back({line_height_, true, column_line_});
+  if (!shown_.empty()) lines.push_back({2 * line_height_, false, shown_});
   std::size_t first = static_cast<std::size_t>(page - 1) * rows_;
   for (int k = 1; k <= rows_ && first + k - 1 < docs_.size(); ++k)
     lines.push_back({(k + 2) * line_height_, false, ListingLine(docs_[first + k - 1], settings_)});

@@ -5,7 +5,8 @@
 //
 //   y = 0          bold    "ORV 2.16     FOLDER - <name>   MM/DD/YY HH:MM:SS     Page <n>"
 //   y = L          bold    the listing's column line (ListingHeader)
-//   y = 2L                 nothing
+//   y = 2L                 nothing, or the note of what the listing shows
+//                          when it was sorted or filtered (set_shown)
 //   y = (k + 2)L   normal  row k, the listing line of the page's k-th document
 //
 // every line starting at x = kPrintLeft. A page holds RowsPerPage rows
@@ -23,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/version.h"
@@ -77,6 +79,9 @@ class ListingPrintout {
   int page_count() const;
   // The column line, the same on every page.
   const std::string& column_line() const { return column_line_; }
+  // A line under the column line on every page that says how the listing
+  // was sorted or filtered ("Sorted by Date; 12 of 2,000 documents ...").
+  void set_shown(std::string note) { shown_ = std::move(note); }
 
   // The lines of page `page` (1 to page_count()), top to bottom, with the
   // header dated `now`.
@@ -89,6 +94,7 @@ class ListingPrintout {
   std::uint16_t settings_ = 0;
   std::string folder_name_;
   std::string column_line_;
+  std::string shown_;
   int line_height_ = 0;
   int rows_ = 0;
 };

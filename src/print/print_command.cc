@@ -111,7 +111,7 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
     QCoreApplication::processEvents();
     return !progress->user_abort();
   };
-  ListingSource source{request.docs, request.settings, request.folder_name};
+  ListingSource source{request.docs, request.settings, request.folder_name, request.shown};
   PrintOutcome outcome;
   s = PaintListing(device.paint_device(), source, hooks, &outcome);
   device.pdf_writer.reset();  // lets go of the file before it is committed

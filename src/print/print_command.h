@@ -38,6 +38,9 @@ struct PrintRequest {
   std::string folder_name;                  // as the folder was opened or created
   std::optional<std::string> device_entry;  // [windows] "device"; nullopt without the key
   PrintClock clock;                         // local time when empty
+  // The documents as the window shows them, when sorted or filtered: the
+  // printout lists `docs` in their order and says so with this line.
+  std::string shown;
 };
 
 // Prints the listing. `owner` is the main window (the active window when

@@ -52,6 +52,7 @@ Status OpenStartupFolder(AppState& state, const std::string& command_line) {
 
 void CloseFolder(AppState& state) {
   state.folder.reset();
+  state.rows.Clear();
   state.listing.iSelectedRecord = -1;
   state.listing.iSelectedLine = 0;
 }

@@ -13,6 +13,7 @@
 
 #include "foundation/profile.h"
 #include "shell/help.h"
+#include "shell/listing_rows.h"
 #include "shell/listing_state.h"
 #include "store/file_box.h"
 #include "store/folder.h"
@@ -37,6 +38,8 @@ struct AppState : FileBoxState {
   // The listing's scroll offsets, sizes and selection (iSelectedRecord is
   // what View, Extract and the double click act on).
   ListingState listing;
+  // The documents the listing shows, in its order and under its filter.
+  ListingRows rows;
 
   HelpState help;
 
@@ -44,6 +47,9 @@ struct AppState : FileBoxState {
 
   bool folder_open() const { return folder != nullptr; }
   int iLinesDOC() const { return folder ? static_cast<int>(folder->docs().size()) : 0; }
+  // The number of listing lines below the header: iLinesDOC until a sort
+  // or a filter is used.
+  int shown_rows() const { return folder ? rows.count(folder->docs()) : 0; }
 };
 
 // GetWinIniFile: every value of section [ORV] into the state; zsPathName

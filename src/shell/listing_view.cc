@@ -1,5 +1,6 @@
 #include "shell/listing_view.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -93,7 +94,7 @@ void ListingView::Relayout() {
     return;
   }
   ScrollRanges r = LayoutListing(s, viewport()->width(), viewport()->height(), cell_width_,
-                                 cell_height_, state_->iLinesDOC(), state_->wSettings);
+                                 cell_height_, state_->shown_rows(), state_->wSettings);
   SetBar(verticalScrollBar(), r.vertical, s.iWindowLines, s.iLineOffset);
   SetBar(horizontalScrollBar(), r.horizontal, s.iWindowCharacters, s.iCharacterOffset);
 }
@@ -109,7 +110,7 @@ void ListingView::SetBar(QScrollBar* bar, int range, int page, int value) {
 
 void ListingView::VerticalRequest(ScrollRequest request, int thumb) {
   ListingState& s = state_->listing;
-  s.iLineOffset = VerticalScroll(s, state_->iLinesDOC(), request, thumb);
+  s.iLineOffset = VerticalScroll(s, state_->shown_rows(), request, thumb);
   QSignalBlocker block(verticalScrollBar());
   verticalScrollBar()->setValue(s.iLineOffset);
   viewport()->update();
@@ -130,7 +131,7 @@ void ListingView::OnVerticalAction(int action) {
   ScrollRequest request = FromAction(action);
   if (request == ScrollRequest::kThumbPosition && bar->isSliderDown()) return;  // dragging
   ListingState& s = state_->listing;
-  s.iLineOffset = VerticalScroll(s, state_->iLinesDOC(), request, bar->sliderPosition());
+  s.iLineOffset = VerticalScroll(s, state_->shown_rows(), request, bar->sliderPosition());
   bar->setSliderPosition(s.iLineOffset);
   viewport()->update();
 }
@@ -178,14 +179,16 @@ void ListingView::paintEvent(QPaintEvent*) {
   p.setFont(font_);
   p.setPen(Qt::black);
   const std::uint16_t settings = state_->wSettings;
-  DrawLine(p, 0, ListingHeader(settings));
+  const ListingRows& rows = state_->rows;
+  DrawLine(p, 0, MarkedHeader(settings, rows.order()));
   const DocList& docs = state_->folder->docs();
+  const int shown = rows.count(docs);
   for (int k = 1; k <= s.iWindowLines; ++k) {
-    std::size_t index = static_cast<std::size_t>(s.iLineOffset) + static_cast<std::size_t>(k - 1);
-    if (index >= docs.size()) break;
-    DrawLine(p, k, ListingLine(docs[index], settings));
+    int row = s.iLineOffset + k - 1;
+    if (row >= shown) break;
+    DrawLine(p, k, ListingLine(docs[rows.doc(row)], settings));
   }
-  int k = HighlightLine(s);
+  int k = HighlightLine(SelectionAsRow());
   if (k > 0) {
     p.setCompositionMode(QPainter::CompositionMode_Difference);
     p.fillRect(LineRect(k), Qt::white);
@@ -193,21 +196,55 @@ void ListingView::paintEvent(QPaintEvent*) {
   }
 }
 
+// The listing state with the selection given as the row that shows it, as
+// the rules of listing_state.h count.
+ListingState ListingView::SelectionAsRow() const {
+  ListingState s = state_->listing;
+  if (s.iSelectedRecord >= 0 && state_->folder_open())
+    s.iSelectedRecord =
+        state_->rows.RowOfIn(state_->folder->docs(), static_cast<std::size_t>(s.iSelectedRecord),
+                             s.iLineOffset, s.iWindowLines);
+  return s;
+}
+
 void ListingView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   ListingState& s = state_->listing;
   int k = LineAt(static_cast<int>(event->position().y()), cell_height_);
-  int record = RecordAtLine(s, state_->folder_open(), state_->iLinesDOC(), k);
-  if (record < 0) return;
+  if (k == 0 && state_->folder_open()) {
+    int at = static_cast<int>(event->position().x()) / std::max(cell_width_, 1);
+    if (std::optional<SortColumn> c = ColumnAtCharacter(state_->wSettings, at + s.iCharacterOffset))
+      emit headerClicked(*c);
+    return;
+  }
+  int row = RecordAtLine(s, state_->folder_open(), state_->shown_rows(), k);
+  if (row < 0) return;
+  press_ = event->position().toPoint();
+  press_doc_ = state_->rows.doc(row);
   int old = s.iSelectedLine;
-  s.iSelectedRecord = record;
+  s.iSelectedRecord = static_cast<int>(*press_doc_);
+  emit selectionChosen();
   s.iSelectedLine = k;
   // The old highlight goes and the new one shows at once.
   if (old > 0) viewport()->repaint(LineRect(old));
   viewport()->repaint(LineRect(k));
 }
 
-void ListingView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void ListingView::mouseReleaseEvent(QMouseEvent* event) {
+  press_doc_.reset();
+  event->accept();
+}
+
+// A line pressed and dragged further than a click moves: the document goes
+// out as a file.
+void ListingView::mouseMoveEvent(QMouseEvent* event) {
+  if (!press_doc_ || !(event->buttons() & Qt::LeftButton)) return;
+  if ((event->position().toPoint() - press_).manhattanLength() < QApplication::startDragDistance())
+    return;
+  std::size_t doc = *press_doc_;
+  press_doc_.reset();
+  emit dragOutRequested(doc);
+}
 
 void ListingView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit doubleClicked();

@@ -10,7 +10,11 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPoint>
+#include <cstddef>
+#include <optional>
 
+#include "foundation/listing_order.h"
 #include "shell/listing_state.h"
 
 namespace orv {
@@ -42,12 +46,19 @@ class ListingView : public QAbstractScrollArea {
  signals:
   // A double click of the left button; the click before it has selected.
   void doubleClicked();
+  // A click on the header line over a column's title.
+  void headerClicked(SortColumn column);
+  // A click on a document line has selected its document.
+  void selectionChosen();
+  // A document line pressed and dragged: document `doc` is to go out.
+  void dragOutRequested(std::size_t doc);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -59,6 +70,7 @@ class ListingView : public QAbstractScrollArea {
   void OnVerticalAction(int action);
   void OnHorizontalAction(int action);
   QRect LineRect(int k) const;
+  ListingState SelectionAsRow() const;
   void DrawLine(QPainter& p, int k, const std::string& utf8);
 
   AppState* state_;
@@ -66,6 +78,8 @@ class ListingView : public QAbstractScrollArea {
   int cell_width_ = 0;
   int cell_height_ = 0;
   int wheel_delta_ = 0;
+  QPoint press_;                          // where the left button went down on a line
+  std::optional<std::size_t> press_doc_;  // its document, until released or dragged
 };
 
 }  // namespace orv::ui

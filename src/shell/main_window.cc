@@ -4,14 +4,18 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "foundation/settings.h"
 #include "intake/add_detail.h"
@@ -41,9 +45,19 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   InitOrvResources();
   setWindowTitle("orv");
   setWindowIcon(QIcon(":/orv/orvICO.png"));
-  listing_ = new ListingView(&state_, this);
-  setCentralWidget(listing_);
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(CreateFilterBar());
+  listing_ = new ListingView(&state_, central);
+  column->addWidget(listing_, 1);
+  setCentralWidget(central);
   connect(listing_, &ListingView::doubleClicked, this, &MainWindow::onDoubleClick);
+  connect(listing_, &ListingView::headerClicked, this, &MainWindow::onHeaderClicked);
+  connect(listing_, &ListingView::dragOutRequested, this, &MainWindow::onDragOut);
+  connect(listing_, &ListingView::selectionChosen, this,
+          [this] { filter_selection_ = state_.listing.iSelectedRecord; });
   setAcceptDrops(true);
   CreateMenus();
   QPixmap cursor(":/orv/HelpCursor.png");
@@ -65,26 +79,45 @@ void MainWindow::CreateMenus() {
     a->setObjectName(QString::number(item.id));
     connect(a, &QAction::triggered, this, [this, id = item.id] { Command(id); });
   };
-  QMenu* file = menuBar()->addMenu("&File");
+  QMenu* file = file_menu_ = menuBar()->addMenu("&File");
   for (const Item& item :
        {Item{cmd::kNewFolder, "&New Folder ..."}, Item{cmd::kOpenFolder, "&Open Folder..."},
         Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr}, Item{cmd::kPrint, "&Print"},
         Item{cmd::kExportFolder, "Export &Folder…"}, Item{cmd::kSettings, "&Settings ..."},
         Item{0, nullptr}, Item{cmd::kExit, "E&xit"}, Item{cmd::kAbout, "A&bout ORV..."}}) {
+    if (item.id == cmd::kExit) recent_end_ = file->addSeparator();
     if (item.text)
       add(file, item);
     else
       file->addSeparator();
   }
+  // The recent folders go between Settings and Exit, read afresh each time
+  // the menu opens.
+  recent_end_->setVisible(false);
+  connect(file, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentMenu);
   for (const Item& item : {Item{cmd::kView, "&View"}, Item{cmd::kSearch, "&Search"},
                            Item{cmd::kAdd, "&Add"}, Item{cmd::kExtract, "&Extract"}})
     add(menuBar(), item);
+  CreateListingMenu();
   QMenu* help = menuBar()->addMenu("&Help");
   add(help, {cmd::kHelpIndex, "&Index"});
   add(help, {cmd::kHelpUsing, "Using &Help"});
 }
 
-void MainWindow::RepaintListing() { listing_->Refresh(); }
+void MainWindow::RepaintListing() {
+  if (state_.folder) {
+    if (filter_bar_->isVisible() && !filter_edit_->text().isEmpty()) {
+      FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString());
+      filter_partial_ = a.partial;
+      state_.rows.SetMatches(std::move(a.docs));
+    }
+    state_.rows.Update(state_.folder->docs());
+  } else {
+    filter_.Clear();
+  }
+  UpdateFilterCount();
+  listing_->Refresh();
+}
 
 void MainWindow::UpdateTitle() { setWindowTitle(QFile::decodeName(WindowTitle(state_).c_str())); }
 
@@ -149,6 +182,7 @@ void MainWindow::Command(int id) {
       onView();
       break;
     default:
+      ListingCommand(id);
       break;
   }
 }
@@ -156,6 +190,7 @@ void MainWindow::Command(int id) {
 void MainWindow::onNewFolder() {
   New dialog(&state_, this);
   dialog.exec();
+  if (state_.folder_open()) NoteOpenedFolder();
   // Accepted or not, the folder open before is closed now.
   UpdateTitle();
   RepaintListing();
@@ -168,6 +203,7 @@ void MainWindow::onOpenFolder() {
   if (result != QDialog::Accepted) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Status s = OpenChosenFolder(state_);
+  if (state_.folder_open()) NoteOpenedFolder();
   UpdateTitle();
   RepaintListing();
   QApplication::restoreOverrideCursor();
@@ -182,13 +218,19 @@ void MainWindow::onCloseFolder() {
 
 void MainWindow::onExit() { QCoreApplication::quit(); }
 
+// What is shown is printed: the listing in the order and under the filter
+// on screen.
 void MainWindow::onPrint() {
   const Folder* folder = state_.folder.get();
-  Print(this, {folder ? &folder->docs() : nullptr,
+  DocList shown;
+  if (folder && !state_.rows.all())
+    for (std::size_t d : state_.rows.Shown(folder->docs())) shown.push_back(folder->docs()[d]);
+  Print(this, {folder ? (state_.rows.all() ? &folder->docs() : &shown) : nullptr,
                state_.wSettings,
                folder ? folder->path() : std::string(),
                ProfilePrinterEntry(state_.profile),
-               {}});
+               {},
+               folder ? ShownNote() : std::string()});
 }
 
 // The dialog writes the profile when the word changed; the listing is
@@ -204,6 +246,7 @@ void MainWindow::onAbout() {
   dialog.exec();
 }
 void MainWindow::onView() {
+  if (state_.folder_open() && state_.shown_rows() == 0 && !state_.rows.all()) return;
   ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
 }
 // Search, then extract each chosen document, or view them and come back to
@@ -248,6 +291,10 @@ void MainWindow::onAdd() {
   state_.zsDefPath = state_.zsPathName;
 }
 void MainWindow::onExtract(int request, std::size_t hDOC) {
+  // A filter that matches nothing leaves nothing selected to extract.
+  if (request != kExtractDocument && state_.folder_open() && state_.shown_rows() == 0 &&
+      !state_.rows.all())
+    return;
   ExtractContext c;
   c.folder = state_.folder.get();
   c.hDOC = hDOC;
@@ -303,7 +350,13 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    if (state_.help.bHelpContext) SetHelpPick(false);
+    // Help-pick mode ends first; the next Escape closes the filter.
+    if (state_.help.bHelpContext)
+      SetHelpPick(false);
+    else if (filter_bar_->isVisible())
+      CloseFilter();
+  } else if (event->key() == Qt::Key_Slash && !(event->modifiers() & Qt::ControlModifier)) {
+    OpenFilter();
   } else if (event->key() == Qt::Key_F1) {
     if (event->modifiers() & Qt::ShiftModifier)
       SetHelpPick(true);
@@ -322,17 +375,45 @@ void MainWindow::onDoubleClick() {
     onExtract(kExtractAtOnce);
 }
 
+namespace {
+
+// A large drop is written in parts, each one durable batch, so that the
+// progress window moves and Cancel is seen between them.
+constexpr std::size_t kDropPartDocuments = 8;
+constexpr std::uint64_t kDropPartBytes = 4 << 20;
+
+std::uint64_t FileBytes(const std::string& path) {
+  return static_cast<std::uint64_t>(
+      std::max<qint64>(0, QFileInfo(QFile::decodeName(path.c_str())).size()));
+}
+
+}  // namespace
+
 // Each dropped file goes through the details form, which accepts itself
 // unless the file is plain text. The accepted ones go in as one batch,
-// taking the IDs the forms showed; the listing is drawn once at the end.
-// "DefaultPath" stays as it was.
+// taking the IDs the forms showed (a large batch in parts); the listing is
+// drawn once at the end. "DefaultPath" stays as it was. A progress window
+// shows after half a second; its Cancel while the files are read adds
+// nothing, and while they are written ends after the part in hand, the
+// documents already in reported.
 void MainWindow::DragFiles(const std::vector<std::string>& paths) {
   if (!state_.folder_open()) {
     ShowStatus(NoFolderOpen());
     return;
   }
+  const int n = static_cast<int>(paths.size());
+  QProgressDialog progress(QString("Reading the dropped files"), QString("Cancel"), 0, 2 * n, this);
+  progress.setObjectName("progress");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  progress.setAutoReset(false);
   std::vector<PendingDocument> batch;
   for (const std::string& path : paths) {
+    progress.setValue(static_cast<int>(batch.size()));
+    if (progress.wasCanceled()) {
+      RepaintListing();
+      return;
+    }
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
@@ -342,7 +423,28 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     TakeSettings(form.settings());
     batch.push_back(form.pending());
   }
-  if (!batch.empty()) AddToFolder(this, *state_.folder, batch);
+  std::size_t done = 0, added = 0;
+  while (done < batch.size()) {
+    progress.setLabelText(QString("Adding document %1 of %2").arg(done + 1).arg(batch.size()));
+    progress.setValue(n + static_cast<int>(done));
+    if (progress.wasCanceled()) break;
+    std::size_t end = done;
+    std::uint64_t bytes = 0;
+    while (end < batch.size() && end - done < kDropPartDocuments && bytes < kDropPartBytes)
+      bytes += FileBytes(batch[end++].path);
+    std::size_t before = state_.folder->docs().size();
+    AddToFolder(this, *state_.folder,
+                std::vector<PendingDocument>(batch.begin() + static_cast<std::ptrdiff_t>(done),
+                                             batch.begin() + static_cast<std::ptrdiff_t>(end)));
+    added += state_.folder->docs().size() - before;
+    done = end;
+  }
+  progress.setValue(2 * n);
+  if (done < batch.size())
+    ShowMessage(this,
+                QString("Cancelled: %1 of the %2 dropped files were added; the rest were not.")
+                    .arg(added)
+                    .arg(batch.size()));
   RepaintListing();
 }
 

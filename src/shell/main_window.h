@@ -1,6 +1,12 @@
 // The main window: the menu, the listing of the open folder, and one
 // handler per menu command.
 //
+// Beyond the listing of the document list, the window sorts it ("Sort by"
+// in the Listing menu, or a click on a column's title), narrows it with a
+// filter typed above it (Ctrl+F or "/"), offers the folders opened last in
+// the File menu, and lets a document be dragged out as a file. Until one of
+// these is used the window is the plain listing. (main_window_listing.cc)
+//
 // Every menu command arrives at Command(id), the one place that dispatches
 // them (help-pick mode takes the command first); each command has its own
 // handler below, named after it. A handler reaches what it needs through
@@ -13,9 +19,18 @@
 #include <QMainWindow>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "foundation/ids.h"
+#include "foundation/listing_order.h"
+#include "retrieval/drag_out.h"
 #include "shell/app_state.h"
+#include "shell/listing_filter.h"
+
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QTimer;
 
 namespace orv {
 class HelpEngine;
@@ -89,8 +104,33 @@ class MainWindow : public QMainWindow {
   // A double click on the listing: view or extract the selected document.
   void onDoubleClick();
   // DragFiles: files dropped on the window (full paths as bytes), each
-  // through the details form; a form not accepted stops the rest.
+  // through the details form; a form not accepted stops the rest. Many
+  // files show a progress window whose Cancel stops them too; what was
+  // already written is reported.
   void DragFiles(const std::vector<std::string>& paths);
+
+  // The listing's order, kept in the profile.
+  void SetSortOrder(const SortOrder& order);
+  // A click on a column's title: sorted by it, a second click reverses.
+  void onHeaderClicked(SortColumn column);
+  // The filter line above the listing (Ctrl+F, "/"), its text applied
+  // after a pause in typing, and Escape: the filter cleared, the whole
+  // listing and the selection back.
+  void OpenFilter();
+  void ApplyFilter();
+  void CloseFilter();
+  QLineEdit* filterEdit() const { return filter_edit_; }
+  QLabel* filterCount() const { return filter_count_; }
+  // Recent folder i (from 0, the last opened first), opened as Open Folder
+  // does; one no longer there is dropped from the list with a message.
+  void onRecentFolder(int i);
+  // The open folder goes to the front of the recent folders.
+  void NoteOpenedFolder();
+  // The document goes out as a file: extracted, and the data of the drag
+  // naming it; null (the failure shown) when it cannot be.
+  QMimeData* DragOutData(std::size_t doc);
+  void onDragOut(std::size_t doc);
+  const DragOutFiles& dragFiles() const { return drag_files_; }
 
  signals:
   void helpPickChanged(bool on);
@@ -104,9 +144,24 @@ class MainWindow : public QMainWindow {
   bool event(QEvent* event) override;
   // Escape ends help-pick mode, Shift+F1 starts it, F1 opens the help index.
   void keyPressEvent(QKeyEvent* event) override;
+  // Escape in the filter line.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateMenus();
+  void CreateListingMenu();
+  QWidget* CreateFilterBar();
+  void RebuildRecentMenu();
+  // The commands of the Listing menu and the recent folders; false for
+  // any other number.
+  bool ListingCommand(int id);
+  // The sort menu's marks follow the order.
+  void ShowSortOrder();
+  // The listing scrolled so that the selected document's line shows.
+  void ScrollToSelection();
+  // The documents shown, for printing, and the note saying how.
+  std::string ShownNote() const;
+  void UpdateFilterCount();
 
   AppState state_;
   HelpEngine* help_;
@@ -114,6 +169,20 @@ class MainWindow : public QMainWindow {
   std::optional<QCursor> help_cursor_;
   std::unique_ptr<MessageHook> hook_;  // the dialogs' key filter, for the whole run
   bool ended_ = false;
+
+  QMenu* file_menu_ = nullptr;
+  QAction* recent_end_ = nullptr;  // the separator after the recent folders
+  std::vector<QAction*> recent_actions_;
+  std::vector<QAction*> sort_actions_;  // in kSortColumns order
+  QAction* descending_action_ = nullptr;
+  QWidget* filter_bar_ = nullptr;
+  QLineEdit* filter_edit_ = nullptr;
+  QLabel* filter_count_ = nullptr;
+  QTimer* filter_timer_ = nullptr;  // the pause after a keystroke
+  ListingFilter filter_;
+  bool filter_partial_ = false;
+  int filter_selection_ = -1;  // the selection to come back to when the filter closes
+  DragOutFiles drag_files_;
 };
 
 }  // namespace orv::ui

@@ -1,0 +1,35 @@
+// The main window's own keys of section [ORV]: the listing's order and the
+// folders opened last.
+//
+//   SortBy          "date", "subject descending", ... (listing_order.h);
+//                   absent or anything else: the order of addition
+//   RecentFolder1   the folder opened last (an absolute path), then
+//   ...             the ones before it; empty or absent keys hold none
+//   RecentFolder8
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "foundation/listing_order.h"
+#include "foundation/profile.h"
+
+namespace orv {
+
+inline constexpr std::size_t kRecentFolderCount = 8;
+
+SortOrder ReadSortOrder(const ProfileStore& profile);
+Status WriteSortOrder(ProfileStore& profile, const SortOrder& order);
+
+// Most recent first, without empty entries.
+std::vector<std::string> ReadRecentFolders(const ProfileStore& profile);
+// Writes the list (at most eight) over the old one; keys that keep their
+// value are not written again.
+Status WriteRecentFolders(ProfileStore& profile, const std::vector<std::string>& folders);
+
+// `folder` in front, no second time further down, at most eight.
+std::vector<std::string> WithRecentFolder(std::vector<std::string> folders,
+                                          const std::string& folder);
+
+}  // namespace orv
