@@ -401,19 +401,8 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     ShowStatus(NoFolderOpen());
     return;
   }
-  const int n = static_cast<int>(paths.size());
-  QProgressDialog progress(QString("Reading the dropped files"), QString("Cancel"), 0, 2 * n, this);
-  progress.setObjectName("progress");
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(500);
-  progress.setAutoReset(false);
   std::vector<PendingDocument> batch;
   for (const std::string& path : paths) {
-    progress.setValue(static_cast<int>(batch.size()));
-    if (progress.wasCanceled()) {
-      RepaintListing();
-      return;
-    }
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
@@ -423,10 +412,28 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     TakeSettings(form.settings());
     batch.push_back(form.pending());
   }
+  AddDropped(batch);
+  RepaintListing();
+}
+
+// The accepted files of a drop written in parts, with the progress window.
+// Until the window shows, the events but the user's are handled between
+// parts, so the window is painted and never seems frozen; once it shows,
+// it keeps the main window from commands while the folder grows.
+void MainWindow::AddDropped(const std::vector<PendingDocument>& batch) {
+  if (batch.empty()) return;
+  const int n = static_cast<int>(batch.size());
+  QProgressDialog progress(QString("Adding the dropped files"), QString("Cancel"), 0, n, this);
+  progress.setObjectName("progress");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
   std::size_t done = 0, added = 0;
   while (done < batch.size()) {
-    progress.setLabelText(QString("Adding document %1 of %2").arg(done + 1).arg(batch.size()));
-    progress.setValue(n + static_cast<int>(done));
+    progress.setLabelText(QString("Adding document %1 of %2").arg(done + 1).arg(n));
+    progress.setValue(static_cast<int>(done));
+    if (!progress.isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (progress.wasCanceled()) break;
     std::size_t end = done;
     std::uint64_t bytes = 0;
@@ -439,13 +446,12 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     added += state_.folder->docs().size() - before;
     done = end;
   }
-  progress.setValue(2 * n);
+  progress.close();
   if (done < batch.size())
     ShowMessage(this,
                 QString("Cancelled: %1 of the %2 dropped files were added; the rest were not.")
                     .arg(added)
-                    .arg(batch.size()));
-  RepaintListing();
+                    .arg(n));
 }
 
 namespace {

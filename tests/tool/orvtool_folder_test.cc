@@ -102,6 +102,44 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   EXPECT_NE(listing.find(today), std::string::npos) << listing;
 }
 
+// --sort orders as the window's "Sort by" does: texts by collation (case
+// and accents aside), dates by the real date; ties keep the list order.
+TEST(OrvtoolFolderTest, ListSortsByAColumn) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+  struct Doc {
+    const char* to;
+    const char* date;
+  };
+  for (Doc d : {Doc{"bravo", "1/2/105"}, Doc{"\xC3\x89mile", "12/31/99"}, Doc{"alpha", "1/1/105"},
+                Doc{"ALPHA", "6/1/99"}}) {
+    dir.Write("L.TXT", d.to);
+    ASSERT_EQ(RunOrvtool({"add", "F.ORV", "L.TXT", "--to", d.to, "--from", "x", "--subject", "y",
+                          "--date", d.date},
+                         dir.path())
+                  .status,
+              0);
+  }
+  auto ids = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"list", "F.ORV", "--settings", "1"});
+    auto r = RunOrvtool(args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string out;
+    for (char c : r.out.substr(r.out.find('\n') + 1))
+      if (c != ' ') out += c == '\n' ? ',' : c;
+    return out;
+  };
+  EXPECT_EQ(ids({}), "1,2,3,4,");
+  EXPECT_EQ(ids({"--sort", "to"}), "3,4,1,2,");
+  EXPECT_EQ(ids({"--sort", "TO", "--reverse"}), "2,1,3,4,");
+  EXPECT_EQ(ids({"--sort", "date"}), "4,2,3,1,");
+
+  auto r = RunOrvtool({"list", "F.ORV", "--sort", "colour"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "?Sort by one of: id, name, size, date, to, from, subject\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   TempDir dir;
   dir.Write("JUNK.ORV", std::string(300, '\xff'));
