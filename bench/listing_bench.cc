@@ -1,7 +1,8 @@
 // Painting the main window's listing of 65,535 documents at the first page
 // and at the last: the cost must not grow with the scroll offset. Sorting
 // that listing by a text column, with the collation keys made afresh and
-// with the keys kept from the sort before.
+// with the keys kept from the sort before. The filter's answer to a
+// keystroke, with the folded fields kept and made afresh.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include "bench_folder.h"
 #include "foundation/listing_order.h"
 #include "shell/app_state.h"
+#include "shell/listing_filter.h"
 #include "shell/listing_view.h"
 #include "store/folder.h"
 
@@ -68,6 +70,22 @@ void BM_SortByDate(benchmark::State& state) {
 BENCHMARK(BM_SortBySubjectFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortBySubjectAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
+
+void BM_FilterKeystroke(benchmark::State& state) {
+  const orv::DocList& docs = State().folder->docs();
+  orv::ListingFilter filter;
+  filter.Match(docs, "");
+  for (auto _ : state) benchmark::DoNotOptimize(filter.Match(docs, "finch 1995"));
+}
+void BM_FilterFirstKeystroke(benchmark::State& state) {
+  const orv::DocList& docs = State().folder->docs();
+  for (auto _ : state) {
+    orv::ListingFilter filter;
+    benchmark::DoNotOptimize(filter.Match(docs, "f"));
+  }
+}
+BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterFirstKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "foundation/settings.h"
 #include "store/text_codec.h"
@@ -76,6 +78,31 @@ void ToUtf16(std::string_view bytes, std::vector<UChar>* out) {
   for (char b : bytes)
     out->push_back(static_cast<UChar>(Windows1252Char(static_cast<std::uint8_t>(b))));
 }
+
+// The collation key of a field (the fallback without a collator: the text
+// itself, so the order is at least that of the bytes).
+std::string CollationKey(const UCollator* collator, std::string_view field,
+                         std::vector<UChar>* chars) {
+  if (!collator) return DisplayText(field);
+  ToUtf16(field, chars);
+  std::uint8_t small[128];
+  const int32_t length = static_cast<int32_t>(chars->size());
+  int32_t n = ucol_getSortKey(collator, chars->data(), length, small, sizeof small);
+  std::string key;
+  if (n <= static_cast<int32_t>(sizeof small)) {
+    key.assign(reinterpret_cast<const char*>(small), n > 0 ? static_cast<std::size_t>(n) : 0);
+  } else {
+    std::vector<std::uint8_t> big(static_cast<std::size_t>(n));
+    n = ucol_getSortKey(collator, chars->data(), length, big.data(), n);
+    key.assign(reinterpret_cast<const char*>(big.data()), static_cast<std::size_t>(n));
+  }
+  // The key ends in a NUL that compares as nothing; it is left out.
+  if (!key.empty() && key.back() == '\0') key.pop_back();
+  return key;
+}
+
+constexpr std::size_t kKeysPerThread = 8192;
+constexpr std::size_t kMaxKeyThreads = 4;
 
 }  // namespace
 
@@ -166,26 +193,34 @@ const std::vector<std::string>& ListingSorter::TextKeys(const DocList& docs, Sor
                      : column == SortColumn::kFrom ? 2
                                                    : 3;
   std::vector<std::string>& keys = keys_->text[slot];
-  std::vector<UChar> chars;
-  std::vector<std::uint8_t> key(64);
-  keys.reserve(docs.size());
-  for (std::size_t i = keys.size(); i < docs.size(); ++i) {
-    ToUtf16(Field(docs[i], column), &chars);
-    if (!keys_->collator) {
-      keys.emplace_back(DisplayText(Field(docs[i], column)));
-      continue;
+  const std::size_t first = keys.size();
+  keys.resize(docs.size());
+  const UCollator* collator = keys_->collator;
+  auto make = [&](std::size_t from, std::size_t to) {
+    std::vector<UChar> chars;
+    for (std::size_t i = from; i < to; ++i)
+      keys[i] = CollationKey(collator, Field(docs[i], column), &chars);
+  };
+  // A collator may make keys on several threads at once; a large list is
+  // shared out among a few.
+  const std::size_t count = docs.size() - first;
+  unsigned threads = count < kKeysPerThread
+                         ? 1
+                         : static_cast<unsigned>(std::min<std::size_t>(
+                               {count / kKeysPerThread, kMaxKeyThreads,
+                                std::max(1u, std::thread::hardware_concurrency())}));
+  std::vector<std::thread> helpers;
+  std::size_t share = (count + threads - 1) / threads;
+  for (unsigned t = 1; t < threads; ++t) {
+    std::size_t from = first + t * share;
+    try {
+      helpers.emplace_back(make, from, std::min(docs.size(), from + share));
+    } catch (const std::system_error&) {
+      make(from, std::min(docs.size(), from + share));  // no thread: done here
     }
-    int32_t n = ucol_getSortKey(keys_->collator, chars.data(), static_cast<int32_t>(chars.size()),
-                                key.data(), static_cast<int32_t>(key.size()));
-    if (n > static_cast<int32_t>(key.size())) {
-      key.resize(static_cast<std::size_t>(n));
-      n = ucol_getSortKey(keys_->collator, chars.data(), static_cast<int32_t>(chars.size()),
-                          key.data(), static_cast<int32_t>(key.size()));
-    }
-    // The key ends in a NUL that compares as nothing; it is left out.
-    keys.emplace_back(reinterpret_cast<const char*>(key.data()),
-                      n > 0 ? static_cast<std::size_t>(n - 1) : 0);
   }
+  make(first, std::min(docs.size(), first + share));
+  for (std::thread& h : helpers) h.join();
   return keys;
 }
 

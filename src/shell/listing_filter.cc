@@ -1,7 +1,7 @@
 #include "shell/listing_filter.h"
 
 #include <QString>
-#include <QStringList>
+#include <algorithm>
 #include <string>
 
 #include "store/text_codec.h"
@@ -10,19 +10,53 @@ namespace orv {
 
 namespace {
 
-QString Decoded(std::string_view bytes) {
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Appends the field folded, as UTF-8, without the blanks around it. Plain
+// ASCII (most fields) needs only lower case; anything else goes through
+// FoldForFilter.
+void AppendFolded(std::string_view bytes, std::string* out) {
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
+  while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
+  if (IsAscii(bytes)) {
+    for (char c : bytes) *out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    return;
+  }
   std::string utf8 = DisplayText(bytes);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).trimmed();
+  *out += FoldForFilter(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
+              .toUtf8()
+              .toStdString();
 }
 
 // Everything a word may be found in, folded, one blank between fields.
-QString Haystack(const DOC& d) {
-  QString hay = QString::number(d.iUDI);
+std::string Haystack(const DOC& d) {
+  std::string hay = std::to_string(d.iUDI);
   for (std::string_view field :
-       {d.cOldFileName.view(), d.zsTo.view(), d.zsFrom.view(), d.zsSubject.view()})
-    hay += u' ' + Decoded(field);
-  hay += QStringLiteral(" %1/%2/%3").arg(d.iMonth).arg(d.iDay).arg(1900 + d.iYear);
-  return FoldForFilter(hay);
+       {d.cOldFileName.view(), d.zsTo.view(), d.zsFrom.view(), d.zsSubject.view()}) {
+    hay += ' ';
+    AppendFolded(field, &hay);
+  }
+  hay += ' ' + std::to_string(d.iMonth) + '/' + std::to_string(d.iDay) + '/' +
+         std::to_string(1900 + d.iYear);
+  return hay;
+}
+
+// The text's words, folded.
+std::vector<std::string> Words(std::string_view text) {
+  std::string folded;
+  AppendFolded(text, &folded);
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < folded.size()) {
+    std::size_t end = folded.find(' ', at);
+    if (end == std::string::npos) end = folded.size();
+    if (end > at) words.push_back(folded.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
 }
 
 }  // namespace
@@ -37,7 +71,7 @@ QString FoldForFilter(const QString& text) {
 }
 
 struct ListingFilter::Kept {
-  std::vector<QString> hay;       // one per document seen
+  std::vector<std::string> hay;   // one per document seen
   std::uint32_t first_entry = 0;  // to tell another list from this one grown
   std::uint32_t last_entry = 0;
 };
@@ -59,18 +93,13 @@ FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text) {
     k.last_entry = docs.back().lpUDI;
   }
 
-  QStringList words =
-      FoldForFilter(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
-          .split(u' ', Qt::SkipEmptyParts);
+  const std::vector<std::string> words = Words(text);
   FilterAnswer answer;
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    bool all = true;
-    for (const QString& w : words)
-      if (!k.hay[i].contains(w)) {
-        all = false;
-        break;
-      }
-    if (all) answer.docs.push_back(i);
+    const std::string& hay = k.hay[i];
+    if (std::all_of(words.begin(), words.end(),
+                    [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
+      answer.docs.push_back(i);
   }
   return answer;
 }

@@ -245,9 +245,18 @@ void MainWindow::onAbout() {
   About dialog(this);
   dialog.exec();
 }
+// With nothing selected, View and Extract take the first document: the
+// first line shown when the listing is sorted or filtered.
+int MainWindow::SelectedRecord() const {
+  int selected = state_.listing.iSelectedRecord;
+  if (selected < 0 && state_.folder_open() && !state_.rows.all() && state_.shown_rows() > 0)
+    selected = static_cast<int>(state_.rows.doc(0));
+  return selected;
+}
+
 void MainWindow::onView() {
   if (state_.folder_open() && state_.shown_rows() == 0 && !state_.rows.all()) return;
-  ViewSelectedDocument(this, state_.folder.get(), state_.listing.iSelectedRecord, state_.wSettings);
+  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings);
 }
 // Search, then extract each chosen document, or view them and come back to
 // Search when the viewer is left with Ok. Without a folder it says so: a
@@ -298,7 +307,7 @@ void MainWindow::onExtract(int request, std::size_t hDOC) {
   ExtractContext c;
   c.folder = state_.folder.get();
   c.hDOC = hDOC;
-  c.iSelectedRecord = state_.listing.iSelectedRecord;
+  c.iSelectedRecord = SelectedRecord();
   c.wSettings = state_.wSettings;
   c.zsPathName = state_.zsPathName;
   c.extensions = ProfileExtensions(state_.profile);

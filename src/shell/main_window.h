@@ -149,6 +149,8 @@ class MainWindow : public QMainWindow {
 
  private:
   void CreateMenus();
+  // The document View and Extract act on (iSelectedRecord's meaning).
+  int SelectedRecord() const;
   // The accepted files of a drop, written with the progress window.
   void AddDropped(const std::vector<PendingDocument>& batch);
   void CreateListingMenu();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -94,6 +95,31 @@ TEST_F(ListingViewTest, AClickInvertsTheLineAtOnce) {
   Click(22);
   EXPECT_EQ(state_.listing.iSelectedRecord, 4);
   EXPECT_EQ(state_.listing.iSelectedLine, 5);
+}
+
+// Sorted, a line shows another document than its list position: a click
+// selects the document shown and inverts its line, a press dragged away asks for the document under
+// it, and a title click names its column.
+TEST_F(ListingViewTest, ClicksAndDragsNameTheDocumentShownWhenSorted) {
+  state_.rows.SetOrder({SortColumn::kId, true});
+  state_.rows.Update(state_.folder->docs());
+  view_->Refresh();
+  Click(3);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 47);  // ID 48
+  EXPECT_EQ(LineEnd(Paint(), 3), qRgb(0, 0, 0));
+  QSignalSpy drags(view_.get(), &ListingView::dragOutRequested);
+  QSignalSpy titles(view_.get(), &ListingView::headerClicked);
+  const QPoint line4(5, 4 * h_ + h_ / 2);
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, line4);
+  QTest::mouseMove(view_->viewport(), line4 + QPoint(2, 0));  // a click still
+  EXPECT_EQ(drags.count(), 0);
+  QTest::mouseMove(view_->viewport(), line4 + QPoint(40, 20));
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, line4 + QPoint(40, 20));
+  ASSERT_EQ(drags.count(), 1);
+  EXPECT_EQ(drags[0][0].value<std::size_t>(), 46u);  // ID 47
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, QPoint((8 + 13 + 11 + 9 + 3) * w_, 2));
+  ASSERT_EQ(titles.count(), 1);
+  EXPECT_EQ(titles[0][0].value<SortColumn>(), SortColumn::kTo);
 }
 
 TEST_F(ListingViewTest, AClickBelowTheLastDocumentSelectsNothing) {
