@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
-# fuzz_intake, fuzz_viewer and fuzz_search. Folders are made with orvtool
+# fuzz_intake, fuzz_viewer, fuzz_search and fuzz_listing. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -9,7 +9,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -43,6 +43,16 @@ printf '\x38\x38\x01ARCHIVE1\\LETTERS\\' > "$out/fuzz_viewer/EXTERNAL"
 for opts in '\x03' '\x02' '\x06' '\x81'; do
   { printf "$opts"; printf 'rent'; for f in "${letters[@]}"; do printf '\xff'; cat "$f"; done; } \
     > "$out/fuzz_search/letters-$(printf "$opts" | od -An -tx1 | tr -d ' ')"
+done
+
+# fuzz_listing: sort choice, filter text, then records (ID, size, date
+# bytes; To, From, Subject, name split at 0xFE) separated by 0xFF.
+for sort in '\x06' '\x84' '\x02'; do
+  { printf "$sort"; printf 'harold'
+    printf '\xff\x02\x00\x10\x00\x07\x03\x5cHarold\xfeAnn\xfeRent\xfeRENT    TXT '
+    printf '\xff\x01\x00\x20\x00\x01\x0c\x63\xc3\x89mile\xfeharold\xfeLe loyer\xfeLOYER   DOC '
+    printf '\xff\x03\x00\x10\x00\x07\x03\x5c\xc9MILE\xfeBob\xfeRent\xfe'; } \
+    > "$out/fuzz_listing/three-$(printf "$sort" | od -An -tx1 | tr -d ' ')"
 done
 
 "$orvtool" new "$work/EMPTY.ORV" > /dev/null

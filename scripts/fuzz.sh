@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing)
 build=${ORV_FUZZ_DIR:-build-fuzz}
 jobs=${ORV_JOBS:-$(nproc)}
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "shell/window_profile.h"
 #include "store/dir_list.h"
 
 namespace orv {
@@ -29,6 +30,7 @@ void GetWinIniFile(AppState& state) {
   state.zsOpenName = p.zsOpenName;
   state.zsDefPath = p.zsDefPath;
   state.zsPathName = state.zsDefPath;
+  state.rows.SetOrder(ReadSortOrder(state.profile));
 }
 
 Status WriteSettingsProfile(AppState& state) {

@@ -53,7 +53,8 @@ struct AppState : FileBoxState {
 };
 
 // GetWinIniFile: every value of section [ORV] into the state; zsPathName
-// becomes zsDefPath. Always overwrites, also wSettings.
+// becomes zsDefPath. Always overwrites, also wSettings and the listing's
+// order.
 void GetWinIniFile(AppState& state);
 
 // WriteSettingsProfile: wSettings into "SETTINGS".

@@ -116,6 +116,7 @@ void MainWindow::RepaintListing() {
     filter_.Clear();
   }
   UpdateFilterCount();
+  ShowSortOrder();
   listing_->Refresh();
 }
 

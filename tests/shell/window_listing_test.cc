@@ -112,6 +112,9 @@ TEST_F(WindowListingTest, SortedBySubjectTheClickedLineIsTheDocumentExtracted) {
   window_->listing()->viewport()->grab();
   EXPECT_EQ(state().listing.iSelectedLine, 2);
   EXPECT_EQ(Key("SortBy"), "subject descending");
+  AppState next_start(state().profile);
+  GetWinIniFile(next_start);
+  EXPECT_EQ(next_start.rows.order(), (SortOrder{SortColumn::kSubject, true}));
   EXPECT_TRUE(messages_.texts.empty()) << messages_.texts.front();
 }
 
@@ -150,9 +153,9 @@ TEST_F(WindowListingTest, PrintListsTheSortedFilteredLinesAndSaysSo) {
   auto pages = test::PdfPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0], (std::vector<std::string>{
-                           pages[0][0], "ID To",
-                           "Sorted by To, descending; 2 of 5 documents matching \"alpha\"",
-                           "3 alpha", "5 ALPHA"}));  // equal: in list order either way
+                          pages[0][0], "ID To",
+                          "Sorted by To, descending; 2 of 5 documents matching \"alpha\"",
+                          "3 alpha", "5 ALPHA"}));  // equal: in list order either way
 }
 
 // Ctrl+F and "/" open the filter; typing narrows after a pause; Escape ends
