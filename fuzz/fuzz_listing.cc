@@ -36,7 +36,9 @@ orv::DOC Record(std::string_view r, std::size_t n) {
   d.iMonth = byte(5);
   d.iYear = byte(6);
   d.lpUDI = static_cast<std::uint32_t>(n);
-  std::vector<std::string_view> f = Split(r.size() > 7 ? r.substr(7) : std::string_view(), '\xFE');
+  std::vector<std::string> f;
+  for (std::string_view part : Split(r.size() > 7 ? r.substr(7) : std::string_view(""), '\xFE'))
+    f.emplace_back(part);
   f.resize(4);
   d.zsTo = f[0];
   d.zsFrom = f[1];
