@@ -6,18 +6,18 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kSection = "ORV";
+using profile_key::kSection;
 
-std::string RecentKey(std::size_t i) { return "RecentFolder" + std::to_string(i + 1); }
+std::string RecentKey(std::size_t i) { return profile_key::kRecentFolder + std::to_string(i + 1); }
 
 }  // namespace
 
 SortOrder ReadSortOrder(const ProfileStore& profile) {
-  return ParseSortOrder(profile.ReadKey(kSection, "SortBy").value_or(""));
+  return ParseSortOrder(profile.ReadKey(kSection, profile_key::kSortBy).value_or(""));
 }
 
 Status WriteSortOrder(ProfileStore& profile, const SortOrder& order) {
-  return profile.WriteKey(kSection, "SortBy", SortOrderText(order));
+  return profile.WriteKey(kSection, profile_key::kSortBy, SortOrderText(order));
 }
 
 std::vector<std::string> ReadRecentFolders(const ProfileStore& profile) {
