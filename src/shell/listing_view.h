@@ -4,8 +4,12 @@
 //
 // The rules (what fits, how far a request scrolls, what a click selects)
 // are listing_state.h; this widget measures, paints and passes the bars'
-// requests on. Painting formats only the lines in view. The listing has no
-// keyboard handling of its own: keys go on to the main window.
+// requests on. Painting formats only the lines in view. The lines are the
+// rows of the state's ListingRows (the document list until a sort or a
+// filter is used); the header marks the sort column, and a click on a
+// title or a line dragged out is handed to the main window by a signal.
+// The listing has no keyboard handling of its own: keys go on to the main
+// window.
 #pragma once
 
 #include <QAbstractScrollArea>

@@ -43,8 +43,9 @@ class WindowListingTest : public test::WindowTest {
   // nothing selected.
   void OpenLetters(const std::string& name, const std::vector<Letter>& letters) {
     std::unique_ptr<Folder> f;
-    if (!test::FileExists(root_ + "/" + name))
+    if (!test::FileExists(root_ + "/" + name)) {
       ASSERT_TRUE(Folder::Create(root_ + "/" + name, &f).ok());
+    }
     for (const Letter& l : letters) {
       PendingDocument p;
       p.path = dir_.Write(l.name, l.text);
