@@ -476,8 +476,10 @@ std::vector<std::string> DroppedFiles(const QMimeData* data) {
 }  // namespace
 
 // A copy, never a move: the file manager must not delete what was dropped.
+// A document dragged out of this window and let go over it again is not
+// added a second time.
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFiles(event->mimeData()).empty()) return;
+  if (event->source() == this || DroppedFiles(event->mimeData()).empty()) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
 }
@@ -486,7 +488,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 // manager is not kept waiting while they are open.
 void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = DroppedFiles(event->mimeData());
-  if (paths.empty()) return;
+  if (event->source() == this || paths.empty()) return;
   event->setDropAction(Qt::CopyAction);
   event->accept();
   QTimer::singleShot(0, this, [this, paths] { DragFiles(paths); });
