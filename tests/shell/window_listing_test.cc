@@ -245,7 +245,7 @@ class DropTarget : public QWidget {
 };
 
 TEST_F(WindowListingTest, DraggedOutTheDropNamesAByteIdenticalCopy) {
-  std::string bytes("binary\0\x1A\xFF text", 16);
+  std::string bytes("binary\0\x1A\xFF text", 14);
   OpenLetters("F.ORV", {{"A.TXT", "x", "first"}, {"REPORT.DAT", "y", bytes}});
   DropTarget target;
   target.setAcceptDrops(true);
