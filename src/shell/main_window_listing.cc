@@ -302,7 +302,9 @@ void MainWindow::onRecentFolder(int i) {
 QMimeData* MainWindow::DragOutData(std::size_t doc) {
   if (!state_.folder || doc >= state_.folder->docs().size()) return nullptr;
   std::string file;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   Status s = drag_files_.Extract(*state_.folder, state_.folder->docs()[doc], &file);
+  QApplication::restoreOverrideCursor();
   if (!s.ok()) {
     ShowStatus(s);
     return nullptr;

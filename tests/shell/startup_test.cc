@@ -80,6 +80,7 @@ TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
   EXPECT_EQ(w->windowTitle(), "Orvane - MY LETTERS.ORV");
   EXPECT_EQ(w->state().listing.iSelectedRecord, -1);
   EXPECT_EQ(w->state().profile.ReadKey("ORV", "DefaultFolder"), dir_.path("MY LETTERS.ORV"));
+  EXPECT_EQ(w->state().profile.ReadKey("ORV", "RecentFolder1"), dir_.path("MY LETTERS.ORV"));
 }
 
 TEST_F(StartupTest, CommandLineFolderThatFailsLeavesTheDefaultAlone) {
