@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace orv {
 struct FilterAnswer {
   std::vector<std::size_t> docs;  // list positions of the matches, ascending
   bool partial = false;           // only part of the folder could be asked
+  std::string error;              // why the text is no query; then docs is empty
 };
 
 class ListingFilter {

@@ -109,6 +109,7 @@ void MainWindow::RepaintListing() {
     if (filter_bar_->isVisible() && !filter_edit_->text().isEmpty()) {
       FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString());
       filter_partial_ = a.partial;
+      filter_error_ = a.error;
       state_.rows.SetMatches(std::move(a.docs));
     }
     state_.rows.Update(state_.folder->docs());

@@ -185,6 +185,7 @@ class MainWindow : public QMainWindow {
   QTimer* filter_timer_ = nullptr;  // the pause after a keystroke
   ListingFilter filter_;
   bool filter_partial_ = false;
+  std::string filter_error_;
   int filter_selection_ = -1;  // the selection to come back to when the filter closes
   DragOutFiles drag_files_;
 };

@@ -186,7 +186,11 @@ void MainWindow::OpenFilter() {
 void MainWindow::ApplyFilter() {
   filter_timer_->stop();
   if (!filter_bar_->isVisible()) return;
-  if (filter_edit_->text().isEmpty()) state_.rows.SetMatches(std::nullopt);
+  if (filter_edit_->text().isEmpty()) {
+    state_.rows.SetMatches(std::nullopt);
+    filter_partial_ = false;
+    filter_error_.clear();
+  }
   RepaintListing();  // matches the text afresh
   // A selection the filter hides gives way to the first line shown; the
   // one before comes back when the filter closes.
@@ -204,6 +208,8 @@ void MainWindow::ApplyFilter() {
 
 void MainWindow::CloseFilter() {
   filter_timer_->stop();
+  filter_partial_ = false;
+  filter_error_.clear();
   filter_edit_->clear();
   filter_bar_->hide();
   state_.rows.SetMatches(std::nullopt);
@@ -220,6 +226,8 @@ void MainWindow::UpdateFilterCount() {
                      .arg(locale.toString(state_.shown_rows()))
                      .arg(locale.toString(state_.iLinesDOC()));
   if (filter_partial_) text += " (the index is still being built)";
+  if (!filter_error_.empty() && filter_bar_->isVisible())
+    text = QString::fromStdString(filter_error_);
   filter_count_->setText(text);
 }
 
