@@ -36,13 +36,13 @@ int RelayPrint(const std::vector<std::string>& args) {
 }
 
 int RelayExport(const std::vector<std::string>& args) {
-  return Relay("orvtool-volumes", "export", args, "?Export Failed.");
+  return RelayCommand("orvtool-volumes", "export", args, "?Export Failed.");
 }
 int RelayDigest(const std::vector<std::string>& args) {
-  return Relay("orvtool-volumes", "digest", args, "?The digest could not be taken.");
+  return RelayCommand("orvtool-volumes", "digest", args, "?The digest could not be taken.");
 }
 int RelayVerify(const std::vector<std::string>& args) {
-  return Relay("orvtool-volumes", "verify", args, "?The folder could not be verified.");
+  return RelayCommand("orvtool-volumes", "verify", args, "?The folder could not be verified.");
 }
 
 OrvtoolCommand add({"add", kAddUsage, RelayAdd});

@@ -34,8 +34,9 @@ TEST(OrvtoolCompletionTest, CommandsOptionsAndFolders) {
   } cases[] = {
       {"ex", "export extract "},
       {"help v", "verify view "},
-      {"list --", "--help --json --settings "},
+      {"list --", "--help --json --reverse --settings --sort "},
       {"list L", "LETTERS.ORV "},
+      {"list LETTERS.ORV --sort s", "size subject "},
       {"add LETTERS.ORV L", "LETTER.TXT LETTERS.ORV "},
       {"search LETTERS.ORV L", " "},  // TEXT: nothing to offer
   };
