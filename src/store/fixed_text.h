@@ -77,7 +77,8 @@ class FixedText {
  private:
   FixedText& assign(std::string_view text) {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::memcpy(data_, text.data(), size_);
+    // An empty view may carry no pointer at all, which memcpy may not take.
+    if (size_ > 0) std::memcpy(data_, text.data(), size_);
     std::memset(data_ + size_, 0, sizeof data_ - size_);
     return *this;
   }
