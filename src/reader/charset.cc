@@ -1,0 +1,214 @@
+#include "reader/charset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '"')) s.remove_suffix(1);
+  return s;
+}
+
+// The labels that browsers read as Windows-1252.
+bool IsWindows1252Label(const std::string& l) {
+  static constexpr std::array<std::string_view, 20> kLabels = {
+      "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
+      "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
+      "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
+      "windows-1252",   "x-cp1252",        "us",         "iso646-us", "ansi_x3.4-1986"};
+  return std::find(kLabels.begin(), kLabels.end(), l) != kLabels.end();
+}
+
+bool IsUtf8Label(const std::string& l) {
+  return l == "utf-8" || l == "utf8" || l == "unicode-1-1-utf-8" || l == "x-unicode20utf8";
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    if (b < 0x80)
+      out.push_back(c);
+    else
+      AppendUtf8(Windows1252Char(b), out);
+  }
+  return out;
+}
+
+std::string WithDecoder(QStringDecoder& decoder, std::string_view bytes) {
+  QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QByteArray utf8 = text.toUtf8();
+  return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+std::string Utf8OrWindows1252(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
+}
+
+}  // namespace
+
+std::string DecodeCharset(std::string_view bytes, std::string_view label) {
+  std::string l = Lower(Trim(label));
+  if (auto star = l.find('*'); star != std::string::npos) l.resize(star);  // RFC 2231 language
+  if (l.empty()) return Utf8OrWindows1252(bytes);
+  if (IsWindows1252Label(l)) return Windows1252ToUtf8(bytes);
+  if (IsUtf8Label(l)) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return WithDecoder(utf8, bytes);
+  }
+  bool plain = std::all_of(l.begin(), l.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+           c == ':';
+  });
+  if (plain && l.size() < 64) {
+    QStringDecoder decoder(l.c_str());
+    if (decoder.isValid()) return WithDecoder(decoder, bytes);
+  }
+  return Utf8OrWindows1252(bytes);
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string DecodeQ(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_') {
+      out.push_back(' ');
+    } else if (s[i] == '=' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
+               HexValue(s[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+std::string DecodeB(std::string_view s) {
+  std::string out;
+  std::uint32_t acc = 0;
+  int bits = 0;
+  for (char c : s) {
+    int v = Base64Value(c);
+    if (v < 0) continue;  // padding and stray characters
+    acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+// One "=?charset?E?text?=" at the start of s: its length, charset and
+// decoded bytes.
+struct EncodedWord {
+  std::size_t length = 0;
+  std::string charset;
+  std::string bytes;
+};
+
+std::optional<EncodedWord> ParseEncodedWord(std::string_view s) {
+  if (s.size() < 8 || s[0] != '=' || s[1] != '?') return std::nullopt;
+  std::size_t q1 = s.find('?', 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= s.size() || s[q1 + 2] != '?') return std::nullopt;
+  char encoding = static_cast<char>(std::toupper(static_cast<unsigned char>(s[q1 + 1])));
+  if (encoding != 'Q' && encoding != 'B') return std::nullopt;
+  std::size_t end = s.find("?=", q1 + 3);
+  if (end == std::string_view::npos) return std::nullopt;
+  std::string_view payload = s.substr(q1 + 3, end - q1 - 3);
+  if (payload.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  EncodedWord w;
+  w.length = end + 2;
+  w.charset = Lower(s.substr(2, q1 - 2));
+  w.bytes = encoding == 'Q' ? DecodeQ(payload) : DecodeB(payload);
+  return w;
+}
+
+std::string Unfold(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (char c : raw) {
+    if (c == '\r' || c == '\n') continue;
+    out.push_back(c == '\t' ? ' ' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeHeaderText(std::string_view raw) {
+  std::string text = Unfold(raw);
+  std::string_view s = text;
+  // `pending` holds the bytes of adjacent encoded words of one character
+  // set, `plain` the text read since the last encoded word.
+  std::string out, plain, pending, pending_charset;
+  bool had_word = false;
+  auto flush_pending = [&] {
+    if (had_word) out += DecodeCharset(pending, pending_charset);
+    pending.clear();
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::optional<EncodedWord> w;
+    if (s[i] == '=' && i + 1 < s.size() && s[i + 1] == '?') w = ParseEncodedWord(s.substr(i));
+    if (!w) {
+      plain.push_back(s[i++]);
+      continue;
+    }
+    if (w->charset.empty()) w->charset = "utf-8";
+    bool blank_gap = had_word && plain.find_first_not_of(' ') == std::string::npos;
+    if (!blank_gap || w->charset != pending_charset) {
+      flush_pending();
+      if (!blank_gap) out += Utf8OrWindows1252(plain);
+    }
+    plain.clear();
+    pending_charset = w->charset;
+    pending += w->bytes;
+    had_word = true;
+    i += w->length;
+  }
+  flush_pending();
+  out += Utf8OrWindows1252(plain);
+  return out;
+}
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+// What the reader takes out of a document of one of today's formats: a mail
+// message, an mbox file, a PDF, a DOCX or an ODT file.
+//
+// Everything here is UTF-8. The fields are the document's own (the Add form
+// cuts them to the index's widths); the text is what the viewer shows and
+// Find searches: for a mail a short header block, an empty line, the body
+// and the attachments; for the others the text of the document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+enum class ForeignKind : std::uint8_t { kMail = 1, kMbox = 2, kPdf = 3, kDocx = 4, kOdt = 5 };
+
+// "MAIL", "MBOX", "PDF", "DOCX" or "ODT".
+const char* ForeignKindName(ForeignKind kind);
+
+// A calendar date as the document states it; year 0 means none.
+struct ForeignDate {
+  int year = 0;
+  int month = 0;  // 1-12
+  int day = 0;    // 1-31
+  bool known() const { return year != 0; }
+};
+
+struct ForeignDocument {
+  ForeignKind kind = ForeignKind::kMail;
+  std::string to, from, subject;
+  ForeignDate date;
+  std::string text;
+};
+
+// The longest field the reader hands back (bytes, cut at a character).
+inline constexpr std::size_t kForeignFieldMax = 1024;
+// The longest text the reader hands back; a longer one is cut and ends
+// with kTextCutNote.
+inline constexpr std::size_t kForeignTextMax = 64u << 20;
+inline constexpr char kTextCutNote[] = "\n[The rest of the text is not shown.]\n";
+// The largest document the reader is given; of a larger mbox only the
+// messages in its first kForeignInputMax bytes are read.
+inline constexpr std::size_t kForeignInputMax = 512u << 20;
+
+}  // namespace orv

@@ -1,0 +1,160 @@
+#include "reader/html_text.h"
+
+#include <array>
+#include <cctype>
+#include <utility>
+
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool IsBlockTag(std::string_view name) {
+  static constexpr std::array<std::string_view, 22> kBlocks = {
+      "p",  "br", "div",   "li",         "tr",  "h1", "h2",      "h3",      "h4", "h5", "h6",
+      "ul", "ol", "table", "blockquote", "pre", "hr", "section", "article", "dd", "dt", "title"};
+  for (std::string_view b : kBlocks)
+    if (IEquals(name, b)) return true;
+  return false;
+}
+
+// The character a named reference stands for, or 0.
+char32_t NamedEntity(std::string_view name) {
+  static constexpr std::pair<std::string_view, char32_t> kNames[] = {
+      {"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
+      {"apos", '\''},    {"nbsp", 0xA0},     {"copy", 0xA9},    {"reg", 0xAE},
+      {"euro", 0x20AC},  {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
+      {"lsquo", 0x2018}, {"rsquo", 0x2019},  {"ldquo", 0x201C}, {"rdquo", 0x201D},
+      {"laquo", 0xAB},   {"raquo", 0xBB},    {"auml", 0xE4},    {"ouml", 0xF6},
+      {"uuml", 0xFC},    {"Auml", 0xC4},     {"Ouml", 0xD6},    {"Uuml", 0xDC},
+      {"szlig", 0xDF},   {"eacute", 0xE9},   {"egrave", 0xE8},  {"agrave", 0xE0},
+      {"ccedil", 0xE7},  {"Eacute", 0xC9},   {"bull", 0x2022},  {"middot", 0xB7},
+      {"deg", 0xB0},     {"trade", 0x2122},  {"shy", 0xAD},     {"times", 0xD7}};
+  for (const auto& [n, c] : kNames)
+    if (n == name) return c;
+  return 0;
+}
+
+// Decodes the reference at html[i] ("&...;") into out; returns the bytes
+// it took, 0 when it is no reference.
+std::size_t DecodeReference(std::string_view html, std::size_t i, std::string& out) {
+  std::size_t semi = html.find(';', i + 1);
+  if (semi == std::string_view::npos || semi - i > 12) return 0;
+  std::string_view body = html.substr(i + 1, semi - i - 1);
+  char32_t c = 0;
+  if (body.size() > 1 && body[0] == '#') {
+    bool hex = body[1] == 'x' || body[1] == 'X';
+    std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty()) return 0;
+    for (char d : digits) {
+      int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+              : hex && std::isxdigit(static_cast<unsigned char>(d))
+                  ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
+                  : -1;
+      if (v < 0) return 0;
+      c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+      if (c > 0x10FFFF) return 0;
+    }
+    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  } else {
+    c = NamedEntity(body);
+    if (c == 0) return 0;
+  }
+  AppendUtf8(c == 0xA0 ? U' ' : c, out);
+  return semi - i + 1;
+}
+
+// Appends text, runs of blanks and line ends made one blank.
+class TextOut {
+ public:
+  void Char(char c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+      blank_ = !text_.empty() && text_.back() != '\n';
+      return;
+    }
+    if (blank_) text_.push_back(' ');
+    blank_ = false;
+    text_.push_back(c);
+  }
+  void Bytes(std::string_view s) {
+    for (char c : s) Char(c);
+  }
+  void NewLine() {
+    blank_ = false;
+    if (!text_.empty() && text_.back() != '\n') text_.push_back('\n');
+  }
+  std::string Take() {
+    NewLine();
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_;
+  bool blank_ = false;
+};
+
+}  // namespace
+
+std::string HtmlToText(std::string_view html) {
+  TextOut out;
+  std::size_t i = 0;
+  while (i < html.size()) {
+    char c = html[i];
+    if (c == '&') {
+      std::string decoded;
+      if (std::size_t n = DecodeReference(html, i, decoded)) {
+        out.Bytes(decoded);
+        i += n;
+        continue;
+      }
+    }
+    if (c != '<') {
+      out.Char(c);
+      ++i;
+      continue;
+    }
+    if (html.substr(i, 4) == "<!--") {
+      std::size_t end = html.find("-->", i + 4);
+      i = end == std::string_view::npos ? html.size() : end + 3;
+      continue;
+    }
+    std::size_t end = html.find('>', i + 1);
+    if (end == std::string_view::npos) break;
+    std::string_view tag = html.substr(i + 1, end - i - 1);
+    bool closing = !tag.empty() && tag[0] == '/';
+    if (closing) tag.remove_prefix(1);
+    std::size_t name_end = 0;
+    while (name_end < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[name_end]))))
+      ++name_end;
+    std::string_view name = tag.substr(0, name_end);
+    i = end + 1;
+    if (!closing && (IEquals(name, "script") || IEquals(name, "style") || IEquals(name, "title"))) {
+      // Skip to the matching end tag, whatever lies between.
+      std::string close = "</" + std::string(name);
+      std::size_t j = i;
+      while (j < html.size()) {
+        j = html.find("</", j);
+        if (j == std::string_view::npos || IEquals(html.substr(j, close.size()), close)) break;
+        j += 2;
+      }
+      if (j == std::string_view::npos) break;
+      std::size_t close_end = html.find('>', j);
+      i = close_end == std::string_view::npos ? html.size() : close_end + 1;
+      continue;
+    }
+    if (IsBlockTag(name)) out.NewLine();
+  }
+  return out.Take();
+}
+
+}  // namespace orv

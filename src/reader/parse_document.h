@@ -1,0 +1,26 @@
+// The readers of every kind, run in the calling process. The helper program
+// (reader_main.cc) runs them on the documents it is sent; the desktop
+// program and orvtool never call them directly but go through
+// ReaderClient (reader_client.h), which keeps them in that helper.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "reader/foreign_document.h"
+#include "store/status.h"
+
+namespace orv {
+
+// Reads `bytes` as `kind`. `depth` is how deep the document lies inside a
+// mail (0 for a document of its own). On success the fields are single
+// lines of at most kForeignFieldMax bytes and the text at most
+// kForeignTextMax bytes, all valid UTF-8. Fails with a text that completes
+// "Could not read NAME: ...".
+Status ReadForeign(ForeignKind kind, std::string_view bytes, int depth, ForeignDocument* out);
+
+// The kind of an attached part whose text a mail's reader shows, from its
+// content type and bytes; none for a part shown only by name.
+std::optional<ForeignKind> AttachedKind(std::string_view content_type, std::string_view bytes);
+
+}  // namespace orv

@@ -1,0 +1,278 @@
+#include "reader/reader_client.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "reader/program_path.h"
+#include "reader/reader_protocol.h"
+#include "reader/recognise.h"
+#include "reader/sandbox_limits.h"
+
+extern char** environ;
+
+namespace orv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::int64_t>(0, left.count()));
+}
+
+enum class Io { kOk, kTimeOut, kClosed };
+
+// Waits for `fd` to be ready for `events` until the deadline.
+Io Wait(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    int n = ::poll(&p, 1, MillisecondsLeft(deadline));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) return Io::kTimeOut;
+    if (n < 0 || (p.revents & (POLLERR | POLLNVAL))) return Io::kClosed;
+    return Io::kOk;  // ready, or hung up with data left to read
+  }
+}
+
+// Writes all of `data`, with SIGPIPE held back so that a helper that died
+// gives an error here and not the caller's death.
+Io WriteAll(int fd, std::string_view data, Clock::time_point deadline) {
+  sigset_t pipe_set, old;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  Io result = Io::kOk;
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if ((result = Wait(fd, POLLOUT, deadline)) != Io::kOk) break;
+    } else {
+      result = Io::kClosed;
+      break;
+    }
+  }
+  timespec zero{0, 0};
+  while (sigtimedwait(&pipe_set, nullptr, &zero) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return result;
+}
+
+Io ReadAll(int fd, char* data, std::size_t size, Clock::time_point deadline) {
+  while (size > 0) {
+    ssize_t n = ::read(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (Io w = Wait(fd, POLLIN, deadline); w != Io::kOk) return w;
+    } else {
+      return Io::kClosed;
+    }
+  }
+  return Io::kOk;
+}
+
+Status Failure(std::string reason) { return Status::Corruption(std::move(reason)); }
+
+}  // namespace
+
+std::string ReaderProgram() { return HelperProgramPath("orv-reader"); }
+
+ReaderClient::ReaderClient(std::string program, int seconds)
+    : program_(std::move(program)), seconds_(seconds) {}
+
+ReaderClient::~ReaderClient() {
+  if (pid_ > 0) {
+    ::close(to_helper_);  // the helper ends when its requests end
+    ::close(from_helper_);
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+Status ReaderClient::Start() {
+  int requests[2], answers[2];
+  if (::pipe2(requests, O_CLOEXEC) != 0) return Failure("no pipe to the reader could be made");
+  if (::pipe2(answers, O_CLOEXEC) != 0) {
+    ::close(requests[0]);
+    ::close(requests[1]);
+    return Failure("no pipe to the reader could be made");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, requests[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, answers[1], 1);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char* argv[] = {program_.data(), nullptr};
+  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(requests[0]);
+  ::close(answers[1]);
+  if (error != 0) {
+    pid_ = -1;
+    ::close(requests[1]);
+    ::close(answers[0]);
+    return Failure("the reader program " + program_ + " cannot be started (" +
+                   std::strerror(error) + ")");
+  }
+  to_helper_ = requests[1];
+  from_helper_ = answers[0];
+  ::fcntl(to_helper_, F_SETFL, O_NONBLOCK);
+  ::fcntl(from_helper_, F_SETFL, O_NONBLOCK);
+  ++starts_;
+  return Status::Ok();
+}
+
+Status ReaderClient::Stop(Status reason, bool timed_out) {
+  ::close(to_helper_);
+  ::close(from_helper_);
+  to_helper_ = from_helper_ = -1;
+  if (timed_out) ::kill(pid_, SIGKILL);
+  int wstatus = 0;
+  // A helper that broke the exchange is given a moment to end by itself.
+  for (int i = 0; i < 100 && ::waitpid(pid_, &wstatus, WNOHANG) == 0; ++i) {
+    if (i == 99) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &wstatus, 0);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  pid_ = -1;
+  if (timed_out)
+    return Failure("reading took longer than " + std::to_string(seconds_) + " seconds");
+  if (WIFSIGNALED(wstatus)) {
+    int sig = WTERMSIG(wstatus);
+    if (sig == SIGXCPU)
+      return Failure("reading took more than " + std::to_string(kReaderCpuSeconds) +
+                     " seconds of processor time");
+    if (sig == SIGSYS) return Failure("the reader was stopped by its sandbox");
+    return Failure(std::string("the reader crashed (") + strsignal(sig) + ")");
+  }
+  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kReaderExitOutOfMemory)
+    return Failure("reading needs more memory than the reader may use");
+  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == kReaderExitSandbox)
+    return Failure("the reader's sandbox could not be set up");
+  return reason;
+}
+
+Status ReaderClient::Exchange(ForeignKind kind, std::string_view bytes, ForeignDocument* out) {
+  auto deadline = Clock::now() + std::chrono::seconds(seconds_);
+  auto broken = Failure("the reader ended without an answer");
+  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, bytes.size()), deadline);
+  if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
+  char header[kFrameHeaderSize];
+  if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  std::uint64_t length = 0;
+  if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
+                         &length))
+    return Stop(Failure("the reader's answer is malformed"), false);
+  std::string payload(length, '\0');
+  io = ReadAll(from_helper_, payload.data(), payload.size(), deadline);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  Status s = DecodeAnswer(payload, out);
+  if (!s.ok() && s.message() == "the reader's answer is malformed") return Stop(s, false);
+  return s;
+}
+
+Status ReaderClient::Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out) {
+  if (bytes.size() > kForeignInputMax) {
+    if (kind != ForeignKind::kMbox) return Status::Full("it is larger than 512 MB");
+    bytes = bytes.substr(0, kForeignInputMax);
+  }
+  if (pid_ < 0) {
+    Status s = Start();
+    if (!s.ok()) return s;
+  }
+  return Exchange(kind, bytes, out);
+}
+
+ReaderPool::ReaderPool(int helpers, std::string program, int seconds) {
+  for (int i = 0; i < std::max(1, helpers); ++i)
+    clients_.push_back(std::make_unique<ReaderClient>(program, seconds));
+}
+
+ReaderPool::~ReaderPool() = default;
+
+std::vector<ReadResult> ReaderPool::ReadAll(std::span<const ReadRequest> requests) {
+  std::vector<ReadResult> results(requests.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&](ReaderClient* client) {
+    for (std::size_t i; (i = next++) < requests.size();)
+      results[i].status = client->Read(requests[i].kind, requests[i].bytes, &results[i].doc);
+  };
+  std::size_t helpers = std::min(clients_.size(), requests.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < helpers; ++i) threads.emplace_back(work, clients_[i].get());
+  if (helpers > 0) work(clients_[0].get());
+  for (std::thread& t : threads) t.join();
+  return results;
+}
+
+int ReaderHelpersFor(std::size_t documents) {
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t wanted = std::max<std::size_t>(1, documents / 16);
+  return static_cast<int>(std::min<std::size_t>({wanted, cores, 8}));
+}
+
+Status ReadInputBytes(const std::string& path, std::string* bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::IOError(std::strerror(errno));
+  bytes->clear();
+  char block[1 << 16];
+  Status s;
+  while (bytes->size() < kForeignInputMax) {
+    ssize_t n = ::read(fd, block, std::min(sizeof block, kForeignInputMax - bytes->size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) s = Status::IOError(std::strerror(errno));
+    if (n <= 0) break;
+    bytes->append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return s;
+}
+
+Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out) {
+  std::optional<ForeignKind> kind = ForeignKindOfBytes(bytes);
+  if (!kind) return Status::NotFound("it is none of the kinds the reader knows");
+  ReaderClient client;
+  return client.Read(*kind, bytes, out);
+}
+
+Status ReadDocumentFile(const std::string& path, ForeignDocument* out) {
+  std::optional<ForeignKind> kind = ForeignKindOfFile(path);
+  if (!kind) return Status::NotFound("it is none of the kinds the reader knows");
+  std::string bytes;
+  Status s = ReadInputBytes(path, &bytes);
+  if (!s.ok()) return s;
+  ReaderClient client;
+  return client.Read(*kind, bytes, out);
+}
+
+}  // namespace orv

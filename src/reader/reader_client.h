@@ -1,0 +1,97 @@
+// The desktop program's and orvtool's side of the reader helper: documents
+// of today's kinds are read by the program orv-reader in a process of its
+// own (sandboxed, see sandbox.h), never in the caller's.
+//
+// A ReaderClient starts one helper and sends it every document of a batch
+// in turn. When the helper crashes, hits a limit, sends a malformed answer
+// or takes longer than the wall-clock limit (it is then killed), the
+// document fails with a reason and the next one starts a new helper.
+// Reasons complete "Could not read NAME: ...", for example "reading took
+// longer than 30 seconds". A client is used by one thread at a time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/foreign_document.h"
+#include "store/status.h"
+
+namespace orv {
+
+inline constexpr int kReadSeconds = 30;
+
+// The installed helper, found with HelperProgramPath("orv-reader").
+std::string ReaderProgram();
+
+class ReaderClient {
+ public:
+  explicit ReaderClient(std::string program = ReaderProgram(), int seconds = kReadSeconds);
+  ~ReaderClient();
+  ReaderClient(const ReaderClient&) = delete;
+  ReaderClient& operator=(const ReaderClient&) = delete;
+
+  // Reads `bytes` (at most kForeignInputMax; of a longer mbox only that
+  // much is sent) as `kind`.
+  Status Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out);
+
+  // Helpers started so far (tests see the restarts).
+  int starts() const { return starts_; }
+
+ private:
+  Status Start();
+  Status Exchange(ForeignKind kind, std::string_view bytes, ForeignDocument* out);
+  // Ends the helper; the reason its end gives (a crash, a limit) when it
+  // had stopped by itself, else `reason`.
+  Status Stop(Status reason, bool timed_out);
+
+  std::string program_;
+  int seconds_;
+  pid_t pid_ = -1;
+  int to_helper_ = -1, from_helper_ = -1;
+  int starts_ = 0;
+};
+
+// A document of a batch and its outcome.
+struct ReadRequest {
+  ForeignKind kind;
+  std::string_view bytes;
+};
+struct ReadResult {
+  Status status;
+  ForeignDocument doc;
+};
+
+// Several helpers side by side, each serving its share of a batch.
+class ReaderPool {
+ public:
+  explicit ReaderPool(int helpers, std::string program = ReaderProgram(),
+                      int seconds = kReadSeconds);
+  ~ReaderPool();
+
+  // The results in the order of the requests.
+  std::vector<ReadResult> ReadAll(std::span<const ReadRequest> requests);
+
+ private:
+  std::vector<std::unique_ptr<ReaderClient>> clients_;
+};
+
+// How many helpers a batch of `documents` is worth on this machine.
+int ReaderHelpersFor(std::size_t documents);
+
+// The one-call entry, for a single document (orvtool info, the viewer,
+// the index): recognises the kind (recognise.h) and reads the document
+// with a helper of its own. NotFound when it is none of today's kinds; a
+// failure's message completes "Could not read NAME: ...".
+Status ReadDocumentFile(const std::string& path, ForeignDocument* out);
+Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out);
+
+// The first kForeignInputMax bytes of the file at `path` (all of it when
+// shorter); an IOError with the system's reason when it cannot be read.
+Status ReadInputBytes(const std::string& path, std::string* bytes);
+
+}  // namespace orv

@@ -1,0 +1,146 @@
+#include "reader/reader_protocol.h"
+
+#include <cstring>
+
+#include "store/coding.h"
+#include "store/text_codec.h"
+
+namespace orv {
+
+namespace {
+
+void PutLength(std::uint64_t value, std::string& out) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::string FrameHeader(const char* tag, std::uint64_t length) {
+  std::string header(tag, 4);
+  PutLength(length, header);
+  return header;
+}
+
+void PutString(std::string_view s, std::string& out) {
+  std::uint8_t n[4];
+  putl(static_cast<std::uint32_t>(s.size()), n);
+  out.append(reinterpret_cast<const char*>(n), 4);
+  out.append(s);
+}
+
+std::string Frame(const char* tag, const std::string& payload) {
+  return FrameHeader(tag, payload.size()) + payload;
+}
+
+// Reads the payload front to back; any read past its end fails for good.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view data) : data_(data) {}
+  bool Byte(std::uint8_t* v) {
+    if (!Have(1)) return false;
+    *v = static_cast<std::uint8_t>(data_[at_++]);
+    return true;
+  }
+  bool Word(std::uint16_t* v) {
+    if (!Have(2)) return false;
+    *v = getw(reinterpret_cast<const std::uint8_t*>(data_.data() + at_));
+    at_ += 2;
+    return true;
+  }
+  bool String(std::size_t max, std::string* out) {
+    if (!Have(4)) return false;
+    std::uint32_t n = getl(reinterpret_cast<const std::uint8_t*>(data_.data() + at_));
+    at_ += 4;
+    if (n > max || !Have(n)) return ok_ = false;
+    out->assign(data_.substr(at_, n));
+    at_ += n;
+    return IsValidUtf8(*out) || (ok_ = false);
+  }
+  bool AtEnd() const { return ok_ && at_ == data_.size(); }
+
+ private:
+  bool Have(std::size_t n) {
+    if (ok_ && data_.size() - at_ >= n) return true;
+    return ok_ = false;
+  }
+  std::string_view data_;
+  std::size_t at_ = 0;
+  bool ok_ = true;
+};
+
+Status Malformed() { return Status::Corruption("the reader's answer is malformed"); }
+
+}  // namespace
+
+bool IsForeignKind(std::uint8_t byte) {
+  return byte >= static_cast<std::uint8_t>(ForeignKind::kMail) &&
+         byte <= static_cast<std::uint8_t>(ForeignKind::kOdt);
+}
+
+std::string EncodeRequestHeader(ForeignKind kind, std::uint64_t size) {
+  std::string header = FrameHeader(kRequestTag, size + 1);
+  header.push_back(static_cast<char>(kind));
+  return header;
+}
+
+bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t max,
+                       std::uint64_t* length) {
+  if (header.size() != kFrameHeaderSize || header.substr(0, 4) != std::string_view(tag, 4))
+    return false;
+  std::uint64_t n = 0;
+  for (int i = 7; i >= 0; --i) n = (n << 8) | static_cast<std::uint8_t>(header[4 + i]);
+  if (n > max) return false;
+  *length = n;
+  return true;
+}
+
+Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::string_view* bytes) {
+  if (payload.empty() || !IsForeignKind(static_cast<std::uint8_t>(payload[0])))
+    return Status::InvalidArgument("the request is malformed");
+  *kind = static_cast<ForeignKind>(payload[0]);
+  *bytes = payload.substr(1);
+  return Status::Ok();
+}
+
+std::string EncodeAnswer(const ForeignDocument& doc) {
+  std::string payload;
+  payload.push_back(0);
+  payload.push_back(static_cast<char>(doc.kind));
+  std::uint8_t year[2];
+  putw(static_cast<std::uint16_t>(doc.date.known() ? doc.date.year : 0), year);
+  payload.append(reinterpret_cast<const char*>(year), 2);
+  payload.push_back(static_cast<char>(doc.date.known() ? doc.date.month : 0));
+  payload.push_back(static_cast<char>(doc.date.known() ? doc.date.day : 0));
+  for (const std::string* s : {&doc.to, &doc.from, &doc.subject, &doc.text}) PutString(*s, payload);
+  return Frame(kAnswerTag, payload);
+}
+
+std::string EncodeFailure(std::string_view reason) {
+  std::string payload(1, '\1');
+  PutString(reason.substr(0, kFailureTextMax), payload);
+  return Frame(kAnswerTag, payload);
+}
+
+Status DecodeAnswer(std::string_view payload, ForeignDocument* doc) {
+  Cursor in(payload);
+  std::uint8_t status = 0;
+  if (!in.Byte(&status)) return Malformed();
+  if (status == 1) {
+    std::string reason;
+    if (!in.String(kFailureTextMax, &reason) || !in.AtEnd() || reason.empty()) return Malformed();
+    return Status::Corruption(reason);
+  }
+  std::uint8_t kind = 0, month = 0, day = 0;
+  std::uint16_t year = 0;
+  ForeignDocument d;
+  if (status != 0 || !in.Byte(&kind) || !IsForeignKind(kind) || !in.Word(&year) ||
+      !in.Byte(&month) || !in.Byte(&day) || !in.String(kForeignFieldMax, &d.to) ||
+      !in.String(kForeignFieldMax, &d.from) || !in.String(kForeignFieldMax, &d.subject) ||
+      !in.String(kForeignTextMax, &d.text) || !in.AtEnd())
+    return Malformed();
+  if (year != 0 && (month < 1 || month > 12 || day < 1 || day > 31)) return Malformed();
+  d.kind = static_cast<ForeignKind>(kind);
+  if (year != 0) d.date = {year, month, day};
+  *doc = std::move(d);
+  return Status::Ok();
+}
+
+}  // namespace orv

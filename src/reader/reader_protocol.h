@@ -1,0 +1,62 @@
+// The framing of requests to the reader helper and of its answers, both
+// ways over a pipe. Every frame is
+//
+//   tag      4 bytes  "ORQ1" for a request, "ORA1" for an answer
+//   length   8 bytes  little-endian size of the payload
+//   payload  length bytes
+//
+// A request's payload is the kind (1 byte, ForeignKind) and the document's
+// bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
+// then for a failure one string, the reason; for a read document the kind
+// (1 byte), the date (year 2 bytes, month 1, day 1; year 0 for none) and
+// the strings to, from, subject and text. A string is a 4-byte
+// little-endian length and that many bytes of UTF-8.
+//
+// Example: the answer "failed: it is damaged" is
+//   "ORA1" 12 00 00 00 00 00 00 00 | 01 | 0d 00 00 00 "it is damaged"
+//
+// Decoding checks every length against the payload and the bounds below:
+// a frame that breaks them is refused, never trusted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "reader/foreign_document.h"
+#include "store/status.h"
+
+namespace orv {
+
+inline constexpr char kRequestTag[] = "ORQ1";
+inline constexpr char kAnswerTag[] = "ORA1";
+inline constexpr std::size_t kFrameHeaderSize = 4 + 8;
+inline constexpr std::size_t kFailureTextMax = 4096;
+inline constexpr std::uint64_t kRequestPayloadMax = 1 + kForeignInputMax;
+inline constexpr std::uint64_t kAnswerPayloadMax =
+    1 + 1 + 4 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
+
+// The frame header of a request for `size` document bytes; the bytes follow.
+std::string EncodeRequestHeader(ForeignKind kind, std::uint64_t size);
+
+// A frame header's payload length when its tag is `tag` and the length is
+// at most `max`; false otherwise.
+bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t max,
+                       std::uint64_t* length);
+
+// A request's payload into kind and bytes (a view into `payload`).
+Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::string_view* bytes);
+
+// Whole answer frames.
+std::string EncodeAnswer(const ForeignDocument& doc);
+std::string EncodeFailure(std::string_view reason);
+
+// An answer's payload: ok with *doc filled, the helper's own failure, or a
+// Corruption when the payload is malformed.
+Status DecodeAnswer(std::string_view payload, ForeignDocument* doc);
+
+// True for a valid ForeignKind byte.
+bool IsForeignKind(std::uint8_t byte);
+
+}  // namespace orv
