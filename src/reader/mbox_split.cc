@@ -50,7 +50,7 @@ void MboxSplitter::Finish() {
 
 void MboxSplitter::Line(std::string_view line) {
   if (stopped_) return;
-  if (line.substr(0, 5) == "From " && (after_empty_line_ || pending_empty_)) {
+  if (line.substr(0, 5) == "From " && (after_empty_line_ || pending_empty_ || !in_message_)) {
     pending_empty_ = false;
     EndMessage();
     in_message_ = true;

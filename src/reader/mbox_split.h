@@ -1,8 +1,8 @@
 // An mbox file cut into its messages as its bytes arrive, so that a file of
 // any size is read with one message in memory at a time.
 //
-// A message starts at a "From " line at the start of the file or after an
-// empty line; the "From " line itself is not part of the message, nor is
+// A message starts at the first "From " line and at each "From " line
+// after an empty line; the "From " line itself is not part of the message, nor is
 // the empty line before the next one. Within a message one ">" is taken
 // from each line that matches ^>+From  (the mboxrd rule, which is also
 // what readers of the older variants do). Line ends stay as they are.

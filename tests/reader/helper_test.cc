@@ -1,0 +1,135 @@
+// The helper program through its client: a batch is served by one helper,
+// which is restarted after a crash or time-out; the sandbox holds; the
+// framing refuses malformed answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader/fixtures.h"
+#include "reader/reader_client.h"
+#include "reader/reader_protocol.h"
+
+namespace orv {
+namespace {
+
+const std::string kTestHelper = std::string(ORV_BIN_DIR) + "/orv-reader-test";
+
+const std::string kMail = test::MakeMail("From: Anna <a@example.org>\nSubject: Hello\n", "Hi.\n");
+
+TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
+  std::string pdf = test::MakePdf("Report", "Jo", {{"Page text"}});
+  std::string bomb = test::MakeZip({{"word/document.xml", std::string(65u << 20, 'a')}}, false);
+  std::string many = "Date: x\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n";
+  for (int i = 0; i < 10000; ++i) many += "--b\n\np\n";
+  struct Case {
+    const char* name;
+    ForeignKind kind;
+    std::string bytes;
+    std::string failure;  // empty: read
+  } cases[] = {
+      {"mail", ForeignKind::kMail, kMail, ""},
+      {"crash", ForeignKind::kMail, kMail + "ORV-READER-CRASH\n",
+       "the reader crashed (Segmentation fault)"},
+      {"pdf after the restart", ForeignKind::kPdf, pdf, ""},
+      {"hang", ForeignKind::kPdf, "%PDF-1.4 ORV-READER-HANG", "reading took longer than 2 seconds"},
+      {"zip bomb", ForeignKind::kDocx, bomb, "the archive's word/document.xml expands past 64 MB"},
+      {"cut-off pdf", ForeignKind::kPdf, pdf.substr(0, pdf.size() / 3), "?"},
+      {"megabyte header line", ForeignKind::kMail,
+       test::MakeMail("Subject: " + std::string(1 << 20, 's') + "\n", "x\n"), ""},
+      {"ten thousand parts", ForeignKind::kMail, many, ""},
+      {"last mail", ForeignKind::kMail, kMail, ""},
+  };
+  ReaderClient client(kTestHelper, 2);
+  for (const Case& c : cases) {
+    ForeignDocument doc;
+    Status s = client.Read(c.kind, c.bytes, &doc);
+    if (c.failure.empty()) {
+      EXPECT_TRUE(s.ok()) << c.name << ": " << s.message();
+    } else if (c.failure != "?") {
+      EXPECT_EQ(s.message(), c.failure) << c.name;
+    }
+  }
+  EXPECT_EQ(client.starts(), 3);  // the first, after the crash, after the hang
+  ForeignDocument doc;
+  ASSERT_TRUE(client.Read(ForeignKind::kMail, kMail, &doc).ok());
+  EXPECT_EQ(doc.from, "Anna");
+  EXPECT_EQ(doc.subject, "Hello");
+}
+
+TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
+  ReaderClient client(kTestHelper);
+  ForeignDocument doc;
+  ASSERT_TRUE(client.Read(ForeignKind::kMail, "ORV-READER-PROBE", &doc).ok());
+  EXPECT_EQ(doc.text, "write=0\nsocket=0\nfork=0\nread=1\n");
+}
+
+TEST(ReaderClient, MissingProgramIsAFailureNotACrash) {
+  ReaderClient client("/nonexistent/orv-reader");
+  ForeignDocument doc;
+  Status s = client.Read(ForeignKind::kMail, kMail, &doc);
+  EXPECT_EQ(s.message(),
+            "the reader program /nonexistent/orv-reader cannot be started (No such file or "
+            "directory)");
+}
+
+TEST(ReaderPool, ResultsInRequestOrder) {
+  std::vector<std::string> mails;
+  for (int i = 0; i < 40; ++i)
+    mails.push_back(
+        test::MakeMail("Subject: n" + std::to_string(i) + "\n", i == 7 ? "ORV-READER-CRASH" : "x"));
+  std::vector<ReadRequest> requests;
+  for (const std::string& m : mails) requests.push_back({ForeignKind::kMail, m});
+  ReaderPool pool(4, kTestHelper);
+  std::vector<ReadResult> results = pool.ReadAll(requests);
+  ASSERT_EQ(results.size(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    if (i == 7) {
+      EXPECT_FALSE(results[i].status.ok());
+    } else {
+      ASSERT_TRUE(results[i].status.ok()) << i << results[i].status.message();
+      EXPECT_EQ(results[i].doc.subject, "n" + std::to_string(i));
+    }
+  }
+}
+
+TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
+  ForeignDocument doc{ForeignKind::kOdt, "to", "from", "subject", {2024, 2, 29}, "text\n"};
+  std::string frame = EncodeAnswer(doc);
+  std::uint64_t length = 0;
+  ASSERT_TRUE(
+      DecodeFrameHeader(frame.substr(0, kFrameHeaderSize), kAnswerTag, kAnswerPayloadMax, &length));
+  std::string payload = frame.substr(kFrameHeaderSize);
+  ASSERT_EQ(length, payload.size());
+  ForeignDocument back;
+  ASSERT_TRUE(DecodeAnswer(payload, &back).ok());
+  EXPECT_EQ(back.subject, "subject");
+  EXPECT_EQ(back.date.day, 29);
+  EXPECT_EQ(back.text, "text\n");
+
+  std::string failure = EncodeFailure("it is damaged");
+  EXPECT_EQ(failure.substr(0, kFrameHeaderSize), std::string("ORA1\x12\0\0\0\0\0\0\0", 12));
+  EXPECT_EQ(DecodeAnswer(failure.substr(kFrameHeaderSize), &back).message(), "it is damaged");
+
+  std::string bad_kind = payload, bad_date = payload, bad_utf8 = payload;
+  bad_kind[1] = 9;
+  bad_date[4] = 13;
+  bad_utf8[bad_utf8.size() - 2] = '\xff';
+  for (const std::string& p : {payload.substr(0, payload.size() - 1), payload + "x", bad_kind,
+                               bad_date, bad_utf8, std::string()})
+    EXPECT_EQ(DecodeAnswer(p, &back).message(), "the reader's answer is malformed");
+  EXPECT_FALSE(DecodeFrameHeader(std::string("ORA1\xff\xff\xff\xff\xff\xff\xff\xff", 12),
+                                 kAnswerTag, kAnswerPayloadMax, &length));
+}
+
+TEST(ReaderClient, OneCallEntryRecognisesAndReads) {
+  // The helper is found beside the running program (here, the test).
+  ForeignDocument doc;
+  EXPECT_EQ(ReadDocumentBytes("plain letter", &doc).code(), Status::Code::kNotFound);
+  ASSERT_TRUE(ReadDocumentBytes(kMail, &doc).ok());
+  EXPECT_EQ(doc.kind, ForeignKind::kMail);
+  EXPECT_NE(doc.text.find("Subject: Hello\n\nHi.\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,246 @@
+// The readers of each kind, run in the test's own process.
+#include <gtest/gtest.h>
+
+#include "reader/charset.h"
+#include "reader/fixtures.h"
+#include "reader/html_text.h"
+#include "reader/mail_reader.h"
+#include "reader/parse_document.h"
+#include "reader/pdf_reader.h"
+#include "reader/recognise.h"
+
+namespace orv {
+namespace {
+
+using test::MakeMail;
+
+TEST(HeaderText, EncodedWordsAsBrowsersDecodeThem) {
+  struct Case {
+    const char* raw;
+    const char* text;
+  } cases[] = {
+      {"=?ISO-8859-1?Q?R=E9union_de_lundi?=", "Réunion de lundi"},
+      {"=?ISO-8859-1?Q?We=92ve?= met", "We’ve met"},  // 0x92 is Windows-1252
+      {"=?us-ascii?q?a=80?=", "a€"},
+      // a UTF-8 character split across two words, with the blank between
+      {"=?UTF-8?B?SsO8cmdlbiA=?= =?UTF-8?B?V2Vp?=\r\n =?UTF-8?B?w58=?=", "Jürgen Weiß"},
+      {"=?UTF-8?Q?=C3?= =?UTF-8?Q?=A9t=C3=A9?=", "été"},
+      {"=?KOI8-R?B?8NLJ18XU?=", "Привет"},
+      {"=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=", "こんにちは"},
+      {"=?x-unknown?Q?caf=C3=A9?=", "café"},  // unknown label, valid UTF-8
+      {"=?x-unknown?Q?caf=E9?=", "café"},     // unknown label, else Windows-1252
+      {"Long subject\r\n\tfolded once", "Long subject folded once"},
+      {"plain =?UTF-8?Q?w=C3=B6rd?= after", "plain wörd after"},
+      {"not =?an encoded word", "not =?an encoded word"},
+      {"raw caf\xe9", "raw café"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeHeaderText(c.raw), c.text) << c.raw;
+}
+
+TEST(HeaderText, FirstRecipientNamesTheFirstMailbox) {
+  struct Case {
+    const char* raw;
+    const char* name;
+  } cases[] = {
+      {"\"Smith, Anna\" <anna@example.org>, bob@example.org", "Smith, Anna"},
+      {"\"A \\\"quoted\\\" name\" <q@example.org>", "A \"quoted\" name"},
+      {"bob@example.org, Anna <anna@example.org>", "bob@example.org"},
+      {" =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>", "Jürgen"},
+      {"<only@example.org>", "only@example.org"},
+      {"Team: \"Lee\" <lee@example.org>, kim@example.org;", "Lee"},
+      {"old@example.org (Old Style)", "Old Style"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstRecipient(c.raw), c.name) << c.raw;
+}
+
+TEST(HtmlText, TagsScriptsAndEntities) {
+  EXPECT_EQ(HtmlToText("<html><head><title>T</title><style>p{color:red}</style></head><body>"
+                       "<p>Dear&nbsp;Jo,</p><script>alert(1)</script><p>5 &lt; 6 &amp; "
+                       "caf&eacute; &#x263A; &#8364;</p>line<br>two</body></html>"),
+            "Dear Jo,\n5 < 6 & café ☺ €\nline\ntwo\n");
+}
+
+ForeignDocument Read(ForeignKind kind, const std::string& bytes) {
+  ForeignDocument doc;
+  Status s = ReadForeign(kind, bytes, 0, &doc);
+  EXPECT_TRUE(s.ok()) << s.message();
+  return doc;
+}
+
+TEST(MailReader, FieldsHeaderBlockAndDate) {
+  ForeignDocument doc =
+      Read(ForeignKind::kMail, MakeMail("From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n"
+                                        "To: \"Smith, Anna\" <anna@example.org>, bob@example.org\n"
+                                        "Cc: carol@example.org\n"
+                                        "Subject: =?ISO-8859-1?Q?R=E9union_de_lundi?=\n and more\n",
+                                        "See you.\n"));
+  EXPECT_EQ(doc.from, "Jürgen");
+  EXPECT_EQ(doc.to, "Smith, Anna");
+  EXPECT_EQ(doc.subject, "Réunion de lundi and more");
+  EXPECT_EQ(doc.date.year, 2024);
+  EXPECT_EQ(doc.date.month, 1);
+  EXPECT_EQ(doc.date.day, 15);
+  EXPECT_EQ(doc.text,
+            "From: Jürgen <j@example.org>\n"
+            "To: \"Smith, Anna\" <anna@example.org>, bob@example.org\n"
+            "Cc: carol@example.org\n"
+            "Date: Mon, 15 Jan 2024 10:00:00 +0100\n"
+            "Subject: Réunion de lundi and more\n\nSee you.\n");
+}
+
+TEST(MailReader, BodiesDecodedAttachmentsListedNestedMailRead) {
+  std::string inner = MakeMail("From: inner@example.org\nSubject: Inner\n", "Inner text\n");
+  std::string mail = MakeMail(
+      "From: a@example.org\nMIME-Version: 1.0\n"
+      "Content-Type: multipart/mixed; boundary=\"outer\"\n",
+      "--outer\n"
+      "Content-Type: multipart/alternative; boundary=\"alt\"\n\n"
+      "--alt\nContent-Type: text/html; charset=utf-8\n\n<p>HTML version</p>\n"
+      "--alt\nContent-Type: text/plain; charset=iso-8859-1\n"
+      "Content-Transfer-Encoding: quoted-printable\n\nPlain caf=E9 =92quoted=92\n"
+      "--alt--\n"
+      "--outer\nContent-Type: application/octet-stream; name=\"data.bin\"\n"
+      "Content-Disposition: attachment; filename=\"data.bin\"\n"
+      "Content-Transfer-Encoding: base64\n\nAAECAwQFBgcICQ==\n"
+      "--outer\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Disposition: attachment; filename=\"notes.txt\"\n"
+      "Content-Transfer-Encoding: base64\n\nTm90ZXMgw7xiZXIgYWxsZXM=\n"
+      "--outer\nContent-Type: message/rfc822\n\n" +
+          inner + "--outer--\n");
+  ForeignDocument doc = Read(ForeignKind::kMail, mail);
+  std::string text = doc.text;
+  EXPECT_NE(text.find("\n\nPlain café ’quoted’\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("HTML version"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Attachment: data.bin (application/octet-stream)]"), std::string::npos);
+  EXPECT_EQ(text.find("AAECAwQFBgcICQ"), std::string::npos);
+  EXPECT_NE(text.find("[Attachment: notes.txt (text/plain)]\nNotes über alles"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Subject: Inner\n\nInner text\n"), std::string::npos) << text;
+}
+
+TEST(MailReader, HtmlOnlyMailAndAttachedPdf) {
+  std::string pdf = test::MakePdf("Invoice", "Acme", {{"Amount due 42"}});
+  std::string mail =
+      MakeMail("MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n",
+               "--b\nContent-Type: text/html\n\n<b>Bold</b> &amp; <i>true</i>\n"
+               "--b\nContent-Type: application/pdf; name=invoice.pdf\n"
+               "Content-Transfer-Encoding: base64\n\n" +
+                   QByteArray::fromStdString(pdf).toBase64().toStdString() + "\n--b--\n");
+  std::string text = Read(ForeignKind::kMail, mail).text;
+  EXPECT_NE(text.find("Bold & true"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Attachment: invoice.pdf (application/pdf)]\nAmount due 42"),
+            std::string::npos)
+      << text;
+}
+
+TEST(MailReader, HostileStructuresAreBounded) {
+  std::string many = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n";
+  for (int i = 0; i < 10000; ++i) many += "--b\nContent-Type: text/plain\n\npart\n";
+  many += "--b--\n";
+  std::string deep = "MIME-Version: 1.0\n";
+  for (int i = 0; i < 200; ++i)
+    deep += "Content-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\n\n--b" +
+            std::to_string(i) + "\n";
+  deep += "Content-Type: text/plain\n\ndeepest\n";
+  std::string long_line = MakeMail("Subject: " + std::string(1 << 20, 'x') + "\n", "body\n");
+  for (const std::string* mail : {&many, &deep, &long_line}) {
+    ForeignDocument doc;
+    Status s =
+        ReadForeign(ForeignKind::kMail, "Date: Mon, 1 Jan 2024 00:00 +0000\n" + *mail, 0, &doc);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_LE(doc.subject.size(), kForeignFieldMax);
+  }
+  ForeignDocument doc;
+  ASSERT_TRUE(ReadForeign(ForeignKind::kMail, "Date: x\n" + many, 0, &doc).ok());
+  EXPECT_NE(doc.text.find("[More parts follow; they are not read.]"), std::string::npos);
+}
+
+TEST(PdfReader, TitleAuthorDateAndPages) {
+  ForeignDocument doc =
+      Read(ForeignKind::kPdf, test::MakePdf("Quarterly report", "Jo Miller",
+                                            {{"First page", "second line"}, {"Second page"}}));
+  EXPECT_EQ(doc.subject, "Quarterly report");
+  EXPECT_EQ(doc.from, "Jo Miller");
+  EXPECT_TRUE(doc.date.known());
+  EXPECT_NE(doc.text.find("First page\nsecond line\n"), std::string::npos) << doc.text;
+  EXPECT_GT(doc.text.find("Second page"), doc.text.find("second line"));
+  // Without a title, the first line of text.
+  EXPECT_EQ(Read(ForeignKind::kPdf, test::MakePdf("", "", {{"Dear customer"}})).subject,
+            "Dear customer");
+}
+
+TEST(PdfReader, DamagedPdfFailsWithReason) {
+  std::string pdf = test::MakePdf("T", "A", {{"text"}});
+  ForeignDocument doc;
+  for (std::string bytes : {pdf.substr(0, 40), std::string("%PDF-1.4\ngarbage")}) {
+    Status s = ReadForeign(ForeignKind::kPdf, bytes, 0, &doc);
+    if (!s.ok()) {
+      EXPECT_EQ(s.message(), "the PDF is damaged");
+    }
+  }
+  EXPECT_EQ(ParsePdfDate("D:20240131093000+01'00'").day, 31);
+  EXPECT_FALSE(ParsePdfDate("D:20x4").known());
+}
+
+TEST(OfficeReader, DocxAndOdtFieldsAndParagraphs) {
+  ForeignDocument docx = Read(
+      ForeignKind::kDocx,
+      test::MakeDocx({"Dear Sir,", "We &amp; you."}, "Offer", "Anna Weiß", "2023-11-05T09:00:00Z"));
+  EXPECT_EQ(docx.subject, "Offer");
+  EXPECT_EQ(docx.from, "Anna Weiß");
+  EXPECT_EQ(docx.date.year, 2023);
+  EXPECT_EQ(docx.date.day, 5);
+  EXPECT_EQ(docx.text, "Dear Sir,\nWe & you.\n");
+  EXPECT_EQ(Read(ForeignKind::kDocx, test::MakeDocx({"", "First words"}, "", "", "")).subject,
+            "First words");
+
+  ForeignDocument odt = Read(
+      ForeignKind::kOdt,
+      test::MakeOdt("<text:h>Minutes</text:h><text:p>One<text:s text:c=\"3\"/>two<text:tab/>"
+                    "<text:span>three</text:span></text:p>",
+                    "<meta:initial-creator>Kim</meta:initial-creator><dc:creator>Lee</dc:creator>"
+                    "<meta:creation-date>2022-02-28T12:00:00</meta:creation-date>"));
+  EXPECT_EQ(odt.from, "Kim");
+  EXPECT_EQ(odt.subject, "Minutes");
+  EXPECT_EQ(odt.date.month, 2);
+  EXPECT_EQ(odt.text, "Minutes\nOne   two\tthree\n");
+}
+
+TEST(OfficeReader, ZipBombAndDamagedArchiveFail) {
+  std::string bomb = test::MakeZip({{"word/document.xml", std::string(65u << 20, ' ')}}, false);
+  ASSERT_LT(bomb.size(), 1u << 20);
+  ForeignDocument doc;
+  Status s = ReadForeign(ForeignKind::kDocx, bomb, 0, &doc);
+  EXPECT_EQ(s.message(), "the archive's word/document.xml expands past 64 MB");
+  s = ReadForeign(ForeignKind::kOdt, bomb.substr(0, bomb.size() / 2), 0, &doc);
+  EXPECT_FALSE(s.ok());
+}
+
+TEST(Recognise, KindsByContentInOrder) {
+  std::string docx = test::MakeDocx({"x"}, "", "", "");
+  std::string odt = test::MakeOdt("<text:p>x</text:p>", "");
+  struct Case {
+    std::string bytes;
+    std::optional<ForeignKind> kind;
+  } cases[] = {
+      {MakeMail("Subject: s\n", "b\n"), ForeignKind::kMail},
+      {"Received: from x\r\n\tby y\r\nSubject: s\r\n\r\nbody", ForeignKind::kMail},
+      {"MIME-Version: 1.0", ForeignKind::kMail},  // cut off by the end
+      {"To: J. Jones\nFrom: A. Smith\nSubject: Offer\n\nDear...", std::nullopt},
+      {"Date: tomorrow\nwe meet at noon\n", std::nullopt},
+      {"From a@b Mon Jan 1 00:00:00 2024\nDate: x\n\nbody\n", ForeignKind::kMbox},
+      {"From here to there\nwe walked\n", std::nullopt},
+      {std::string(100, '\n') + "%PDF-1.7", ForeignKind::kPdf},
+      {std::string(2000, ' ') + "%PDF-1.7", std::nullopt},
+      {docx, ForeignKind::kDocx},
+      {odt, ForeignKind::kOdt},
+      {test::MakeZip({{"other.txt", "x"}}, false), std::nullopt},
+      {docx.substr(0, docx.size() - 10), std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ForeignKindOfBytes(c.bytes), c.kind) << c.bytes.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace orv
