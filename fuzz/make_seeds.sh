@@ -9,7 +9,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -65,3 +65,15 @@ cp "$work/LETTERS.ORV" "$out/fuzz_folder/LETTERS.ORV"
 for i in $(seq 1 130); do printf 'To: %s\r\n' "$i" > "$work/D$i.TXT"; done
 "$orvtool" add "$work/BLOCKS.ORV" "$work"/D*.TXT > /dev/null
 cp "$work/BLOCKS.ORV" "$out/fuzz_folder/BLOCKS.ORV"
+
+# fuzz_reader: a kind byte (1 mail, 2 mbox, 3 PDF, 4 DOCX, 5 ODT; taken
+# modulo 5 from 1), then the document. fuzz_reader_input: the bytes alone.
+mail='Date: Mon, 1 Jan 2024 10:00:00 +0000\nFrom: "Smith, Anna" <a@x.org>\nTo: =?UTF-8?B?SsO8cmdlbg==?= <j@x.org>\nSubject: =?ISO-8859-1?Q?R=E9union?=\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/html; charset=koi8-r\n\n<p>Hi &amp; bye</p>\n--b\nContent-Type: text/plain; name=a.txt\nContent-Transfer-Encoding: base64\n\nSGVsbG8=\n--b--\n'
+mbox='From a@x Mon Jan  1 00:00:00 2024\n'"$mail"'\n>From x\n\nFrom b@x\n'"$mail"
+pdf='%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n4 0 obj<</Length 36>>stream\nBT /F1 12 Tf 20 100 Td (Hello) Tj ET\nendstream endobj\ntrailer<</Root 1 0 R/Info<</Title(T)/Author(A)>>>>\n%%EOF\n'
+kind=0
+for name in mail mbox pdf; do
+  printf '%b' "${!name}" > "$out/fuzz_reader_input/$name"
+  { printf "\\x0$kind"; cat "$out/fuzz_reader_input/$name"; } > "$out/fuzz_reader/$name"
+  kind=$((kind + 1))
+done

@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   libssl-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
+  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev notmuch
   "$@"
 )
 

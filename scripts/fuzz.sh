@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing)
+[ ${#targets[@]} -eq 0 ] &&
+  targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input)
 build=${ORV_FUZZ_DIR:-build-fuzz}
 jobs=${ORV_JOBS:-$(nproc)}
 

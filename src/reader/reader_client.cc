@@ -14,7 +14,7 @@
 #include <cstring>
 #include <thread>
 
-#include "reader/program_path.h"
+#include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
 #include "reader/recognise.h"
 #include "reader/sandbox_limits.h"
