@@ -62,7 +62,6 @@ Status CheckAddPath(const std::string& path) {
 
 Status NoFolderOpen() { return Status::InvalidArgument("?No Folder is open to add to"); }
 
-
 std::uint16_t ClickDeleteAdded(std::uint16_t work) {
   if (work & settings::kDeleteAdded) return work & ~settings::kDeleteAdded;
   return (work | settings::kDeleteAdded) & ~settings::kExternal;
@@ -88,10 +87,14 @@ Status StartAddDetail(Folder& folder, std::uint16_t queued, const std::string& f
 
   out->info = GetDocumentInfo(full_path);
   if (out->info.opened) {
-    if (out->info.kind == DocumentKind::kText) click_dbl = false;
+    // Plain text, and a document the reader could not read, wait for the
+    // user to complete their fields.
+    if (out->info.kind == DocumentKind::kText || !out->info.read_failure.empty()) click_dbl = false;
     struct stat st;
     if (::stat(full_path.c_str(), &st) == 0) out->size_text = std::to_string(st.st_size);
-    out->dated = FileDate(full_path, &out->day);
+    // The document's own date when it has one, else the file's.
+    out->dated = out->info.dated || FileDate(full_path, &out->day);
+    if (out->info.dated) out->day = out->info.own_date;
     // Without its date the form waits for the user, double click or not.
     if (!out->dated) click_dbl = false;
   }

@@ -65,11 +65,12 @@ struct AddDetailStart {
   std::string full_path;  // the file to add
   DocumentInfo info;      // kind and fields read; opened false when unreadable
   std::string size_text;  // "%lu" of the file's size; empty when unknown
-  bool dated = false;     // the file's time stamp was read into day
+  bool dated = false;     // the document's own date, else the file's time stamp, is in day
   date day;
   // The form accepts itself without being shown: it was started by a
   // double click or a drop, the file's date was read, and the file is a
-  // DOC or MHS document (plain text is shown for the user to complete). A
+  // DOC, MHS or today's kinds read by the reader (plain text, and a
+  // document the reader failed on, is shown for the user to complete). A
   // file that could not be opened is accepted too; the addition reports it.
   bool accept_at_once = false;
 };

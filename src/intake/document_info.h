@@ -1,23 +1,28 @@
 // Recognising a document that is being added and reading its To, From and
 // Subject out of the file itself.
 //
-// Four kinds are told apart: word-processor DOC files of two versions
-// (identifier word 0xA59B or 0xA5DB and a ".DOC" extension), MHS messages
-// (first bytes 0x03 0x0A) and plain text (everything else). DOC files give
-// the title, subject and author of their summary string table; MHS messages
-// and plain text give the values of their "To:", "From:" and "Subject:"
-// lines. The readers themselves are in document_readers.h.
+// The older kinds are told apart first, by their identifiers:
+// word-processor DOC files of two versions (identifier word 0xA59B or
+// 0xA5DB and a ".DOC" extension) and MHS messages (first bytes 0x03 0x0A).
+// Then today's kinds by their content (reader/recognise.h): mail, mbox,
+// PDF, DOCX, ODT, read by the reader helper (reader/reader_client.h). Plain
+// text is everything else. DOC files give the title, subject and author of
+// their summary string table; MHS messages and plain text give the values
+// of their "To:", "From:" and "Subject:" lines. The older kinds' readers
+// are in document_readers.h.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "intake/byte_stream.h"
+#include "store/doc.h"
 #include "store/folder_format.h"
 
 namespace orv {
 
-enum class DocumentKind { kDoc1, kDoc2, kMhs, kText };
+enum class DocumentKind { kDoc1, kDoc2, kMhs, kText, kMail, kMbox, kPdf, kDocx, kOdt };
 
 // The fields' widths are those of the index entry: kToWidth, kFromWidth
 // and kSubjectWidth of store/folder_format.h.
@@ -28,13 +33,21 @@ enum class DocumentKind { kDoc1, kDoc2, kMhs, kText };
 //   empty);
 // - MHS and text: a keyword that was found gives exactly its width, the value
 //   filled up with spaces or cut; a keyword that was not found leaves its
-//   field empty.
+//   field empty;
+// - today's kinds: the reader's UTF-8 fields cut to their width at a
+//   character boundary; when the reading failed, the plain-text rules'
+//   fields and the reason in read_failure.
 struct DocumentInfo {
   DocumentKind kind = DocumentKind::kText;
   std::string to, from, subject;
   // False when the file could not be opened or is not a regular file: then
   // nothing was read, kind is kText and the fields are empty.
   bool opened = true;
+  // The document's own date (a mail's Date, a PDF's CreationDate, ...).
+  bool dated = false;
+  date own_date;
+  // Why a document of today's kinds could not be read; empty when it was.
+  std::string read_failure;
 };
 
 // Opens the file at `path` and runs the kind test on it. The extension test
@@ -42,12 +55,24 @@ struct DocumentInfo {
 // "/home/jo/letter.doc"). Never throws; reads only what the file holds.
 DocumentInfo GetDocumentInfo(const std::string& path);
 
-// The kind test on a stream that is already open: `path` is the file's full
-// path, taken as it stands (the text after its first "." decides whether the
-// DOC identifiers are tried). Runs exactly one reader and reports which.
+// The same for many files (a batch, a drop): today's kinds are read by
+// several helpers side by side. The results are in the order of `paths`.
+std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths);
+
+// The kind test of the older kinds on a stream that is already open: `path`
+// is the file's full path, taken as it stands (the text after its first
+// "." decides whether the DOC identifiers are tried). Runs exactly one
+// reader (DOC, MHS or plain text) and reports which.
 DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream);
 
-// "DOC1", "DOC2", "MHS" or "TEXT".
+// "DOC1", "DOC2", "MHS", "TEXT", "MAIL", "MBOX", "PDF", "DOCX" or "ODT".
 const char* DocumentKindName(DocumentKind kind);
+
+// True for the kinds the reader helper reads.
+bool IsForeignKind(DocumentKind kind);
+
+// "Could not read NAME: REASON. It was added with empty fields." for a
+// document whose reading failed (NAME is the file's name), else empty.
+std::string ReadFailureText(const std::string& path, const DocumentInfo& info);
 
 }  // namespace orv

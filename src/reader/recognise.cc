@@ -67,11 +67,7 @@ bool IsOdt(std::string_view head) {
   return size == kType.size() && head.size() >= data + size && head.substr(data, size) == kType;
 }
 
-// Reads `length` bytes at `offset` of the document; empty when they are not
-// all there.
-using ReadAt = std::function<std::string(std::uint64_t offset, std::size_t length)>;
-
-bool ListsDocxBody(std::uint64_t file_size, const ReadAt& read_at) {
+bool ListsDocxBody(std::uint64_t file_size, const ByteRangeReader& read_at) {
   constexpr std::string_view kBody = "word/document.xml";
   std::size_t tail_length =
       static_cast<std::size_t>(std::min<std::uint64_t>(file_size, kEndSearchBytes));
@@ -91,8 +87,11 @@ bool ListsDocxBody(std::uint64_t file_size, const ReadAt& read_at) {
   return false;
 }
 
-std::optional<ForeignKind> Recognise(std::string_view head, std::uint64_t size,
-                                     const ReadAt& read_at) {
+}  // namespace
+
+std::optional<ForeignKind> ForeignKindOf(std::string_view head, std::uint64_t size,
+                                         const ByteRangeReader& read_at) {
+  head = head.substr(0, kRecogniseHeadBytes);
   if (StartsWithMailHeader(head)) return ForeignKind::kMail;
   if (head.substr(0, 5) == "From ") {
     std::size_t line_end = head.find('\n');
@@ -107,8 +106,6 @@ std::optional<ForeignKind> Recognise(std::string_view head, std::uint64_t size,
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 bool StartsWithMailHeader(std::string_view head) {
   bool key = false;
@@ -133,12 +130,10 @@ bool StartsWithMailHeader(std::string_view head) {
 }
 
 std::optional<ForeignKind> ForeignKindOfBytes(std::string_view bytes) {
-  return Recognise(bytes.substr(0, kRecogniseHeadBytes), bytes.size(),
-                   [bytes](std::uint64_t offset, std::size_t length) {
-                     if (offset > bytes.size() || bytes.size() - offset < length)
-                       return std::string();
-                     return std::string(bytes.substr(offset, length));
-                   });
+  return ForeignKindOf(bytes, bytes.size(), [bytes](std::uint64_t offset, std::size_t length) {
+    if (offset > bytes.size() || bytes.size() - offset < length) return std::string();
+    return std::string(bytes.substr(offset, length));
+  });
 }
 
 std::optional<ForeignKind> ForeignKindOfFile(const std::string& path) {
@@ -161,7 +156,7 @@ std::optional<ForeignKind> ForeignKindOfFile(const std::string& path) {
     auto size = static_cast<std::uint64_t>(st.st_size);
     std::string head =
         read_at(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kRecogniseHeadBytes)));
-    kind = Recognise(head, size, read_at);
+    kind = ForeignKindOf(head, size, read_at);
   }
   ::close(fd);
   return kind;

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,16 @@ namespace orv {
 // How much of a file's start the header test looks at.
 inline constexpr std::size_t kRecogniseHeadBytes = 64 * 1024;
 inline constexpr std::size_t kPdfMarkerWindow = 1024;
+
+// Reads `length` bytes at `offset` of a document; empty when they are not
+// all there.
+using ByteRangeReader = std::function<std::string(std::uint64_t offset, std::size_t length)>;
+
+// The kind of a document of `size` bytes from its first bytes `head` (at
+// least min(size, kRecogniseHeadBytes) of them) and, for a zip archive, its
+// directory read through `read_at`; none for other kinds.
+std::optional<ForeignKind> ForeignKindOf(std::string_view head, std::uint64_t size,
+                                         const ByteRangeReader& read_at);
 
 // The kind of a whole document held in memory; none for other kinds.
 std::optional<ForeignKind> ForeignKindOfBytes(std::string_view bytes);

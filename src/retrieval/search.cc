@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "foundation/settings.h"
+#include "reader/reader_client.h"
+#include "reader/recognise.h"
 #include "retrieval/search_text.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
@@ -45,23 +48,64 @@ bool IndexHolds(const DOC& doc, std::string_view needle, bool match_case) {
   return false;
 }
 
-// Scans one document's stored bytes until the matcher finds the text.
+Status ReadFailure(const DOC& doc, const Status& s) {
+  return Status::IOError("?Search: reading document " + std::to_string(doc.iUDI) +
+                         " failed: " + s.message());
+}
+
+Status EndsEarly(const DOC& doc) {
+  return Status::Corruption("?Search: the stored text of document " + std::to_string(doc.iUDI) +
+                            " ends before its size of " + std::to_string(doc.ulByteCount) +
+                            " bytes");
+}
+
+// The decoded text of a document of today's kinds, whose first stored
+// bytes are `head`; false for other kinds and when the reader fails (the
+// stored bytes are then scanned as they are).
+bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
+                 std::unique_ptr<ReaderClient>* reader, std::string* text) {
+  auto read_range = [&](std::uint64_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    if (offset > doc.ulByteCount || doc.ulByteCount - offset < length) return std::string();
+    Bytes dst(reinterpret_cast<std::uint8_t*>(bytes.data()), length);
+    if (!read(doc.lpPointer + offset, dst, &got).ok() || got != length) return std::string();
+    return bytes;
+  };
+  std::string_view head_view(reinterpret_cast<const char*>(head.data()), head.size());
+  std::optional<ForeignKind> kind = ForeignKindOf(head_view, doc.ulByteCount, read_range);
+  if (!kind) return false;
+  std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
+  std::string bytes = size == head.size() ? std::string(head_view) : read_range(0, size);
+  if (bytes.size() != size) return false;
+  if (!*reader) *reader = std::make_unique<ReaderClient>();
+  ForeignDocument read_doc;
+  if (!(*reader)->Read(*kind, bytes, &read_doc).ok()) return false;
+  *text = std::move(read_doc.text);
+  return true;
+}
+
+// Scans one document's stored bytes until the matcher finds the text; of
+// a document of today's kinds, the text its reader decodes.
 Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
-                    std::vector<std::uint8_t>& buffer, bool* hit) {
+                    std::vector<std::uint8_t>& buffer, std::unique_ptr<ReaderClient>* reader,
+                    bool* hit) {
   matcher.Reset();
   std::uint64_t at = doc.lpPointer;
   std::uint64_t left = doc.ulByteCount;
+  bool first = true;
   while (left > 0) {
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
     std::size_t got = 0;
     Status s = read(at, Bytes(buffer.data(), want), &got);
-    if (!s.ok())
-      return Status::IOError("?Search: reading document " + std::to_string(doc.iUDI) +
-                             " failed: " + s.message());
-    if (got < want)
-      return Status::Corruption("?Search: the stored text of document " + std::to_string(doc.iUDI) +
-                                " ends before its size of " + std::to_string(doc.ulByteCount) +
-                                " bytes");
+    if (!s.ok()) return ReadFailure(doc, s);
+    if (got < want) return EndsEarly(doc);
+    std::string text;
+    if (first && DecodedText(doc, ConstBytes(buffer.data(), got), read, reader, &text)) {
+      matcher.Feed(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      break;
+    }
+    first = false;
     if (matcher.Feed(ConstBytes(buffer.data(), got))) break;
     at += got;
     left -= got;
@@ -108,13 +152,14 @@ class TextScans {
   void Work() {
     TextMatcher matcher = matcher_;
     std::vector<std::uint8_t> buffer(kReadBlock);
+    std::unique_ptr<ReaderClient> reader;  // started at the first document that needs it
     for (;;) {
       std::size_t k = next_.fetch_add(1);
       if (k >= pending_.size()) return;
       std::size_t index = pending_[k];
       if (index > failed_at_.load()) return;  // past a failure nothing counts
       bool hit = false;
-      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &hit);
+      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &reader, &hit);
       if (!s.ok()) {
         std::lock_guard<std::mutex> lock(failure_mutex_);
         if (index < failed_at_.load()) {

@@ -8,7 +8,9 @@
 // else of it is looked at. Otherwise, with the "search document text"
 // option, the stored bytes are scanned as search_text.h describes, unless
 // the document is kept on an external volume; the scan of a document stops
-// at its first match. Without "match case", A-Z and a-z compare equal; no
+// at its first match. Of a mail, mbox, PDF, DOCX or ODT document the text
+// its reader decodes (reader/reader_client.h) is scanned in place of its
+// stored bytes; when the reader fails, the stored bytes. Without "match case", A-Z and a-z compare equal; no
 // other byte is folded. An empty search text is held by every field, and by
 // every stored text with a line feed or a kept character.
 //

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
+#include "reader/reader_client.h"
+#include "reader/recognise.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
 
@@ -82,7 +85,8 @@ Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
   Status s = ReadExactly(folder, doc.lpPointer, id);
   if (!s.ok()) return s;
   std::uint16_t first_word = getw(id);
-  if (first_word != kDocV1Identifier && first_word != kDocV2Identifier) return Status::Ok();  // a plain .DOC file
+  if (first_word != kDocV1Identifier && first_word != kDocV2Identifier)
+    return Status::Ok();  // a plain .DOC file
 
   if (doc.ulByteCount < kWordTextOffset) {
     area->kind = TextArea::Kind::kDamaged;
@@ -129,6 +133,40 @@ Status ReadExternalRecord(const Folder& folder, const DOC& doc, std::string* tex
   return Status::Ok();
 }
 
+namespace {
+
+// Of a document of today's kinds, the text its reader decodes (or the
+// reader's failure, one line) into the breaker; *foreign false for others.
+Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breaker, bool* foreign) {
+  *foreign = false;
+  auto read_range = [&](std::uint64_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    if (offset > doc.ulByteCount || doc.ulByteCount - offset < length) return std::string();
+    Bytes dst(reinterpret_cast<std::uint8_t*>(bytes.data()), length);
+    if (!ReadExactly(folder, doc.lpPointer + offset, dst).ok()) return std::string();
+    return bytes;
+  };
+  std::string head = read_range(
+      0, static_cast<std::size_t>(std::min<std::uint64_t>(doc.ulByteCount, kRecogniseHeadBytes)));
+  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
+  if (!kind) return Status::Ok();
+  *foreign = true;
+  std::string bytes = read_range(0, std::min<std::size_t>(doc.ulByteCount, kForeignInputMax));
+  ForeignDocument read_doc;
+  ReaderClient reader;
+  Status s = reader.Read(*kind, bytes, &read_doc);
+  std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
+  std::u32string chars;
+  TextDecoder decoder;
+  decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                 &chars);
+  decoder.Finish(&chars);
+  breaker->Put(chars);
+  return Status::Ok();
+}
+
+}  // namespace
+
 Status ViewDocumentLines(const Folder& folder, const DOC& doc, const ViewLimits& limits,
                          const LineMeasure& measure, ViewLines* out) {
   out->Clear();
@@ -152,6 +190,14 @@ Status ViewDocumentLines(const Folder& folder, const DOC& doc, const ViewLimits&
   }
 
   LineBreaker breaker(limits, measure, out);
+  if (area.start == doc.lpPointer) {
+    bool foreign = false;
+    s = ViewForeignText(folder, doc, &breaker, &foreign);
+    if (!s.ok() || foreign) {
+      breaker.Finish();
+      return s;
+    }
+  }
   TextDecoder decoder;
   std::vector<std::uint8_t> block(std::min<std::uint64_t>(area.length, kReadBlock));
   std::u32string chars;

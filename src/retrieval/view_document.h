@@ -11,7 +11,10 @@
 //     them. A negative length, or a document too short to have a text
 //     area, shows the one line kViewDamagedLine.
 // A stored name ending in DOC whose bytes do not begin with an identifier
-// is a plain file and is shown whole.
+// is a plain file and is shown whole. A mail, mbox, PDF, DOCX or ODT
+// document shows the text its reader decodes (reader/reader_client.h: a
+// mail's header block, its text and attachments), never its raw bytes;
+// when the reader fails, one line "Could not read this document: REASON.".
 //
 // Bytes are decoded as UTF-8 where they form valid UTF-8, each other byte
 // as Windows-1252, so both newer and older documents show their letters.

@@ -17,20 +17,20 @@ namespace {
 
 // The pending document for one file: fields and date given on the command
 // line, the rest read out of the file as the details form would.
-PendingDocument Pending(const std::string& path, const ParsedArgs& a) {
+PendingDocument Pending(const std::string& path, const DocumentInfo& info, const ParsedArgs& a) {
   auto given = [&](const char* name) -> const std::string* {
     auto it = a.values.find(name);
     return it == a.values.end() ? nullptr : &it->second;
   };
   PendingDocument doc;
   doc.path = path;
-  DocumentInfo info;
-  if (!given("to") || !given("from") || !given("subject")) info = GetDocumentInfo(path);
   doc.to = FormField(given("to") ? *given("to") : info.to, kToWidth);
   doc.from = FormField(given("from") ? *given("from") : info.from, kFromWidth);
   doc.subject = FormField(given("subject") ? *given("subject") : info.subject, kSubjectWidth);
   if (given("date"))
     doc.day = ParseDateText(*given("date"));
+  else if (info.dated)
+    doc.day = info.own_date;
   else
     FileDate(path, &doc.day);  // a file without a date fails when it is added
   doc.external = a.flags.count("external") > 0;
@@ -47,9 +47,13 @@ int Add(const std::vector<std::string>& args) {
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
 
+  std::vector<std::string> paths(a.positional.begin() + 1, a.positional.end());
+  bool all_given = a.values.count("to") && a.values.count("from") && a.values.count("subject") &&
+                   a.values.count("date");
+  std::vector<DocumentInfo> infos =
+      all_given ? std::vector<DocumentInfo>(paths.size()) : GetDocumentInfos(paths);
   std::vector<PendingDocument> batch;
-  for (std::size_t i = 1; i < a.positional.size(); ++i)
-    batch.push_back(Pending(a.positional[i], a));
+  for (std::size_t i = 0; i < paths.size(); ++i) batch.push_back(Pending(paths[i], infos[i], a));
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
   s = folder->AddDocuments(batch, &results);
@@ -57,8 +61,12 @@ int Add(const std::vector<std::string>& args) {
   for (std::size_t i = before; i < folder->docs().size(); ++i)
     out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
   std::cout << out << std::flush;
-  for (const Status& r : results)
-    if (!r.ok()) std::cerr << r.message() << '\n';
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!results[i].ok())
+      std::cerr << results[i].message() << '\n';
+    else if (std::string text = ReadFailureText(paths[i], infos[i]); !text.empty())
+      std::cerr << text << '\n';
+  }
   return s.ok() ? 0 : 1;
 }
 

@@ -2,7 +2,10 @@
 //
 // Prints the document's kind and its To, From and Subject as read, one
 // "name=value" line each; the values are the file's bytes with their
-// trailing blanks. With --json, one object with the values decoded.
+// trailing blanks (today's kinds: the reader's UTF-8). A document with a
+// date of its own adds "date=M/D/YYYY". A document the reader failed on
+// gives the plain-text fields and the failure on standard error. With
+// --json, one object with the values decoded.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,7 +42,12 @@ int RunInfo(const std::vector<std::string>& args) {
             << "to=" << info.to << '\n'
             << "from=" << info.from << '\n'
             << "subject=" << info.subject << '\n';
-  return std::cout.flush() ? 0 : 1;
+  if (info.dated)
+    std::cout << "date=" << info.own_date.m << '/' << info.own_date.d << '/'
+              << info.own_date.y + 1900 << '\n';
+  if (!info.read_failure.empty())
+    std::cerr << "Could not read " << path << ": " << info.read_failure << ".\n";
+  return std::cout.flush() ? kExitDone : kExitFailed;
 }
 
 const OrvtoolCommand kInfo({"info", kUsage, RunInfo});
