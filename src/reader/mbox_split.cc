@@ -43,8 +43,7 @@ void MboxSplitter::Feed(std::string_view bytes) {
 void MboxSplitter::Finish() {
   if (!partial_.empty() && !stopped_) Line(partial_);
   partial_.clear();
-  if (pending_empty_ && in_message_) message_ += pending_empty_line_;
-  pending_empty_ = false;
+  pending_empty_ = false;  // the empty line that ends the last message
   EndMessage();
 }
 

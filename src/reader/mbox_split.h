@@ -3,9 +3,9 @@
 //
 // A message starts at the first "From " line and at each "From " line
 // after an empty line; the "From " line itself is not part of the message, nor is
-// the empty line before the next one. Within a message one ">" is taken
-// from each line that matches ^>+From  (the mboxrd rule, which is also
-// what readers of the older variants do). Line ends stay as they are.
+// the empty line before the next one (or before the end of the file). Within a message one ">" is
+// taken from each line that matches ^>+From  (the mboxrd rule, which is also what readers of the
+// older variants do). Line ends stay as they are.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,16 @@
 // orvtool add: adds documents to a folder, their fields read out of each
 // document unless given.
+#include <unistd.h>
+
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "intake/add_rules.h"
 #include "intake/date_text.h"
 #include "intake/document_info.h"
+#include "intake/mbox_add.h"
+#include "reader/recognise.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"
@@ -38,22 +43,58 @@ PendingDocument Pending(const std::string& path, const DocumentInfo& info, const
   return doc;
 }
 
+// The files to add: each given file, or with --split an mbox's messages
+// (their files live as long as `splits`).
+struct SplitMbox {
+  std::string path;
+  std::size_t first = 0, count = 0;  // its messages' places in the batch
+  std::unique_ptr<MboxMessages> messages;
+};
+
+Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string>* paths,
+                    std::vector<SplitMbox>* splits) {
+  bool split = a.flags.count("split") > 0;
+  for (std::size_t i = 1; i < a.positional.size(); ++i) {
+    const std::string& file = a.positional[i];
+    if (!split || ForeignKindOfFile(file) != ForeignKind::kMbox) {
+      paths->push_back(file);
+      continue;
+    }
+    SplitMbox m{file, paths->size(), 0, std::make_unique<MboxMessages>()};
+    Status s = SplitMboxForAdd(
+        folder, static_cast<std::uint16_t>(std::min<std::size_t>(paths->size(), kMaxDocumentId)),
+        file, nullptr, m.messages.get());
+    if (!s.ok()) return s;
+    m.count = m.messages->paths().size();
+    paths->insert(paths->end(), m.messages->paths().begin(), m.messages->paths().end());
+    splits->push_back(std::move(m));
+  }
+  return Status::Ok();
+}
+
 // Adds every file in one durable batch; a file that cannot be added is
-// reported and the others go in.
+// reported and the others go in. With --delete an mbox that was split is
+// deleted only when every one of its messages went in.
 int Add(const std::vector<std::string>& args) {
-  ParsedArgs a = ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete"});
+  ParsedArgs a =
+      ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete", "split"});
   if (!a.error.empty() || a.positional.size() < 2) return UsageError(kAddUsage, a.error);
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());
 
-  std::vector<std::string> paths(a.positional.begin() + 1, a.positional.end());
+  std::vector<std::string> paths;
+  std::vector<SplitMbox> splits;
+  s = CollectFiles(*folder, a, &paths, &splits);
+  if (!s.ok()) return Fail(s.message());
   bool all_given = a.values.count("to") && a.values.count("from") && a.values.count("subject") &&
                    a.values.count("date");
   std::vector<DocumentInfo> infos =
       all_given ? std::vector<DocumentInfo>(paths.size()) : GetDocumentInfos(paths);
   std::vector<PendingDocument> batch;
   for (std::size_t i = 0; i < paths.size(); ++i) batch.push_back(Pending(paths[i], infos[i], a));
+  for (const SplitMbox& m : splits)
+    for (std::size_t i = m.first; i < m.first + m.count; ++i) batch[i].delete_source = false;
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
   s = folder->AddDocuments(batch, &results);
@@ -66,6 +107,11 @@ int Add(const std::vector<std::string>& args) {
       std::cerr << results[i].message() << '\n';
     else if (std::string text = ReadFailureText(paths[i], infos[i]); !text.empty())
       std::cerr << text << '\n';
+  }
+  for (const SplitMbox& m : splits) {
+    bool all_in = s.ok() && results.size() >= m.first + m.count;
+    for (std::size_t i = m.first; all_in && i < m.first + m.count; ++i) all_in = results[i].ok();
+    if (all_in && a.flags.count("delete") && !a.flags.count("external")) ::unlink(m.path.c_str());
   }
   return s.ok() ? 0 : 1;
 }
