@@ -1,13 +1,21 @@
 #include "intake/add_detail.h"
 
+#include <unistd.h>
+
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <climits>
 
 #include "foundation/settings.h"
 #include "intake/date_text.h"
+#include "intake/mbox_add.h"
+#include "reader/mbox_split.h"
+#include "reader/recognise.h"
 #include "store/text_codec.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
@@ -113,11 +121,14 @@ void AddDetail::OnOk() {
   accept();
 }
 
-void AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch) {
+bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch,
+                 const std::vector<std::string>& notes) {
   std::vector<Status> results;
-  folder.AddDocuments(batch, &results);
+  Status s = folder.AddDocuments(batch, &results);
   std::string shown;
+  bool all_in = s.ok() && results.size() == batch.size();
   for (const Status& r : results) {
+    all_in = all_in && r.ok();
     if (r.ok() || r.message() == shown) continue;
     shown = r.message();
     // A volume without a label is asked about with OK and Cancel; either
@@ -127,6 +138,64 @@ void AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
     else
       ShowMessage(owner, shown);
   }
+  for (std::size_t i = 0; i < results.size() && i < notes.size(); ++i)
+    if (results[i].ok() && !notes[i].empty())
+      ShowMessage(owner, notes[i], MessageIcon::kInformation);
+  return all_in;
+}
+
+bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
+                    std::uint16_t wSettings) {
+  std::uint64_t count = 0;
+  if (ForeignKindOfFile(path) != ForeignKind::kMbox || !CountMboxMessages(path, &count).ok() ||
+      count == 0)
+    return false;
+  QString name = QFile::decodeName(path.substr(path.rfind('/') + 1).c_str());
+  QString question = QStringLiteral("%1 holds %2 mail messages. Add each as a document of its own?")
+                         .arg(name)
+                         .arg(count);
+  if (!AskYesNo(owner, question)) return false;
+
+  QProgressDialog progress(QStringLiteral("Splitting %1").arg(name), QStringLiteral("Cancel"), 0,
+                           static_cast<int>(std::min<std::uint64_t>(count, INT_MAX)), owner);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(500);
+  int done = 0;
+  auto cancelled = [&] {
+    progress.setValue(++done);
+    QCoreApplication::processEvents();
+    return progress.wasCanceled();
+  };
+  MboxMessages messages;
+  Status s = SplitMboxForAdd(folder, 0, path, cancelled, &messages);
+  if (!s.ok()) {
+    if (!progress.wasCanceled()) ShowMessage(owner, s.message());
+    return true;
+  }
+  progress.setLabelText(QStringLiteral("Reading %1").arg(name));
+  QCoreApplication::processEvents();
+  std::vector<DocumentInfo> infos = GetDocumentInfos(messages.paths());
+  if (progress.wasCanceled()) return true;
+  progress.close();
+  std::vector<PendingDocument> batch;
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < infos.size(); ++i) {
+    PendingDocument doc;
+    doc.path = messages.paths()[i];
+    doc.to = FormField(infos[i].to, kToWidth);
+    doc.from = FormField(infos[i].from, kFromWidth);
+    doc.subject = FormField(infos[i].subject, kSubjectWidth);
+    if (infos[i].dated)
+      doc.day = infos[i].own_date;
+    else
+      FileDate(path, &doc.day);
+    batch.push_back(doc);
+    notes.push_back(ReadFailureText(doc.path, infos[i]));
+  }
+  bool all_in = AddToFolder(owner, folder, batch, notes);
+  if (all_in && (wSettings & settings::kDeleteAdded) && !(wSettings & settings::kExternal))
+    ::unlink(path.c_str());
+  return true;
 }
 
 }  // namespace orv::ui

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/ids.h"
@@ -47,6 +48,9 @@ class AddDetail : public QDialog {
   // makes it the settings word (later additions start from it).
   std::uint16_t settings() const { return wSettingsWork_; }
   const AddDetailStart& start() const { return start_; }
+  // What the user is told once the document is in when its reader failed
+  // ("Could not read ..."), else empty: for AddToFolder's notes.
+  std::string read_note() const { return ReadFailureText(start_.full_path, start_.info); }
 
  private:
   void Fill();
@@ -69,7 +73,21 @@ class AddDetail : public QDialog {
 
 // Adds the documents of one Add command or one drop to `folder` as one
 // durable batch and shows what failed, owned by `owner`: each file that
-// could not go in, or once the failure that kept the whole batch out.
-void AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch);
+// could not go in, or once the failure that kept the whole batch out; then
+// for each document that went in its note, when `notes` has a non-empty
+// one at its place. True when every document went in.
+bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch,
+                 const std::vector<std::string>& notes = {});
+
+// When `path` is an mbox file, asks "NAME holds N mail messages. Add each
+// as a document of its own?". Yes adds each message as a document
+// (intake/mbox_add.h) in a durable batch of its own, with a progress window
+// whose Cancel stops the split before anything is committed; the mbox is
+// deleted afterwards when `wSettings` says "Delete Add File" and every
+// message went in. Returns true when it took the file (Yes); false when
+// the file is no mbox or the answer was No: it is then added as one
+// document, as any file.
+bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
+                    std::uint16_t wSettings);
 
 }  // namespace orv::ui

@@ -1,8 +1,13 @@
 #include "intake/document_info.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "intake/document_readers.h"
 #include "reader/reader_client.h"
@@ -95,31 +100,46 @@ void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& s
   }
 }
 
-// A file being recognised: its stream, and for today's kinds the bytes the
-// reader is sent.
-struct Recognised {
-  std::unique_ptr<FileStream> stream;
-  std::optional<ForeignKind> foreign;
-  std::string bytes;
-  Status status;  // a failure to read the bytes
-};
+// Files up to this size are read whole, once, for every test; larger ones
+// are streamed and read whole only when they are of today's kinds.
+constexpr std::uint64_t kReadWholeBelow = 1u << 20;
 
-Recognised Recognise(const std::string& path, DocumentInfo* info) {
-  Recognised r;
-  r.stream = FileStream::Open(path);
-  if (!r.stream) {
-    info->opened = false;
-    return r;
+// The kind test and the reading of one file, with the calling worker's
+// reader (started when first needed).
+DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* reader) {
+  DocumentInfo info;
+  std::unique_ptr<FileStream> file = FileStream::Open(path);
+  if (!file) {
+    info.opened = false;
+    return info;
   }
-  if (GetOlderKindInfo(FullPath(path), *r.stream, info)) return r;
-  r.foreign = ForeignKindOfFile(path);
-  if (!r.foreign) {
-    GetTextInfo(*r.stream, info);
-    return r;
+  std::string bytes;
+  std::unique_ptr<MemoryStream> memory;
+  ByteStream* stream = file.get();
+  struct stat st;
+  bool small =
+      ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < kReadWholeBelow;
+  if (small && ReadInputBytes(path, &bytes).ok()) {
+    memory = std::make_unique<MemoryStream>(bytes);
+    stream = memory.get();
+  } else {
+    small = false;
   }
-  info->kind = KindOf(*r.foreign);
-  r.status = ReadInputBytes(path, &r.bytes);
-  return r;
+  if (GetOlderKindInfo(FullPath(path), *stream, &info)) return info;
+  std::optional<ForeignKind> kind = small ? ForeignKindOfBytes(bytes) : ForeignKindOfFile(path);
+  if (!kind) {
+    GetTextInfo(*stream, &info);
+    return info;
+  }
+  info.kind = KindOf(*kind);
+  Status s = small ? Status::Ok() : ReadInputBytes(path, &bytes);
+  ForeignDocument doc;
+  if (s.ok()) {
+    if (!*reader) *reader = std::make_unique<ReaderClient>();
+    s = (*reader)->Read(*kind, bytes, &doc, false);
+  }
+  TakeReading(s, doc, *stream, &info);
+  return info;
 }
 
 }  // namespace
@@ -131,37 +151,30 @@ DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream) {
 }
 
 DocumentInfo GetDocumentInfo(const std::string& path) {
-  return std::move(GetDocumentInfos({path}).front());
+  std::unique_ptr<ReaderClient> reader;
+  return ReadInfo(path, &reader);
 }
 
 std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths) {
-  // Read in groups, so that a large batch holds a group's bytes at a time.
-  constexpr std::size_t kGroup = 1024;
+  // Several workers, each with a reader helper of its own, take the files
+  // in turn; the results land in their places.
   std::vector<DocumentInfo> infos(paths.size());
-  std::unique_ptr<ReaderPool> pool;
-  for (std::size_t start = 0; start < paths.size(); start += kGroup) {
-    std::size_t end = std::min(paths.size(), start + kGroup);
-    std::vector<Recognised> group;
-    std::vector<ReadRequest> requests;
-    std::vector<std::size_t> requested;
-    for (std::size_t i = start; i < end; ++i) {
-      group.push_back(Recognise(paths[i], &infos[i]));
-      Recognised& r = group.back();
-      if (r.foreign && r.status.ok()) {
-        requests.push_back({*r.foreign, r.bytes});
-        requested.push_back(i);
-      } else if (r.foreign) {
-        TakeReading(r.status, {}, *r.stream, &infos[i]);
-      }
-    }
-    if (requests.empty()) continue;
-    if (!pool) pool = std::make_unique<ReaderPool>(ReaderHelpersFor(paths.size()));
-    std::vector<ReadResult> results = pool->ReadAll(requests);
-    for (std::size_t k = 0; k < results.size(); ++k) {
-      std::size_t i = requested[k];
-      TakeReading(results[k].status, results[k].doc, *group[i - start].stream, &infos[i]);
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    std::unique_ptr<ReaderClient> reader;
+    for (std::size_t i; (i = next++) < paths.size();) infos[i] = ReadInfo(paths[i], &reader);
+  };
+  int workers = paths.size() < 2 ? 1 : ReaderHelpersFor(paths.size());
+  std::vector<std::thread> threads;
+  for (int t = 1; t < workers; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer workers, same result
     }
   }
+  work();
+  for (std::thread& t : threads) t.join();
   return infos;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -181,10 +182,11 @@ Status ReaderClient::Stop(Status reason, bool timed_out) {
   return reason;
 }
 
-Status ReaderClient::Exchange(ForeignKind kind, std::string_view bytes, ForeignDocument* out) {
+Status ReaderClient::Exchange(ForeignKind kind, std::uint8_t flags, std::string_view bytes,
+                              ForeignDocument* out) {
   auto deadline = Clock::now() + std::chrono::seconds(seconds_);
   auto broken = Failure("the reader ended without an answer");
-  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, bytes.size()), deadline);
+  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size()), deadline);
   if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
   char header[kFrameHeaderSize];
   if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
@@ -201,7 +203,8 @@ Status ReaderClient::Exchange(ForeignKind kind, std::string_view bytes, ForeignD
   return s;
 }
 
-Status ReaderClient::Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out) {
+Status ReaderClient::Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out,
+                          bool want_text) {
   if (bytes.size() > kForeignInputMax) {
     if (kind != ForeignKind::kMbox) return Status::Full("it is larger than 512 MB");
     bytes = bytes.substr(0, kForeignInputMax);
@@ -210,7 +213,7 @@ Status ReaderClient::Read(ForeignKind kind, std::string_view bytes, ForeignDocum
     Status s = Start();
     if (!s.ok()) return s;
   }
-  return Exchange(kind, bytes, out);
+  return Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out);
 }
 
 ReaderPool::ReaderPool(int helpers, std::string program, int seconds) {
@@ -236,7 +239,12 @@ std::vector<ReadResult> ReaderPool::ReadAll(std::span<const ReadRequest> request
 }
 
 int ReaderHelpersFor(std::size_t documents) {
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // The cores this process may run on (taskset, cgroups), not the machine's.
+  cpu_set_t set;
+  unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0
+                       ? static_cast<unsigned>(CPU_COUNT(&set))
+                       : std::thread::hardware_concurrency();
+  cores = std::max(1u, cores);
   std::size_t wanted = std::max<std::size_t>(1, documents / 16);
   return static_cast<int>(std::min<std::size_t>({wanted, cores, 8}));
 }

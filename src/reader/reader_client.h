@@ -36,15 +36,18 @@ class ReaderClient {
   ReaderClient& operator=(const ReaderClient&) = delete;
 
   // Reads `bytes` (at most kForeignInputMax; of a longer mbox only that
-  // much is sent) as `kind`.
-  Status Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out);
+  // much is sent) as `kind`. Without `want_text` the text stays empty (the
+  // Add form needs only the fields, and is spared carrying the text).
+  Status Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out,
+              bool want_text = true);
 
   // Helpers started so far (tests see the restarts).
   int starts() const { return starts_; }
 
  private:
   Status Start();
-  Status Exchange(ForeignKind kind, std::string_view bytes, ForeignDocument* out);
+  Status Exchange(ForeignKind kind, std::uint8_t flags, std::string_view bytes,
+                  ForeignDocument* out);
   // Ends the helper; the reason its end gives (a crash, a limit) when it
   // had stopped by itself, else `reason`.
   Status Stop(Status reason, bool timed_out);

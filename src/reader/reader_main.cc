@@ -76,7 +76,7 @@ bool TestHook(std::string_view bytes, std::string* answer) {
 }
 #endif
 
-std::string Answer(ForeignKind kind, std::string_view bytes) {
+std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes) {
 #ifdef ORV_READER_TEST_HOOKS
   std::string hooked;
   if (TestHook(bytes, &hooked)) return hooked;
@@ -90,6 +90,7 @@ std::string Answer(ForeignKind kind, std::string_view bytes) {
   } catch (const std::exception& e) {
     s = Status::Corruption(std::string("its reader failed: ") + e.what());
   }
+  if (flags & kRequestFieldsOnly) doc.text.clear();
   return s.ok() ? EncodeAnswer(doc) : EncodeFailure(s.message());
 }
 
@@ -114,11 +115,11 @@ int main() {
     payload.resize(length);
     if (!ReadFully(payload.data(), payload.size())) return 1;
     ForeignKind kind;
+    std::uint8_t flags = 0;
     std::string_view bytes;
-    std::string answer;
-    Status s = DecodeRequest(payload, &kind, &bytes);
+    Status s = DecodeRequest(payload, &kind, &flags, &bytes);
     RenewCpuLimit();
-    answer = s.ok() ? Answer(kind, bytes) : EncodeFailure(s.message());
+    std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
     if (!WriteFully(answer)) return 1;
   }
 }

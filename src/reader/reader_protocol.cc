@@ -75,9 +75,10 @@ bool IsForeignKind(std::uint8_t byte) {
          byte <= static_cast<std::uint8_t>(ForeignKind::kOdt);
 }
 
-std::string EncodeRequestHeader(ForeignKind kind, std::uint64_t size) {
-  std::string header = FrameHeader(kRequestTag, size + 1);
+std::string EncodeRequestHeader(ForeignKind kind, std::uint8_t flags, std::uint64_t size) {
+  std::string header = FrameHeader(kRequestTag, size + 2);
   header.push_back(static_cast<char>(kind));
+  header.push_back(static_cast<char>(flags));
   return header;
 }
 
@@ -92,11 +93,13 @@ bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t m
   return true;
 }
 
-Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::string_view* bytes) {
-  if (payload.empty() || !IsForeignKind(static_cast<std::uint8_t>(payload[0])))
+Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* flags,
+                     std::string_view* bytes) {
+  if (payload.size() < 2 || !IsForeignKind(static_cast<std::uint8_t>(payload[0])))
     return Status::InvalidArgument("the request is malformed");
   *kind = static_cast<ForeignKind>(payload[0]);
-  *bytes = payload.substr(1);
+  *flags = static_cast<std::uint8_t>(payload[1]);
+  *bytes = payload.substr(2);
   return Status::Ok();
 }
 

@@ -5,8 +5,9 @@
 //   length   8 bytes  little-endian size of the payload
 //   payload  length bytes
 //
-// A request's payload is the kind (1 byte, ForeignKind) and the document's
-// bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
+// A request's payload is the kind (1 byte, ForeignKind), the flags (1
+// byte: kRequestFieldsOnly, the answer's text is left empty) and the
+// document's bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
 // then for a failure one string, the reason; for a read document the kind
 // (1 byte), the date (year 2 bytes, month 1, day 1; year 0 for none) and
 // the strings to, from, subject and text. A string is a 4-byte
@@ -33,20 +34,22 @@ inline constexpr char kRequestTag[] = "ORQ1";
 inline constexpr char kAnswerTag[] = "ORA1";
 inline constexpr std::size_t kFrameHeaderSize = 4 + 8;
 inline constexpr std::size_t kFailureTextMax = 4096;
-inline constexpr std::uint64_t kRequestPayloadMax = 1 + kForeignInputMax;
+inline constexpr std::uint64_t kRequestPayloadMax = 2 + kForeignInputMax;
+inline constexpr std::uint8_t kRequestFieldsOnly = 1;
 inline constexpr std::uint64_t kAnswerPayloadMax =
     1 + 1 + 4 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
 
 // The frame header of a request for `size` document bytes; the bytes follow.
-std::string EncodeRequestHeader(ForeignKind kind, std::uint64_t size);
+std::string EncodeRequestHeader(ForeignKind kind, std::uint8_t flags, std::uint64_t size);
 
 // A frame header's payload length when its tag is `tag` and the length is
 // at most `max`; false otherwise.
 bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t max,
                        std::uint64_t* length);
 
-// A request's payload into kind and bytes (a view into `payload`).
-Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::string_view* bytes);
+// A request's payload into kind, flags and bytes (a view into `payload`).
+Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* flags,
+                     std::string_view* bytes);
 
 // Whole answer frames.
 std::string EncodeAnswer(const ForeignDocument& doc);

@@ -21,6 +21,7 @@
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "print/print_command.h"
+#include "reader/recognise.h"
 #include "retrieval/export_dialog.h"
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
@@ -291,13 +292,17 @@ void MainWindow::onAdd() {
   int chosen = chooser.exec();
   static_cast<FileBoxState&>(state_) = chooser.state();
   if (chosen != QDialog::Accepted) return;
-  AddDetail form(state_.folder.get(), AddFullPath(state_.zsPathName, state_.zsOpenName),
-                 state_.wSettings, chooser.bClickDBL(), 0, this);
-  ShowHelpCursorIn(&form);
-  if (form.Run() != 1) return;
-  TakeSettings(form.settings());
-  AddToFolder(this, *state_.folder, {form.pending()});
-  RepaintListing();
+  std::string path = AddFullPath(state_.zsPathName, state_.zsOpenName);
+  if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) {
+    RepaintListing();
+  } else {
+    AddDetail form(state_.folder.get(), path, state_.wSettings, chooser.bClickDBL(), 0, this);
+    ShowHelpCursorIn(&form);
+    if (form.Run() != 1) return;
+    TakeSettings(form.settings());
+    AddToFolder(this, *state_.folder, {form.pending()}, {form.read_note()});
+    RepaintListing();
+  }
   ShowStatus(state_.profile.WriteDefaultPath(state_.zsPathName));
   state_.zsDefPath = state_.zsPathName;
 }
@@ -413,17 +418,26 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     return;
   }
   std::vector<PendingDocument> batch;
+  std::vector<std::string> notes;
   for (const std::string& path : paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
+    // An mbox split goes in as a batch of its own, after the files before it.
+    if (ForeignKindOfFile(path) == ForeignKind::kMbox) {
+      AddDropped(batch, notes);
+      batch.clear();
+      notes.clear();
+      if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) continue;
+    }
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
                    static_cast<std::uint16_t>(batch.size()), this);
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) break;
     TakeSettings(form.settings());
     batch.push_back(form.pending());
+    notes.push_back(form.read_note());
   }
-  AddDropped(batch);
+  AddDropped(batch, notes);
   RepaintListing();
 }
 
@@ -431,7 +445,8 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
 // Until the window shows, the events but the user's are handled between
 // parts, so the window is painted and never seems frozen; once it shows,
 // it keeps the main window from commands while the folder grows.
-void MainWindow::AddDropped(const std::vector<PendingDocument>& batch) {
+void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
+                            const std::vector<std::string>& notes) {
   if (batch.empty()) return;
   const int n = static_cast<int>(batch.size());
   QProgressDialog progress(QString("Adding the dropped files"), QString("Cancel"), 0, n, this);
@@ -451,9 +466,13 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch) {
     while (end < batch.size() && end - done < kDropPartDocuments && bytes < kDropPartBytes)
       bytes += FileBytes(batch[end++].path);
     std::size_t before = state_.folder->docs().size();
-    AddToFolder(this, *state_.folder,
-                std::vector<PendingDocument>(batch.begin() + static_cast<std::ptrdiff_t>(done),
-                                             batch.begin() + static_cast<std::ptrdiff_t>(end)));
+    auto part = [done, end](const auto& all) {
+      using Part = std::remove_cvref_t<decltype(all)>;
+      if (all.size() < end) return Part();
+      return Part(all.begin() + static_cast<std::ptrdiff_t>(done),
+                  all.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    AddToFolder(this, *state_.folder, part(batch), part(notes));
     added += state_.folder->docs().size() - before;
     done = end;
   }

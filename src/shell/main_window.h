@@ -152,7 +152,9 @@ class MainWindow : public QMainWindow {
   // The document View and Extract act on (iSelectedRecord's meaning).
   int SelectedRecord() const;
   // The accepted files of a drop, written with the progress window.
-  void AddDropped(const std::vector<PendingDocument>& batch);
+  // `notes[i]`, when there, is told once document i is in (AddToFolder).
+  void AddDropped(const std::vector<PendingDocument>& batch,
+                  const std::vector<std::string>& notes = {});
   void CreateListingMenu();
   QWidget* CreateFilterBar();
   void RebuildRecentMenu();

@@ -30,7 +30,11 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 
 int Run(QWidget* owner, const QString& text, MessageIcon icon, const QString& caption,
         QMessageBox::StandardButtons buttons) {
-  if (Sink()) return Sink()(text, icon) ? QMessageBox::Ok : QMessageBox::Cancel;
+  if (Sink()) {
+    bool first = Sink()(text, icon);
+    if (buttons & QMessageBox::Yes) return first ? QMessageBox::Yes : QMessageBox::No;
+    return first ? QMessageBox::Ok : QMessageBox::Cancel;
+  }
   if (!owner) owner = QApplication::activeWindow();
   QMessageBox box(ToQt(icon), caption.isEmpty() ? QApplication::applicationName() : caption, text,
                   buttons, owner);
@@ -48,6 +52,10 @@ void ShowMessage(QWidget* owner, const QString& text, MessageIcon icon, const QS
 
 bool AskOkCancel(QWidget* owner, const QString& text, MessageIcon icon, const QString& caption) {
   return Run(owner, text, icon, caption, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool AskYesNo(QWidget* owner, const QString& text, MessageIcon icon, const QString& caption) {
+  return Run(owner, text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace orv::ui

@@ -26,8 +26,13 @@ inline void ShowMessage(QWidget* owner, const std::string& text,
 bool AskOkCancel(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::kNone,
                  const QString& caption = {});
 
+// The same with Yes and No; true when Yes was pressed.
+bool AskYesNo(QWidget* owner, const QString& text, MessageIcon icon = MessageIcon::kQuestion,
+              const QString& caption = {});
+
 // Tests replace the boxes: while a sink is set, every message goes to it
-// instead of a window, and its result is the button pressed (true = OK).
+// instead of a window, and its result is the button pressed (true = OK or
+// Yes).
 using MessageSink = std::function<bool(const QString& text, MessageIcon icon)>;
 void SetMessageSinkForTesting(MessageSink sink);
 
