@@ -23,6 +23,7 @@
 #include "store/folder_format.h"
 #include "support/temp_files.h"
 #include "ui/dialog_template.h"
+#include "ui/message_box.h"
 
 namespace orv::ui {
 namespace {
@@ -322,6 +323,56 @@ TEST_F(AddTest, ThreeDroppedFilesWithTheSecondCancelledAddOnlyTheFirst) {
   EXPECT_EQ(std::string(state().folder->docs()[0].cOldFileName), "ONE     TXT ");
   EXPECT_EQ(state().zsPathName, "");
   EXPECT_EQ(Key("DefaultPath"), "<absent>");
+}
+
+// Today's kinds: a mail's fields and own date go in without the form; a
+// document its reader fails on shows the form with the plain-text fields
+// and, once in, the user is told.
+TEST_F(AddTest, MailGoesInWithItsOwnDateAndAFailedReadIsTold) {
+  OpenFolder();
+  std::string mail =
+      Write("note.txt",
+            "Date: Tue, 5 Mar 2024 10:00:00 +0100\r\nMessage-ID: <1@x>\r\n"
+            "From: Anna <a@example.org>\r\nSubject: =?UTF-8?Q?R=C3=A9union?=\r\n\r\nHi\r\n");
+  std::string pdf = Write("scan.pdf", "%PDF-1.4\rTo: J. Jones\rnot a PDF at all");
+  FormWatch forms;
+  window_->DragFiles({mail, pdf});
+  ASSERT_EQ(state().iLinesDOC(), 2);
+  const DOC& first = state().folder->docs()[0];
+  EXPECT_EQ(Trimmed(first.zsSubject), "Réunion");
+  EXPECT_EQ(Trimmed(first.zsFrom), "Anna");
+  EXPECT_EQ(first.iDay * 10000 + first.iMonth * 1000 + first.iYear, 5 * 10000 + 3 * 1000 + 124);
+  EXPECT_EQ(forms.shown, V{pdf});
+  EXPECT_EQ(Trimmed(state().folder->docs()[1].zsTo), "J. Jones");
+  EXPECT_EQ(messages_.texts,
+            V{"Could not read scan.pdf: the PDF is damaged. It was added with empty fields."});
+}
+
+TEST_F(AddTest, AnMboxIsSplitWhenTheUserSaysYesAndAddedWholeOnNo) {
+  OpenFolder();
+  std::string mbox;
+  for (int i = 1; i <= 3; ++i)
+    mbox += "From a@x Mon Jan  1 00:00:00 2024\nDate: Mon, " + std::to_string(i) +
+            " Jan 2024 10:00:00 +0000\nSubject: msg " + std::to_string(i) + "\n\nbody\n\n";
+  std::string path = Write("box.mbox", mbox);
+  FormWatch forms;
+  window_->DragFiles({path});
+  EXPECT_EQ(messages_.texts,
+            V{"box.mbox holds 3 mail messages. Add each as a document of its own?"});
+  ASSERT_EQ(state().iLinesDOC(), 3);
+  const DOC& third = state().folder->docs()[2];
+  EXPECT_EQ(std::string(third.cOldFileName), "MSG00003EML ");
+  EXPECT_EQ(Trimmed(third.zsSubject), "msg 3");
+  EXPECT_EQ(third.iDay, 3);
+  EXPECT_TRUE(forms.shown.empty());
+
+  int asked = 0;
+  SetMessageSinkForTesting([&](const QString&, MessageIcon) { return ++asked, false; });
+  window_->DragFiles({path});
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(state().iLinesDOC(), 4);
+  EXPECT_EQ(Trimmed(state().folder->docs()[3].zsSubject), "msg 1");
+  EXPECT_EQ(state().folder->docs()[3].ulByteCount, mbox.size());
 }
 
 // Files dropped from a file manager: local files only, taken as a copy;
