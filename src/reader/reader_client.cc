@@ -199,7 +199,7 @@ Status ReaderClient::Exchange(ForeignKind kind, std::uint8_t flags, std::string_
   io = ReadAll(from_helper_, payload.data(), payload.size(), deadline);
   if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
   Status s = DecodeAnswer(payload, out);
-  if (!s.ok() && s.message() == "the reader's answer is malformed") return Stop(s, false);
+  if (s.code() == Status::Code::kIOError) return Stop(s, false);  // malformed: not to be trusted
   return s;
 }
 

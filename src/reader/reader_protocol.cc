@@ -66,7 +66,7 @@ class Cursor {
   bool ok_ = true;
 };
 
-Status Malformed() { return Status::Corruption("the reader's answer is malformed"); }
+Status Malformed() { return Status::IOError("the reader's answer is malformed"); }
 
 }  // namespace
 

@@ -55,8 +55,9 @@ Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* 
 std::string EncodeAnswer(const ForeignDocument& doc);
 std::string EncodeFailure(std::string_view reason);
 
-// An answer's payload: ok with *doc filled, the helper's own failure, or a
-// Corruption when the payload is malformed.
+// An answer's payload: ok with *doc filled, the helper's own failure (a
+// Corruption with its reason), or an IOError when the payload is
+// malformed.
 Status DecodeAnswer(std::string_view payload, ForeignDocument* doc);
 
 // True for a valid ForeignKind byte.
