@@ -26,11 +26,11 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
     const char* name;
     ForeignKind kind;
     std::string bytes;
-    std::string failure;  // empty: read
+    std::string failure;  // how the reason starts; empty: read
   } cases[] = {
       {"mail", ForeignKind::kMail, kMail, ""},
       {"crash", ForeignKind::kMail, kMail + "ORV-READER-CRASH\n",
-       "the reader crashed (Segmentation fault)"},
+       "the reader crashed ("},  // the signal's name follows (a sanitizer aborts)
       {"pdf after the restart", ForeignKind::kPdf, pdf, ""},
       {"hang", ForeignKind::kPdf, "%PDF-1.4 ORV-READER-HANG", "reading took longer than 2 seconds"},
       {"zip bomb", ForeignKind::kDocx, bomb, "the archive's word/document.xml expands past 64 MB"},
@@ -47,7 +47,7 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
     if (c.failure.empty()) {
       EXPECT_TRUE(s.ok()) << c.name << ": " << s.message();
     } else if (c.failure != "?") {
-      EXPECT_EQ(s.message(), c.failure) << c.name;
+      EXPECT_EQ(s.message().substr(0, c.failure.size()), c.failure) << c.name;
     }
   }
   EXPECT_EQ(client.starts(), 3);  // the first, after the crash, after the hang
