@@ -156,6 +156,15 @@ Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breake
   ReaderClient reader;
   Status s = reader.Read(*kind, bytes, &read_doc);
   std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
+  // The breaker drops empty lines; here they part a mail's header block
+  // from its text and paragraphs from each other, so each holds a blank.
+  std::string shown;
+  shown.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n' && (shown.empty() || shown.back() == '\n')) shown.push_back(' ');
+    shown.push_back(c);
+  }
+  text = std::move(shown);
   std::u32string chars;
   TextDecoder decoder;
   decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),

@@ -13,7 +13,8 @@
 // A stored name ending in DOC whose bytes do not begin with an identifier
 // is a plain file and is shown whole. A mail, mbox, PDF, DOCX or ODT
 // document shows the text its reader decodes (reader/reader_client.h: a
-// mail's header block, its text and attachments), never its raw bytes;
+// mail's header block, its text and attachments; its empty lines show, as
+// a blank each), never its raw bytes;
 // when the reader fails, one line "Could not read this document: REASON.".
 //
 // Bytes are decoded as UTF-8 where they form valid UTF-8, each other byte
@@ -30,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "retrieval/view_lines.h"
 #include "foundation/document_ids.h"
+#include "retrieval/view_lines.h"
 #include "store/coding.h"
 #include "store/doc.h"
 #include "store/folder.h"

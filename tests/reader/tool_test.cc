@@ -74,7 +74,9 @@ TEST(ReaderToolTest, AddViewAndSearchTheDecodedText) {
 
   ToolRun view = RunOrvtool({"view", folder, "1"});
   EXPECT_NE(view.out.find("Geheimer Schatz im Gärtchen"), std::string::npos) << view.out;
-  EXPECT_NE(view.out.find("Subject: Réunion de lundi"), std::string::npos) << view.out;
+  EXPECT_NE(view.out.find("Subject: Réunion de lundi et de mardi et plus\n \nGeheimer"),
+            std::string::npos)
+      << view.out;
   EXPECT_EQ(view.out.find("R2VoZWlt"), std::string::npos);
   EXPECT_EQ(RunOrvtool({"search", folder, "Schatz", "--text"}).out.substr(0, 8), "       1");
   EXPECT_EQ(RunOrvtool({"search", folder, "R2VoZWlt", "--text"}).out, ".... No Match ....\n");
