@@ -32,7 +32,6 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
       {"crash", ForeignKind::kMail, kMail + "ORV-READER-CRASH\n",
        "the reader crashed ("},  // the signal's name follows (a sanitizer aborts)
       {"pdf after the restart", ForeignKind::kPdf, pdf, ""},
-      {"hang", ForeignKind::kPdf, "%PDF-1.4 ORV-READER-HANG", "reading took longer than 2 seconds"},
       {"zip bomb", ForeignKind::kDocx, bomb, "the archive's word/document.xml expands past 64 MB"},
       {"cut-off pdf", ForeignKind::kPdf, pdf.substr(0, pdf.size() / 3), "?"},
       {"megabyte header line", ForeignKind::kMail,
@@ -40,7 +39,7 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
       {"ten thousand parts", ForeignKind::kMail, many, ""},
       {"last mail", ForeignKind::kMail, kMail, ""},
   };
-  ReaderClient client(kTestHelper, 2);
+  ReaderClient client(kTestHelper);
   for (const Case& c : cases) {
     ForeignDocument doc;
     Status s = client.Read(c.kind, c.bytes, &doc);
@@ -50,11 +49,20 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
       EXPECT_EQ(s.message().substr(0, c.failure.size()), c.failure) << c.name;
     }
   }
-  EXPECT_EQ(client.starts(), 3);  // the first, after the crash, after the hang
+  EXPECT_EQ(client.starts(), 2);  // the first, and one after the crash
   ForeignDocument doc;
   ASSERT_TRUE(client.Read(ForeignKind::kMail, kMail, &doc).ok());
   EXPECT_EQ(doc.from, "Anna");
   EXPECT_EQ(doc.subject, "Hello");
+}
+
+TEST(ReaderClient, AHangingReaderIsKilledAtTheWallClockLimit) {
+  ReaderClient client(kTestHelper, 2);
+  ForeignDocument doc;
+  EXPECT_EQ(client.Read(ForeignKind::kPdf, "%PDF-1.4 ORV-READER-HANG", &doc).message(),
+            "reading took longer than 2 seconds");
+  EXPECT_TRUE(client.Read(ForeignKind::kMail, kMail, &doc).ok());
+  EXPECT_EQ(client.starts(), 2);
 }
 
 TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
