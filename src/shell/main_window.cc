@@ -398,6 +398,14 @@ namespace {
 constexpr std::size_t kDropPartDocuments = 8;
 constexpr std::uint64_t kDropPartBytes = 4 << 20;
 
+// Items [from, to) of a batch's list; none when the list is shorter.
+template <typename T>
+std::vector<T> Part(const std::vector<T>& all, std::size_t from, std::size_t to) {
+  if (all.size() < to) return {};
+  return std::vector<T>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                        all.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 std::uint64_t FileBytes(const std::string& path) {
   return static_cast<std::uint64_t>(
       std::max<qint64>(0, QFileInfo(QFile::decodeName(path.c_str())).size()));
@@ -466,13 +474,7 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
     while (end < batch.size() && end - done < kDropPartDocuments && bytes < kDropPartBytes)
       bytes += FileBytes(batch[end++].path);
     std::size_t before = state_.folder->docs().size();
-    auto part = [done, end](const auto& all) {
-      using Part = std::remove_cvref_t<decltype(all)>;
-      if (all.size() < end) return Part();
-      return Part(all.begin() + static_cast<std::ptrdiff_t>(done),
-                  all.begin() + static_cast<std::ptrdiff_t>(end));
-    };
-    AddToFolder(this, *state_.folder, part(batch), part(notes));
+    AddToFolder(this, *state_.folder, Part(batch, done, end), Part(notes, done, end));
     added += state_.folder->docs().size() - before;
     done = end;
   }
