@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/dates.h"
 #include "foundation/settings.h"
 #include "store/text_codec.h"
 
@@ -21,11 +22,13 @@ constexpr Column kColumns[] = {
     {settings::kShowId, "      ID"},
     {settings::kShowName, "       Name  "},
     {settings::kShowSize, "     Size  "},
-    {settings::kShowDate, "   Date  "},
+    {settings::kShowDate, "    Date   "},
     {settings::kShowTo, "        To           "},
     {settings::kShowFrom, "         From        "},
     {settings::kShowSubject, "                Subject                  "},
 };
+
+constexpr std::size_t kDateWidth = 10;  // "mm/dd/yyyy"
 
 constexpr char kBlanks[] = "                                        ";  // 40
 
@@ -120,6 +123,25 @@ class LineWriter {
     }
   }
 
+  // " mm/dd/yyyy", month and day right-aligned in 2. A date that is not a
+  // real one shows its stored numbers, the year as stored, padded to the
+  // column's width.
+  void Date(int month, int day, int stored_year) {
+    Char(' ');
+    char* start = p_;
+    Two(month);
+    Char('/');
+    Two(day);
+    Char('/');
+    if (IsRealDate(month, day, stored_year)) {
+      Number(kFirstYear + stored_year, 4);
+    } else {
+      Two(stored_year);
+      const std::size_t written = static_cast<std::size_t>(p_ - start);
+      if (written < kDateWidth) Blanks(kDateWidth - written);
+    }
+  }
+
   // printf's "%<width>d": right-aligned in `width`, wider when it needs more.
   void Number(long long value, std::size_t width) {
     unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value)
@@ -202,14 +224,7 @@ char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at) {
     w.Char(' ');
     w.Ten(doc.ulByteCount);
   }
-  if (settings & settings::kShowDate) {
-    w.Char(' ');
-    w.Two(doc.iMonth);
-    w.Char('/');
-    w.Two(doc.iDay);
-    w.Char('/');
-    w.Two(doc.iYear);
-  }
+  if (settings & settings::kShowDate) w.Date(doc.iMonth, doc.iDay, doc.iYear);
   if (settings & settings::kShowTo) w.Padded(doc.zsTo, 20, true);
   if (settings & settings::kShowFrom) w.Padded(doc.zsFrom, 20, true);
   if (settings & settings::kShowSubject) w.Padded(doc.zsSubject, 40, true);

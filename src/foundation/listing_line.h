@@ -5,7 +5,9 @@
 //   0x01   "      ID" (8)                        ID, right-aligned in 8
 //   0x02   "       Name  " (13)                  " " + stored name, right-aligned in 12
 //   0x04   "     Size  " (11)                    " " + size, right-aligned in 10
-//   0x08   "   Date  " (9)                       " mm/dd/yy", each part right-aligned in 2
+//   0x08   "    Date   " (11)                    " mm/dd/yyyy", month and day right-aligned
+//                                                in 2; a date that is not a real one
+//                                                shows its stored numbers (" 0/ 0/ 0")
 //   0x10   "        To           " (21)           " " + To, left-aligned in 20
 //   0x20   "         From        " (21)          " " + From, left-aligned in 20
 //   0x40   "                Subject                  " (41)  " " + Subject in 40
@@ -43,7 +45,7 @@ char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);
 std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings);
 
 // Width in characters of a listing line under these settings (iCharDOC):
-// the sum of the chosen titles' widths; 124 with every column.
+// the sum of the chosen titles' widths; 126 with every column.
 int ListingWidth(std::uint16_t settings);
 
 }  // namespace orv

@@ -103,6 +103,25 @@ std::uint16_t ParseSettings(const char* text, std::uint16_t fallback) {
   return static_cast<std::uint16_t>(n);
 }
 
+// Comma-separated decimal numbers, each optionally signed; false on
+// anything else.
+bool ParseNumbers(const std::string& text, std::vector<long>* out) {
+  out->clear();
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t comma = text.find(',', pos);
+    std::string part =
+        text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    std::size_t digits = (!part.empty() && part[0] == '-') ? 1 : 0;
+    if (part.size() == digits || part.size() > 9) return false;
+    for (std::size_t i = digits; i < part.size(); ++i)
+      if (part[i] < '0' || part[i] > '9') return false;
+    out->push_back(std::stol(part));
+    if (comma == std::string::npos) return true;
+    pos = comma + 1;
+  }
+}
+
 std::string WriteFailed(const std::string& path, const QString& why) {
   return "?Can't write the profile " + path + " (" + why.toStdString() + ")";
 }
@@ -148,6 +167,30 @@ std::optional<std::string> ProfileStore::ReadPrinterDevice() const {
 
 std::optional<std::string> ProfileStore::ReadExtension(const std::string& extension) const {
   return ReadKey(profile_key::kExtensionsSection, extension);
+}
+
+std::optional<WindowPlace> ProfileStore::ReadPlace(const char* key, bool with_position) const {
+  std::optional<std::string> text = ReadKey(profile_key::kSection, key);
+  std::vector<long> n;
+  if (!text || !ParseNumbers(*text, &n) || n.size() != (with_position ? 4u : 2u))
+    return std::nullopt;
+  constexpr long kMaxSide = 100000;
+  long width = n[n.size() - 2], height = n[n.size() - 1];
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return std::nullopt;
+  WindowPlace place;
+  if (with_position) {
+    place.x = static_cast<int>(n[0]);
+    place.y = static_cast<int>(n[1]);
+  }
+  place.width = static_cast<int>(width);
+  place.height = static_cast<int>(height);
+  return place;
+}
+
+Status ProfileStore::WritePlace(const char* key, const WindowPlace& place, bool with_position) {
+  std::string text = std::to_string(place.width) + "," + std::to_string(place.height);
+  if (with_position) text = std::to_string(place.x) + "," + std::to_string(place.y) + "," + text;
+  return WriteKey(profile_key::kSection, key, text);
 }
 
 Status ProfileStore::WriteSettings(std::uint16_t settings) {

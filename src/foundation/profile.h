@@ -12,19 +12,21 @@
 #include <optional>
 #include <string>
 
+#include "foundation/settings.h"
 #include "store/status.h"
 
 namespace orv {
 
 // The values of section [ORV], with their defaults.
 struct Profile {
-  std::string zsDefExt = ".DOC";        // "extexsion", at most 12 characters
-  std::string zsDefSpec = "*.DOC";      // "DefaultSpecs", at most 12
-  std::string zsDefFolderExt = ".ORV";  // "FolderExtension", at most 12
-  std::uint16_t wSettings = 0xFFFF;     // "SETTINGS", unsigned decimal 0-65535;
-                                        //   any other text gives the default
-  std::string zsOpenName;               // "DefaultFolder", a path of any length
-  std::string zsDefPath;                // "DefaultPath", a path of any length
+  std::string zsDefExt = ".DOC";                    // "extexsion", at most 12 characters
+  std::string zsDefSpec = "*.DOC";                  // "DefaultSpecs", at most 12
+  std::string zsDefFolderExt = ".ORV";              // "FolderExtension", at most 12
+  std::uint16_t wSettings = settings::kNewProfile;  // "SETTINGS", unsigned decimal
+                                                    //   0-65535; any other text
+                                                    //   gives the default
+  std::string zsOpenName;                           // "DefaultFolder", a path of any length
+  std::string zsDefPath;                            // "DefaultPath", a path of any length
 };
 
 // The profile's sections and keys, each named once here.
@@ -42,6 +44,21 @@ inline constexpr char kPrinterSection[] = "windows";
 inline constexpr char kPrinterDevice[] = "device";
 inline constexpr char kExtensionsSection[] = "Extensions";
 }  // namespace profile_key
+
+// Where a window was and how big, in pixels, as the keys of [ORV] that
+// remember it hold them: "x,y,width,height" (a dialog keeps only its size,
+// "width,height").
+struct WindowPlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The keys that remember the windows' sizes.
+inline constexpr const char* kMainWindowKey = "MainWindow";  // x,y,width,height
+inline constexpr const char* kFileBoxKey = "FileBoxSize";    // width,height
+inline constexpr const char* kViewerKey = "ViewerSize";      // width,height
 
 // $XDG_CONFIG_HOME/orvane/orv.ini, or ~/.config/orvane/orv.ini.
 std::string DefaultProfilePath();
@@ -61,6 +78,13 @@ class ProfileStore {
   std::optional<std::string> ReadPrinterDevice() const;
   // [Extensions] `extension`: the application for that extension.
   std::optional<std::string> ReadExtension(const std::string& extension) const;
+
+  // A remembered window place of [ORV]: `with_position` reads four numbers,
+  // else two (x and y stay 0). Nullopt when the key is missing or is not
+  // that many decimal numbers with a width and height from 1 to 100000.
+  std::optional<WindowPlace> ReadPlace(const char* key, bool with_position) const;
+  // Writes what ReadPlace reads back.
+  Status WritePlace(const char* key, const WindowPlace& place, bool with_position);
 
   // WriteSettingsProfile: "SETTINGS" as "%u".
   Status WriteSettings(std::uint16_t settings);

@@ -1,5 +1,6 @@
 // The settings word: a 16-bit set of option bits, kept in the profile key
-// "SETTINGS" as its unsigned decimal value. With no key every bit is set.
+// "SETTINGS" as its unsigned decimal value. A profile without the key
+// starts with kNewProfile.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,12 @@ constexpr std::uint16_t kExternal = 0x2000;       // keep added documents on the
 constexpr std::uint16_t kClickExtracts = 0x4000;  // shown by the Settings dialog only
 constexpr std::uint16_t kClickViews = 0x8000;     // double click views (else extracts)
 
-constexpr std::uint16_t kAll = 0xFFFF;  // the word without a profile key
+constexpr std::uint16_t kAll = 0xFFFF;  // every column, every option
+
+// A new profile's word: every bit but the two that act on the user's files.
+// External additions need a volume label, which most Linux disks lack (the
+// first Add would fail), and Delete Add File would remove the original
+// without the user having asked for it.
+constexpr std::uint16_t kNewProfile = kAll & ~(kExternal | kDeleteAdded);
 
 }  // namespace orv::settings

@@ -92,10 +92,9 @@ int AddDetail::Run() {
     ShowMessage(parentWidget(), start_status_.message());
     return 0;
   }
-  if (start_.accept_at_once)
-    OnOk();
-  else
-    exec();
+  // A form that cannot accept itself (a file dated past what a folder
+  // holds) says why and is shown.
+  if (!start_.accept_at_once || !Accept()) exec();
   return result() == Accepted ? 1 : 0;
 }
 
@@ -115,10 +114,19 @@ void AddDetail::OnExternalClicked() {
   ShowChecks();
 }
 
-void AddDetail::OnOk() {
-  pending_ = AcceptAddDetail(start_, {Typed(date_), Typed(to_), Typed(from_), Typed(subject_)},
-                             wSettingsWork_);
+void AddDetail::OnOk() { Accept(); }
+
+bool AddDetail::Accept() {
+  Status s = AcceptAddDetail(start_, {Typed(date_), Typed(to_), Typed(from_), Typed(subject_)},
+                             wSettingsWork_, &pending_);
+  if (!s.ok()) {
+    ShowMessage(this, s.message());
+    date_->setFocus();
+    date_->selectAll();
+    return false;
+  }
   accept();
+  return true;
 }
 
 bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch,

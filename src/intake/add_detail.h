@@ -58,6 +58,9 @@ class AddDetail : public QDialog {
   void OnDeleteClicked();
   void OnExternalClicked();
   void OnOk();
+  // The pending document from the fields, and the form accepted; a bad
+  // date is shown and the form stays open (false).
+  bool Accept();
 
   Status start_status_;
   AddDetailStart start_;

@@ -102,17 +102,19 @@ Status StartAddDetail(Folder& folder, std::uint16_t queued, const std::string& f
   return Status::Ok();
 }
 
-PendingDocument AcceptAddDetail(const AddDetailStart& start, const TypedDetail& typed,
-                                std::uint16_t settings) {
+Status AcceptAddDetail(const AddDetailStart& start, const TypedDetail& typed,
+                       std::uint16_t settings, PendingDocument* out) {
   PendingDocument doc;
   doc.path = start.full_path;
-  doc.day = ParseDateText(std::string_view(typed.date).substr(0, kMaxDateText));
+  Status s = ParseDateText(std::string_view(typed.date).substr(0, kMaxDateText), &doc.day);
+  if (!s.ok()) return s;
   doc.to = KeptField(start.info.to, typed.to, kToWidth);
   doc.from = KeptField(start.info.from, typed.from, kFromWidth);
   doc.subject = KeptField(start.info.subject, typed.subject, kSubjectWidth);
   doc.external = (settings & settings::kExternal) != 0;
   doc.delete_source = (settings & settings::kDeleteAdded) != 0 && !doc.external;
-  return doc;
+  *out = std::move(doc);
+  return Status::Ok();
 }
 
 }  // namespace orv

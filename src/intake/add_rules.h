@@ -5,8 +5,8 @@
 // The details form shows the document ID the addition will get, the file's
 // full path, size and date, and the To, From and Subject read out of the
 // file; the user edits them; OK keeps at most 19, 19 and 39 bytes of the
-// texts (the form's buffers count the NUL of 20, 20 and 40) and reads the
-// date text "m/d/y". orvtool add keeps its fields by the same FormField.
+// texts (the form's buffers count the NUL of 20, 20 and 40) and checks
+// the date text "m/d/y". orvtool add keeps its fields by the same FormField.
 #pragma once
 
 #include <cstddef>
@@ -91,8 +91,9 @@ struct TypedDetail {
 // The OK step: the document to add, from the start, the fields and the
 // settings word as the form leaves it. Bit 0x2000 keeps the bytes on their
 // volume; bit 0x0080 deletes the file once it is in, but never a file
-// kept on its volume.
-PendingDocument AcceptAddDetail(const AddDetailStart& start, const TypedDetail& typed,
-                                std::uint16_t settings);
+// kept on its volume. A date that is not a real one is refused with
+// ParseDateText's message, and the form stays open.
+Status AcceptAddDetail(const AddDetailStart& start, const TypedDetail& typed,
+                       std::uint16_t settings, PendingDocument* out);
 
 }  // namespace orv

@@ -1,23 +1,22 @@
-// The date text of the details form ("3/15/92": month, day, years since
-// 1900) and the date of a file's time stamp.
+// The date text of the details form ("3/15/1992": month, day, full year)
+// and the date of a file's time stamp.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "store/doc.h"
+#include "store/status.h"
 
 namespace orv {
 
-// Splits the text as strtok does: the first part runs to the first '/'
-// (leading '/' passed over), the second to the next '/', the third is all
-// that follows. Each part is read as a decimal number with optional
-// leading blanks and sign, stopping at the first other character; a part
-// that is missing or holds no number gives 0. No range check: "13/45/1992"
-// gives month 13, day 45, year 1992.
-date ParseDateText(std::string_view text);
+// The date a person typed ("3/15/1992"; see ReadTypedDate for the forms
+// of the year) as the stored numbers; else "?Bad date - <text>. ..."
+// (kInvalidArgument) and *day is left alone.
+Status ParseDateText(std::string_view text, date* day);
 
-// "%d/%d/%d" of month, day and year.
+// The date as the form shows it: "3/15/1992", or the stored numbers of a
+// date that is not a real one (ShownDate).
 std::string FormatDateText(const date& day);
 
 // The local date of a file's last modification; false when it cannot be read.

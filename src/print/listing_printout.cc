@@ -18,8 +18,8 @@ std::tm LocalTimeNow() {
 
 std::string PageHeaderLine(const std::string& folder_name, const std::tm& now, int page) {
   char date_time[64];
-  std::snprintf(date_time, sizeof date_time, "%02d/%02d/%02d %02d:%02d:%02d", now.tm_mon + 1,
-                now.tm_mday, now.tm_year % 100, now.tm_hour, now.tm_min, now.tm_sec);
+  std::snprintf(date_time, sizeof date_time, "%02d/%02d/%04d %02d:%02d:%02d", now.tm_mon + 1,
+                now.tm_mday, now.tm_year + 1900, now.tm_hour, now.tm_min, now.tm_sec);
   return "ORV " + std::to_string(kVersionNumberMajor) + "." + std::to_string(kVersionNumberMinor) +
          "     FOLDER - " + DisplayText(folder_name) + "   " + date_time + "     Page " +
          std::to_string(page);

@@ -3,7 +3,7 @@
 // Every page carries, in device units of the printer and with L the line
 // height:
 //
-//   y = 0          bold    "ORV 2.16     FOLDER - <name>   MM/DD/YY HH:MM:SS     Page <n>"
+//   y = 0          bold    "ORV 2.16     FOLDER - <name>   MM/DD/YYYY HH:MM:SS     Page <n>"
 //   y = L          bold    the listing's column line (ListingHeader)
 //   y = 2L                 nothing, or the note of what the listing shows
 //                          when it was sorted or filtered (set_shown)

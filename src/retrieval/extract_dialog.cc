@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/dates.h"
 #include "foundation/settings.h"
 #include "retrieval/extract.h"
 #include "store/text_codec.h"
@@ -32,7 +33,7 @@ ExDlg::ExDlg(const DOC& doc, const std::string& output_name, std::uint16_t wSett
   t.Static(106, "File Size", 10, 22, 68, 8);
   t.Static(904, QString::number(doc.ulByteCount), 84, 22, 58, 8);
   t.Static(108, "Date", 10, 30, 68, 10);
-  t.Static(905, QString("%1/%2/%3").arg(doc.iMonth).arg(doc.iDay).arg(doc.iYear), 84, 30, 62, 8);
+  t.Static(905, QString::fromStdString(ShownDate(doc.iMonth, doc.iDay, doc.iYear)), 84, 30, 62, 8);
   t.Static(110, "To", 10, 38, 68, 8);
   t.Static(906, Text(doc.zsTo), 84, 38, 86, 8);
   t.Static(112, "From", 10, 46, 68, 8);

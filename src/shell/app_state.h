@@ -31,7 +31,7 @@ struct AppState : FileBoxState {
 
   // The settings word (settings.h). Dialogs hand a changed word back; the
   // main window stores it here and calls WriteSettingsProfile.
-  std::uint16_t wSettings = 0xFFFF;
+  std::uint16_t wSettings = settings::kNewProfile;
 
   std::string zsDefFolderExt;  // extension added to a new folder's name without a dot
 

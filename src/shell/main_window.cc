@@ -68,6 +68,29 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   if (QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableSize() * 3 / 4);
 }
 
+void MainWindow::PlaceAtStart() {
+  if (std::optional<WindowPlace> p = state_.profile.ReadPlace(kMainWindowKey, true)) {
+    QRect saved(p->x, p->y, p->width, p->height);
+    for (QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().intersects(saved)) {
+        setGeometry(saved);
+        return;
+      }
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  QSize size = (area.size() * 3 / 4).boundedTo(QSize(1280, 860));
+  setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void MainWindow::SavePlace() {
+  const QRect r = isMinimized() || isMaximized() ? normalGeometry() : geometry();
+  if (r.isEmpty()) return;
+  ShowStatus(
+      state_.profile.WritePlace(kMainWindowKey, {r.x(), r.y(), r.width(), r.height()}, true));
+}
+
 MainWindow::~MainWindow() { EndProgram(); }
 
 void MainWindow::CreateMenus() {
@@ -219,7 +242,10 @@ void MainWindow::onCloseFolder() {
   RepaintListing();
 }
 
-void MainWindow::onExit() { QCoreApplication::quit(); }
+void MainWindow::onExit() {
+  SavePlace();
+  QCoreApplication::quit();
+}
 
 // What is shown is printed: the listing in the order and under the filter
 // on screen.
@@ -519,6 +545,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Closing the window ends the program as Exit does.
   event->accept();
+  SavePlace();
   QCoreApplication::quit();
 }
 

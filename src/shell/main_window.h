@@ -75,6 +75,12 @@ class MainWindow : public QMainWindow {
   // Shows a failure's message, if there is one.
   void ShowStatus(const Status& s);
 
+  // The size and position the window had when last closed ("MainWindow"),
+  // when that still lies on a screen; else a comfortable size, centred.
+  void PlaceAtStart();
+  // Remembers the window's normal size and position in the profile.
+  void SavePlace();
+
   // Carries out menu command `id`.
   void Command(int id);
 

@@ -31,7 +31,8 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
 
   window->UpdateTitle();
   window->RepaintListing();
-  window->showMinimized();
+  window->PlaceAtStart();
+  window->showNormal();
   return window;
 }
 
@@ -66,7 +67,7 @@ int RunOrv(int argc, char** argv) {
   options.help = &help;
   options.program_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   std::unique_ptr<MainWindow> window = StartUp(std::move(options));
-  help.Raise();  // the start-up help in front of the (minimised) window
+  help.Raise();  // the start-up help in front of the window
   int code = app.exec();
   window->EndProgram();
   window.reset();

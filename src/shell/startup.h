@@ -2,8 +2,9 @@
 // the main window is made with its menu and empty scroll bars, the profile
 // is read, the folder on the command line (or else "DefaultFolder") is
 // opened, the start-up help is opened at its index, the profile is read
-// again, the title is set and the window is shown minimised with the help
-// in front. The program-end clean-up follows the message loop.
+// again, the title is set and the window is shown in its normal state, where
+// it was when last closed, with the help in front. The program-end clean-up follows the message
+// loop.
 #pragma once
 
 #include <memory>

@@ -22,6 +22,7 @@ namespace {
 
 // The pending document for one file: fields and date given on the command
 // line, the rest read out of the file as the details form would.
+// A --date that is not a real date fails before anything is added.
 PendingDocument Pending(const std::string& path, const DocumentInfo& info, const ParsedArgs& a) {
   auto given = [&](const char* name) -> const std::string* {
     auto it = a.values.find(name);
@@ -33,7 +34,7 @@ PendingDocument Pending(const std::string& path, const DocumentInfo& info, const
   doc.from = FormField(given("from") ? *given("from") : info.from, kFromWidth);
   doc.subject = FormField(given("subject") ? *given("subject") : info.subject, kSubjectWidth);
   if (given("date"))
-    doc.day = ParseDateText(*given("date"));
+    ParseDateText(*given("date"), &doc.day);  // checked by Add
   else if (info.dated)
     doc.day = info.own_date;
   else
@@ -79,6 +80,12 @@ int Add(const std::vector<std::string>& args) {
   ParsedArgs a =
       ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete", "split"});
   if (!a.error.empty() || a.positional.size() < 2) return UsageError(kAddUsage, a.error);
+  auto date = a.values.find("date");
+  if (date != a.values.end()) {
+    orv::date day;
+    Status checked = ParseDateText(date->second, &day);
+    if (!checked.ok()) return Fail(checked.message());
+  }
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder);
   if (!s.ok()) return Fail(s.message());

@@ -32,10 +32,10 @@ TEST(ListingLineTest, ColumnsByTheirBits) {
       {settings::kShowId, "       7"},
       {settings::kShowName, " LETTER  TXT "},
       {settings::kShowSize, "        987"},
-      {settings::kShowDate, "  3/ 7/92"},
+      {settings::kShowDate, "  3/ 7/1992"},
       {settings::kShowTo, " Bob                 "},
       {settings::kShowSubject, " Rent" + std::string(36, ' ')},
-      {settings::kShowId | settings::kShowDate, "       7  3/ 7/92"},
+      {settings::kShowId | settings::kShowDate, "       7  3/ 7/1992"},
       {0, ""},
       {settings::kClickViews | settings::kLaunch, ""},  // option bits show nothing
   };
@@ -43,17 +43,16 @@ TEST(ListingLineTest, ColumnsByTheirBits) {
     EXPECT_EQ(ListingLine(d, bits), line) << bits;
     EXPECT_EQ(static_cast<int>(line.size()), ListingWidth(bits)) << bits;
   }
-  EXPECT_EQ(ListingWidth(settings::kAll), 124);
-  EXPECT_EQ(ListingLine(d, settings::kAll).size(), 124u);
+  EXPECT_EQ(ListingWidth(settings::kAll), 126);
+  EXPECT_EQ(ListingLine(d, settings::kAll).size(), 126u);
+  EXPECT_EQ(ListingHeader(settings::kShowDate), "    Date   ");
   EXPECT_EQ(ListingHeader(settings::kShowId | settings::kShowSize), "      ID     Size  ");
 }
 
 TEST(ListingLineTest, WideValuesWidenTheirColumn) {
   DOC d = Letter();
-  d.iYear = 126;   // 2026: three digits
   d.iUDI = 65535;  // IDs and sizes print unsigned
   d.ulByteCount = 3000000000u;
-  EXPECT_EQ(ListingLine(d, settings::kShowDate), "  3/ 7/126");
   EXPECT_EQ(ListingLine(d, settings::kShowId | settings::kShowSize), "   65535 3000000000");
 }
 
@@ -73,10 +72,26 @@ TEST(ListingLineTest, NumbersAsPrintfWritesThem) {
     std::snprintf(want, sizeof want, " %10u", size);
     EXPECT_EQ(ListingLine(d, settings::kShowSize), want);
   }
-  for (int v : {0, 9, 10, 99, 100, 255, 999, 1000, 32767, -1, -10, -32768}) {
-    d.iMonth = d.iDay = d.iYear = static_cast<std::int16_t>(v);
-    std::snprintf(want, sizeof want, " %2d/%2d/%2d", v, v, v);
-    EXPECT_EQ(ListingLine(d, settings::kShowDate), want);
+}
+
+// Real dates show the full year; a stored date that is not one shows its
+// numbers as stored, in the column's width.
+TEST(ListingLineTest, DatesWithFullYears) {
+  struct Case {
+    int m, d, y;
+    const char* shown;
+  } cases[] = {
+      {12, 22, 126, " 12/22/2026"},    {1, 5, 0, "  1/ 5/1900"},    {12, 31, 255, " 12/31/2155"},
+      {2, 29, 92, "  2/29/1992"},      {2, 29, 100, "  2/29/2000"}, {2, 29, 0, "  2/29/ 0  "},
+      {0, 0, 0, "  0/ 0/ 0  "},        {13, 1, 92, " 13/ 1/92  "},  {4, 31, 92, "  4/31/92  "},
+      {255, 255, 255, " 255/255/255"},
+  };
+  DOC d = Letter();
+  for (const Case& c : cases) {
+    d.iMonth = static_cast<std::int16_t>(c.m);
+    d.iDay = static_cast<std::int16_t>(c.d);
+    d.iYear = static_cast<std::int16_t>(c.y);
+    EXPECT_EQ(ListingLine(d, settings::kShowDate), c.shown) << c.shown;
   }
 }
 

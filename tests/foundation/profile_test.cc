@@ -35,7 +35,8 @@ TEST_F(ProfileTest, MissingFileGivesEveryDefault) {
   EXPECT_EQ(p.zsDefExt, ".DOC");
   EXPECT_EQ(p.zsDefSpec, "*.DOC");
   EXPECT_EQ(p.zsDefFolderExt, ".ORV");
-  EXPECT_EQ(p.wSettings, 65535);
+  // Every bit but External (0x2000) and Delete Add File (0x0080).
+  EXPECT_EQ(p.wSettings, 0xDF7F);
   EXPECT_EQ(p.zsOpenName, "");
   EXPECT_EQ(p.zsDefPath, "");
 }
@@ -71,8 +72,9 @@ TEST_F(ProfileTest, SettingsTakesOnlyAnUnsignedNumberUpTo65535) {
   struct Case {
     const char* text;
     std::uint16_t want;
-  } cases[] = {{"0", 0},      {"32768", 32768}, {"65535", 65535}, {"65536", 65535},
-               {"-1", 65535}, {"12abc", 65535}, {"", 65535},      {"99999999999999999999", 65535}};
+  } cases[] = {
+      {"0", 0},       {"32768", 32768},  {"65535", 65535}, {"65536", 0xDF7F},
+      {"-1", 0xDF7F}, {"12abc", 0xDF7F}, {"", 0xDF7F},     {"99999999999999999999", 0xDF7F}};
   for (const Case& c : cases) {
     WriteProfile(std::string("[ORV]\nSETTINGS=") + c.text + "\n");
     EXPECT_EQ(ProfileStore().Read().wSettings, c.want) << c.text;

@@ -237,7 +237,15 @@ TEST_F(AddTest, AddStoresWhatTheFormLeavesAndRemembersTheDirectory) {
     test::WhenModal([this](QDialog* form) {
       EXPECT_EQ(Text(form, kAddIdPath).toStdString(), root_ + "/sub/LETTER.TXT");
       Control<QLineEdit>(form, kAddIdTo)->setText("ABCDEFGHIJKLMNOPQRST");
+      // A date that is not a real one is refused and the form stays open.
       Control<QLineEdit>(form, kAddIdDate)->setText("13/45/1992");
+      Control<QPushButton>(form, kIdOk)->click();
+      EXPECT_TRUE(form->isVisible());
+      EXPECT_EQ(messages_.texts,
+                std::vector<std::string>{"?Bad date - 13/45/1992. Write "
+                                         "month/day/year, for example 3/15/1992."});
+      messages_.texts.clear();
+      Control<QLineEdit>(form, kAddIdDate)->setText("12/22/2026");
       Control<QPushButton>(form, kIdOk)->click();
     });
     Control<QLineEdit>(chooser, 502)->setText("sub/*.TXT");
@@ -254,7 +262,7 @@ TEST_F(AddTest, AddStoresWhatTheFormLeavesAndRemembersTheDirectory) {
   EXPECT_EQ(std::string(doc.zsFrom), "A. Smith" + std::string(11, ' '));
   EXPECT_EQ(std::string(doc.cOldFileName), "LETTER  TXT ");
   EXPECT_EQ(doc.ulByteCount, kLetter.size());
-  EXPECT_EQ(std::vector<int>({doc.iMonth, doc.iDay, doc.iYear}), (std::vector<int>{13, 45, 1992}));
+  EXPECT_EQ(std::vector<int>({doc.iMonth, doc.iDay, doc.iYear}), (std::vector<int>{12, 22, 126}));
   EXPECT_TRUE(test::FileExists(letter));
   EXPECT_EQ(Key("DefaultPath"), root_ + "/sub");
   EXPECT_EQ(state().zsDefPath, root_ + "/sub");

@@ -90,13 +90,13 @@ TEST_F(AddStartTest, WhatTheFileGivesAndWhetherTheFormShows) {
     EXPECT_EQ(start.info.to, c.to);
     EXPECT_EQ(start.size_text, std::to_string(c.bytes.size()));
     ASSERT_TRUE(start.dated);
-    EXPECT_EQ(FormatDateText(start.day), "3/15/92");
+    EXPECT_EQ(FormatDateText(start.day), "3/15/1992");
   }
   std::string y2001 = dir_.Write("NEW.TXT", "x");
   SetFileDay(y2001, 2001, 1, 5);
   AddDetailStart start;
   ASSERT_TRUE(StartAddDetail(*folder_, 0, y2001, false, &start).ok());
-  EXPECT_EQ(FormatDateText(start.day), "1/5/101");
+  EXPECT_EQ(FormatDateText(start.day), "1/5/2001");
 }
 
 // A file that cannot be opened shows nothing; after a double click the
@@ -111,15 +111,31 @@ TEST_F(AddStartTest, AMissingFileShowsNothing) {
   EXPECT_EQ(start.id_text, "1");
 }
 
-TEST(AddDate, TheDateTextAsStrtokSplitsIt) {
+// The date is checked: a real month and day, and a year a folder can hold,
+// written in full, with two digits or as years since 1900.
+TEST(AddDate, OnlyARealDateIsTaken) {
   struct Case {
     const char* text;
-    std::int16_t m, d, y;
+    std::int16_t m, d, y;  // years since 1900; m 0 when refused
+  } cases[] = {
+      {"3/15/1992", 3, 15, 92},  {"3/15/92", 3, 15, 92}, {" 3 / 15 / 92 ", 3, 15, 92},
+      {"1/5/01", 1, 5, 101},     {"1/5/68", 1, 5, 168},  {"1/5/69", 1, 5, 69},
+      {"1/5/126", 1, 5, 126},    {"1/5/1900", 1, 5, 0},  {"12/31/2155", 12, 31, 255},
+      {"2/29/2000", 2, 29, 100}, {"2/29/1900", 0, 0, 0}, {"2/29/1991", 0, 0, 0},
+      {"4/31/1992", 0, 0, 0},    {"13/1/1992", 0, 0, 0}, {"0/0/0", 0, 0, 0},
+      {"1/1/2156", 0, 0, 0},     {"1/1/1899", 0, 0, 0},  {"1/1/256", 0, 0, 0},
+      {"1/1/099", 0, 0, 0},      {"3/15", 0, 0, 0},      {"", 0, 0, 0},
+      {"next tuesday", 0, 0, 0}, {"3/15/92/1", 0, 0, 0}, {"-3/15/92", 0, 0, 0},
   };
-  for (Case c :
-       {Case{"3/15/92", 3, 15, 92}, Case{"1/5/101", 1, 5, 101}, Case{"3/15", 3, 15, 0},
-        Case{"", 0, 0, 0}, Case{"13/45/1992", 13, 45, 1992}, Case{"//3/ 15/x", 3, 15, 0}}) {
-    PendingDocument doc = AcceptAddDetail({}, {c.text, "", "", ""}, 0);
+  for (const Case& c : cases) {
+    PendingDocument doc;
+    Status s = AcceptAddDetail({}, {c.text, "", "", ""}, 0, &doc);
+    if (c.m == 0) {
+      EXPECT_EQ(s.message(), std::string("?Bad date - ") + c.text +
+                                 ". Write month/day/year, for example 3/15/1992.");
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << c.text << ": " << s.message();
     EXPECT_EQ(doc.day.m, c.m) << c.text;
     EXPECT_EQ(doc.day.d, c.d) << c.text;
     EXPECT_EQ(doc.day.y, c.y) << c.text;
@@ -158,7 +174,8 @@ TEST(AddSettings, TheBitsTheDocumentGoesInWith) {
   };
   for (Case c : {Case{0, false, false}, Case{settings::kDeleteAdded, false, true},
                  Case{settings::kExternal, true, false}, Case{0xFFFF, true, false}}) {
-    PendingDocument doc = AcceptAddDetail({}, {}, c.settings);
+    PendingDocument doc;
+    ASSERT_TRUE(AcceptAddDetail({}, {"3/15/1992", "", "", ""}, c.settings, &doc).ok());
     EXPECT_EQ(doc.external, c.external) << c.settings;
     EXPECT_EQ(doc.delete_source, c.delete_source) << c.settings;
   }

@@ -85,11 +85,11 @@ TEST(ListingPrintoutTest, HeaderLine) {
     std::string header;
   } cases[] = {
       {"MAIL.ORV", At(1992, 3, 15, 14, 5, 9), 1,
-       "ORV 2.16     FOLDER - MAIL.ORV   03/15/92 14:05:09     Page 1"},
+       "ORV 2.16     FOLDER - MAIL.ORV   03/15/1992 14:05:09     Page 1"},
       {"/home/ann/Briefe 2005.orv", At(2005, 1, 2, 3, 4, 5), 12,
-       "ORV 2.16     FOLDER - /home/ann/Briefe 2005.orv   01/02/05 03:04:05     Page 12"},
+       "ORV 2.16     FOLDER - /home/ann/Briefe 2005.orv   01/02/2005 03:04:05     Page 12"},
       {"R\xE9sum\xE9.ORV", At(2000, 12, 31, 23, 59, 59), 3,  // Windows-1252 bytes
-       "ORV 2.16     FOLDER - R\u00e9sum\u00e9.ORV   12/31/00 23:59:59     Page 3"},
+       "ORV 2.16     FOLDER - R\u00e9sum\u00e9.ORV   12/31/2000 23:59:59     Page 3"},
   };
   for (const Case& c : cases) EXPECT_EQ(PageHeaderLine(c.name, c.now, c.page), c.header);
 
@@ -97,7 +97,7 @@ TEST(ListingPrintoutTest, HeaderLine) {
   std::optional<ListingPrintout> p;
   ASSERT_TRUE(ListingPrintout::Make(Docs(5), settings::kAll, "MAIL.ORV", 50, 300, &p).ok());
   EXPECT_EQ(p->Page(2, At(1992, 3, 15, 14, 5, 10))[0].text,
-            "ORV 2.16     FOLDER - MAIL.ORV   03/15/92 14:05:10     Page 2");
+            "ORV 2.16     FOLDER - MAIL.ORV   03/15/1992 14:05:10     Page 2");
 }
 
 TEST(ListingPrintoutTest, PageTooShortForOneRowIsRefused) {

@@ -55,7 +55,7 @@ DocList Letters(int n) {
   return docs;
 }
 
-// A clock that moves one second on for every call, from 03/15/92 14:05:09.
+// A clock that moves one second on for every call, from 03/15/1992 14:05:09.
 PrintClock Ticking() {
   auto calls = std::make_shared<int>(0);
   return [calls] {
@@ -124,7 +124,7 @@ TEST_F(PrintTest, PrintsHeaderColumnLineAndRowsOnEveryPage) {
     // A clock read for each page, once.
     char time[32];  // room for any page number, so the format cannot be cut
     std::snprintf(time, sizeof time, "14:05:%02zu", 9 + p);
-    EXPECT_EQ(lines[0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/92 " + std::string(time) + " Page " +
+    EXPECT_EQ(lines[0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/1992 " + std::string(time) + " Page " +
                             std::to_string(p + 1));
     EXPECT_EQ(lines[1], Squeezed(ListingHeader(settings::kAll)));
     for (std::size_t k = 2; k < lines.size(); ++k)
@@ -141,7 +141,7 @@ TEST_F(PrintTest, EmptyFolderPrintsOnePageWithHeaderAndColumnLine) {
   std::vector<std::vector<std::string>> pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 2u);
-  EXPECT_EQ(pages[0][0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/92 14:05:09 Page 1");
+  EXPECT_EQ(pages[0][0], "ORV 2.16 FOLDER - MAIL.ORV 03/15/1992 14:05:09 Page 1");
 }
 
 TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {

@@ -120,7 +120,7 @@ TEST_F(ExtractUiTest, DialogShowsTheDocumentAndWritesIt) {
     EXPECT_EQ(TextOf(d, 902), "1");
     EXPECT_EQ(TextOf(d, 903), "LETTER.TXT");
     EXPECT_EQ(TextOf(d, 904), "8");
-    EXPECT_EQ(TextOf(d, 905), "3/15/92");
+    EXPECT_EQ(TextOf(d, 905), "3/15/1992");
     EXPECT_EQ(TextOf(d, 906), "Bob");
     EXPECT_EQ(TextOf(d, 907), "Alice");
     EXPECT_EQ(TextOf(d, 908), "Rent");

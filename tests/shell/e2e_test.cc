@@ -153,8 +153,8 @@ TEST_F(EndToEndTest, AUsersDay) {
   EXPECT_EQ(window_->windowTitle(), "Orvane - DAY.ORV");
 
   // The letter through the file box (a pattern moves it to the documents'
-  // directory) and the details form, where the file is kept where it is
-  // and its bytes are copied in.
+  // directory) and the details form: a new profile keeps the file where it
+  // is and copies its bytes in, with no box to untick.
   script_.Then([this](QDialog* chooser) {
     SetText(chooser, 502, root_ + "/docs/*.TXT");
     Click(chooser, kIdOk);
@@ -164,8 +164,6 @@ TEST_F(EndToEndTest, AUsersDay) {
   script_.Then([this](QDialog* form) {
     EXPECT_EQ(Text(form, kAddIdPath).toStdString(), root_ + "/docs/LETTER.TXT");
     EXPECT_EQ(Text(form, kAddIdTo).trimmed(), "J. Jones");
-    Click(form, kAddIdDelete);
-    Click(form, kAddIdExternal);
     EXPECT_FALSE(Control<QCheckBox>(form, kAddIdDelete)->isChecked());
     EXPECT_FALSE(Control<QCheckBox>(form, kAddIdExternal)->isChecked());
     Click(form, kIdOk);
@@ -199,7 +197,7 @@ TEST_F(EndToEndTest, AUsersDay) {
   for (const DOC& d : docs) names.push_back(d.cOldFileName);
   EXPECT_EQ(names, (V{"LETTER  TXT ", "MAIL    TXT ", "DATA    BIN "}));
   window_->listing()->viewport()->grab();
-  EXPECT_EQ(state().listing.iCharDOC, 124);
+  EXPECT_EQ(state().listing.iCharDOC, 126);
 
   // Settings: no Filename and File Size columns, and no application
   // started after extracting.
@@ -211,7 +209,7 @@ TEST_F(EndToEndTest, AUsersDay) {
   const std::uint16_t settings = state().wSettings;
   EXPECT_EQ(settings & (settings::kShowName | settings::kShowSize | settings::kLaunch), 0);
   window_->listing()->viewport()->grab();
-  EXPECT_EQ(state().listing.iCharDOC, 124 - 13 - 11);
+  EXPECT_EQ(state().listing.iCharDOC, 126 - 13 - 11);
 
   // Search the letter by its text and view it; Ok comes back to Search,
   // where two hits are extracted, each through its own Extract dialog.

@@ -11,7 +11,7 @@ constexpr int kCellW = 8;
 constexpr int kCellH = 16;
 
 // A listing laid out in a client area of `chars` x `lines` cells (the
-// header included), with `docs` documents and every column (124 wide).
+// header included), with `docs` documents and every column (126 wide).
 ListingState Layout(int chars, int lines, int docs, ScrollRanges* ranges = nullptr,
                     std::uint16_t settings = settings::kAll) {
   ListingState s;
@@ -27,14 +27,14 @@ TEST(ListingLayoutTest, SizesAndRanges) {
     int chars, lines, docs;
     int window_lines, window_chars, char_doc, v_range, h_range;
   } cases[] = {
-      {"wide and tall: both bars hidden", 200, 30, 10, 29, 200, 124, 0, 0},
-      {"more documents than lines", 200, 30, 100, 29, 200, 124, 100, 0},
-      {"exactly as many documents as lines", 200, 30, 29, 29, 200, 124, 29, 0},
-      {"narrower than the line", 80, 30, 10, 29, 80, 124, 0, 124},
-      {"exactly as wide as the line", 124, 30, 10, 29, 124, 124, 0, 124},
-      {"one cell wider than the line", 125, 30, 10, 29, 125, 124, 0, 0},
-      {"only the header fits", 80, 1, 10, 0, 80, 124, 10, 124},
-      {"lower than one line", 80, 0, 10, 0, 80, 124, 10, 124},
+      {"wide and tall: both bars hidden", 200, 30, 10, 29, 200, 126, 0, 0},
+      {"more documents than lines", 200, 30, 100, 29, 200, 126, 100, 0},
+      {"exactly as many documents as lines", 200, 30, 29, 29, 200, 126, 29, 0},
+      {"narrower than the line", 80, 30, 10, 29, 80, 126, 0, 126},
+      {"exactly as wide as the line", 126, 30, 10, 29, 126, 126, 0, 126},
+      {"one cell wider than the line", 127, 30, 10, 29, 127, 126, 0, 0},
+      {"only the header fits", 80, 1, 10, 0, 80, 126, 10, 126},
+      {"lower than one line", 80, 0, 10, 0, 80, 126, 10, 126},
   };
   for (const Case& c : cases) {
     ScrollRanges r;

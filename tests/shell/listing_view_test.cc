@@ -71,12 +71,12 @@ TEST_F(ListingViewTest, PaintsTheHeaderAndTheLinesThatFit) {
   QImage image = Paint();
   EXPECT_EQ(state_.listing.iWindowLines, 20);
   EXPECT_EQ(state_.listing.iWindowCharacters, 200);
-  EXPECT_EQ(state_.listing.iCharDOC, 124);
+  EXPECT_EQ(state_.listing.iCharDOC, 126);
   EXPECT_EQ(view_->verticalScrollBar()->maximum(), 50);
   EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0);
   // White cells under the header and every document line, grey beyond.
   for (int k : {0, 1, 20}) EXPECT_EQ(LineEnd(image, k), qRgb(255, 255, 255)) << k;
-  EXPECT_EQ(image.pixel(124 * w_ + 2, h_ + 1), kGrey);
+  EXPECT_EQ(image.pixel(126 * w_ + 2, h_ + 1), kGrey);
   EXPECT_EQ(image.pixel(5, 21 * h_ + 1), kGrey);
   EXPECT_EQ(state_.listing.iSelectedLine, 0);
 }
@@ -170,17 +170,17 @@ TEST_F(ListingViewTest, BarRequestsFollowTheListingRules) {
 TEST_F(ListingViewTest, ANarrowWindowScrollsAcrossToTheLinesEnd) {
   Resize(100, 21);
   QScrollBar* bar = view_->horizontalScrollBar();
-  EXPECT_EQ(bar->maximum(), 124);
+  EXPECT_EQ(bar->maximum(), 126);
   bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 26);
   bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 26);
   // The thumb, released elsewhere, goes back.
   bar->setSliderDown(true);
   bar->setSliderPosition(3);
   bar->setSliderDown(false);
-  EXPECT_EQ(state_.listing.iCharacterOffset, 24);
-  EXPECT_EQ(bar->value(), 24);
+  EXPECT_EQ(state_.listing.iCharacterOffset, 26);
+  EXPECT_EQ(bar->value(), 26);
   // Wide again: the offset goes back to 0 and the bar away.
   Resize(200, 21);
   EXPECT_EQ(state_.listing.iCharacterOffset, 0);

@@ -1,10 +1,12 @@
 // Start-up: the profile, the folder from the command line or the profile,
-// the start-up help, the title and the minimised window; one running copy.
+// the start-up help, the title and the window's place; one running copy.
 #include "shell/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <cstdlib>
 
@@ -55,13 +57,19 @@ TEST_F(StartupTest, WithoutAProfile) {
   EXPECT_EQ(s.zsDefExt, ".DOC");
   EXPECT_EQ(s.zsDefSpec, "*.DOC");
   EXPECT_EQ(s.zsDefFolderExt, ".ORV");
-  EXPECT_EQ(s.wSettings, 65535);
+  EXPECT_EQ(s.wSettings, settings::kNewProfile);  // External and Delete Add File off
   EXPECT_EQ(s.zsDefPath, "");
   EXPECT_EQ(s.zsPathName, "");
   EXPECT_FALSE(s.folder_open());
   EXPECT_EQ(s.listing.iSelectedRecord, -1);
   EXPECT_EQ(w->windowTitle(), "Orvane");
-  EXPECT_TRUE(w->isMinimized());
+  // Normal state, a comfortable size, centred on the screen.
+  EXPECT_FALSE(w->isMinimized());
+  EXPECT_TRUE(w->isVisible());
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((w->geometry().center() - area.center()).manhattanLength(), 2);
+  EXPECT_GE(w->width(), area.width() / 2);
+  EXPECT_TRUE(area.contains(w->geometry()));
   EXPECT_TRUE(messages_.texts.empty());
   // The start-up help, opened at its index, is the file closed at the end.
   EXPECT_EQ(help_.requests, std::vector<std::string>{"index orv_strt.hlp"});
@@ -70,6 +78,29 @@ TEST_F(StartupTest, WithoutAProfile) {
   EXPECT_EQ(s.help.zsHelpFileName, "/opt/orvane/bin/ORV.HLP");
   EXPECT_EQ(s.help.zsHelpReleaseNotes, "/opt/orvane/bin/ORVNOTES.HLP");
   EXPECT_TRUE(w->helpCursor().has_value());
+}
+
+// The place the window had when closed is where it starts next time; one
+// that lies on no screen (or is not four numbers) gives the first start's.
+TEST_F(StartupTest, WindowStartsWhereItWasClosed) {
+  WriteProfile("[ORV]\nMainWindow=40,50,640,480\n");
+  {
+    auto w = Start("");
+    EXPECT_EQ(w->geometry(), QRect(40, 50, 640, 480));
+    w->setGeometry(60, 70, 700, 500);
+    w->close();
+  }
+  EXPECT_NE(ReadFile(profile_).find("MainWindow=60,70,700,500\n"), std::string::npos);
+  auto again = Start("");
+  EXPECT_EQ(again->geometry(), QRect(60, 70, 700, 500));
+  again.reset();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* bad : {"90000,90000,640,480", "40,50,0,480", "40,50,640", "a,b,c,d"}) {
+    WriteProfile(std::string("[ORV]\nMainWindow=") + bad + "\n");
+    auto w = Start("");
+    EXPECT_TRUE(area.contains(w->geometry())) << bad;
+    EXPECT_LE((w->geometry().center() - area.center()).manhattanLength(), 2) << bad;
+  }
 }
 
 TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {

@@ -56,16 +56,16 @@ TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
   r = RunOrvtool({"list", "F.ORV"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string header =
-      "      ID       Name       Size     Date          To                    From        "
+      "      ID       Name       Size      Date           To                    From        "
       "                Subject                  \n";
-  const std::string line = std::string("       1 RENT    TXT         987  3/ 7/92 Harold") +
+  const std::string line = std::string("       1 RENT    TXT         987  3/ 7/1992 Harold") +
                            std::string(15, ' ') + "M\xC3\xBCller" + std::string(15, ' ') + "Rent" +
                            std::string(36, ' ') + "\n";
   EXPECT_EQ(r.out, header + line);
-  EXPECT_EQ(header.size(), 125u);  // 124 characters and the newline
+  EXPECT_EQ(header.size(), 127u);  // 126 characters and the newline
 
   r = RunOrvtool({"list", "F.ORV", "--settings", "9"}, dir.path());  // ID and date
-  EXPECT_EQ(r.out, "      ID   Date  \n       1  3/ 7/92\n");
+  EXPECT_EQ(r.out, "      ID    Date   \n       1  3/ 7/1992\n");
   r = RunOrvtool({"list", "F.ORV", "--settings", "0"}, dir.path());
   EXPECT_EQ(r.out, "\n\n");
 }
@@ -98,8 +98,16 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   std::tm tm{};
   localtime_r(&now, &tm);
   char today[32];
-  std::snprintf(today, sizeof today, " %2d/%2d/%2d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 256);
+  std::snprintf(today, sizeof today, " %2d/%2d/%4d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   EXPECT_NE(listing.find(today), std::string::npos) << listing;
+
+  // A date that is not a real one: the message, and nothing added or deleted.
+  const std::string before = ReadFile(dir.path("F.ORV"));
+  auto r = RunOrvtool({"add", "F.ORV", "B.TXT", "--delete", "--date", "next tuesday"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "?Bad date - next tuesday. Write month/day/year, for example 3/15/1992.\n");
+  EXPECT_EQ(ReadFile(dir.path("F.ORV")), before);
+  EXPECT_TRUE(FileExists(dir.path("B.TXT")));
 }
 
 // --sort orders as the window's "Sort by" does: texts by collation (case

@@ -1,0 +1,71 @@
+#include "foundation/dates.h"
+
+namespace orv {
+
+namespace {
+
+int DaysInMonth(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A part of 1-4 decimal digits, with its digit count; false otherwise.
+bool ReadPart(std::string_view part, int* value, int* digits) {
+  part = Trimmed(part);
+  if (part.empty() || part.size() > 4) return false;
+  *value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return false;
+    *value = *value * 10 + (c - '0');
+  }
+  *digits = static_cast<int>(part.size());
+  return true;
+}
+
+// The year as written, as years since 1900; -1 when no rule reads it.
+int StoredYear(int value, int digits) {
+  if (digits <= 2) return value >= 69 ? value : value + 100;
+  if (value >= 100 && value <= 255) return value;
+  if (value >= kFirstYear && value <= kLastYear) return value - kFirstYear;
+  return -1;
+}
+
+}  // namespace
+
+bool IsRealDate(int month, int day, int stored_year) {
+  if (stored_year < 0 || stored_year > 255 || month < 1 || month > 12 || day < 1) return false;
+  return day <= DaysInMonth(month, kFirstYear + stored_year);
+}
+
+std::string ShownDate(int month, int day, int stored_year) {
+  const int year = IsRealDate(month, day, stored_year) ? kFirstYear + stored_year : stored_year;
+  return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+}
+
+std::optional<TypedDate> ReadTypedDate(std::string_view text) {
+  std::size_t first = text.find('/');
+  if (first == std::string_view::npos) return std::nullopt;
+  std::size_t second = text.find('/', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  int month, day, year, digits;
+  if (!ReadPart(text.substr(0, first), &month, &digits) ||
+      !ReadPart(text.substr(first + 1, second - first - 1), &day, &digits) ||
+      !ReadPart(text.substr(second + 1), &year, &digits))
+    return std::nullopt;
+  TypedDate typed{month, day, StoredYear(year, digits)};
+  if (!IsRealDate(typed.month, typed.day, typed.stored_year)) return std::nullopt;
+  return typed;
+}
+
+std::string BadDateText(std::string_view text) {
+  return "?Bad date - " + std::string(text) + ". Write month/day/year, for example 3/15/1992.";
+}
+
+}  // namespace orv
