@@ -36,8 +36,7 @@ bool HasLongPart(const std::string& path) {
 }  // namespace
 
 std::string FormField(std::string_view text, std::size_t width) {
-  if (IsValidUtf8(text)) return CutUtf8(text, width - 1);
-  return std::string(text.substr(0, width - 1));
+  return std::string(text.substr(0, CharacterCut(text, width - 1)));
 }
 
 std::string KeptField(std::string_view read, std::string_view typed, std::size_t width) {

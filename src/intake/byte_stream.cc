@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/text_codec.h"
+
 namespace orv {
 
 bool ByteStream::Fill() {
@@ -131,17 +133,25 @@ bool getline(ByteStream& stream, std::string* line) {
   bool any = false;
   for (;;) {
     std::string_view chunk = stream.Buffered();
-    if (chunk.empty()) return any;  // the end: an unterminated last line counts
+    if (chunk.empty()) {  // the end: an unterminated last line counts
+      line->resize(CharacterCut(*line, kMaxLineLength));
+      return any;
+    }
     any = true;
     std::size_t end = LineEnd(chunk);
     std::string_view text = chunk.substr(0, end);
-    if (line->size() < kMaxLineLength) line->append(text.substr(0, kMaxLineLength - line->size()));
+    // A few bytes past the limit are kept to see whether the cut would
+    // split a character; they go again once the line has ended.
+    constexpr std::size_t kLookAhead = 3;
+    if (line->size() < kMaxLineLength + kLookAhead)
+      line->append(text.substr(0, kMaxLineLength + kLookAhead - line->size()));
     if (end == std::string_view::npos) {
       stream.Consume(chunk.size());
       continue;
     }
     stream.Consume(end + 1);
     if (chunk[end] == '\r' && stream.Peek() == '\n') stream.Get();  // CR LF is one end
+    line->resize(CharacterCut(*line, kMaxLineLength));
     return true;
   }
 }

@@ -103,7 +103,8 @@ inline constexpr std::size_t kMaxLineLength = 127;
 // A line ends at a carriage return, at a line feed, or at a carriage return
 // followed by a line feed (one end, not two); the last line of the data
 // counts also without an end. Of a line longer than kMaxLineLength the first
-// kMaxLineLength bytes are kept and the rest of that line is passed over, so
+// kMaxLineLength bytes are kept (fewer when a UTF-8 character lies across
+// the cut: it goes whole) and the rest of that line is passed over, so
 // text in the middle of a long line never reads as the start of a line.
 // Other bytes (NUL and 0x1A included) are kept as they are.
 bool getline(ByteStream& stream, std::string* line);

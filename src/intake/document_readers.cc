@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "store/text_codec.h"
+
 namespace orv {
 
 namespace {
@@ -30,11 +32,13 @@ std::size_t LengthByte(ByteStream& stream) {
 
 void SkipString(ByteStream& stream) { stream.Skip(LengthByte(stream)); }
 
-// Reads a length-prefixed string and keeps at most `capacity` of its bytes;
-// the rest is passed over so that the next string is read in step.
+// Reads a length-prefixed string and keeps at most `capacity` of its bytes
+// (fewer when a UTF-8 character lies across the cut); the rest is passed
+// over so that the next string is read in step.
 std::string ReadString(ByteStream& stream, std::size_t capacity) {
+  constexpr std::size_t kLookAhead = 3;  // to see a character across the cut
   std::size_t n = LengthByte(stream);
-  std::size_t keep = std::min(n, capacity);
+  std::size_t keep = std::min(n, capacity + kLookAhead);
   std::string text;
   for (std::size_t i = 0; i < keep; ++i) {
     int c = stream.Get();
@@ -42,7 +46,8 @@ std::string ReadString(ByteStream& stream, std::size_t capacity) {
     text.push_back(static_cast<char>(c));
   }
   stream.Skip(n - keep);
-  return std::string(UpToNul(text));
+  std::string_view kept = UpToNul(text);
+  return std::string(kept.substr(0, CharacterCut(kept, capacity)));
 }
 
 // Both versions end alike: title, subject, two skipped strings, author.
@@ -55,12 +60,13 @@ void ReadDocStrings(ByteStream& stream, DocumentInfo* info) {
 }
 
 // The value of a line that begins with `keyword`: the text behind it with
-// leading blanks passed over, filled with blanks or cut to exactly `width`.
+// leading blanks passed over, cut to `width` (before a UTF-8 character that
+// would not fit whole) and filled with blanks to exactly `width`.
 std::string KeywordValue(std::string_view text, std::string_view keyword, std::size_t width) {
   std::string_view value = text.substr(keyword.size());
   std::size_t start = value.find_first_not_of(' ');
   value = start == std::string_view::npos ? std::string_view() : value.substr(start);
-  std::string field(value.substr(0, width));
+  std::string field(value.substr(0, CharacterCut(value, width)));
   field.resize(width, ' ');
   return field;
 }

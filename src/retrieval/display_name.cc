@@ -1,5 +1,7 @@
 #include "retrieval/display_name.h"
 
+#include "store/text_codec.h"
+
 namespace orv {
 
 namespace {
@@ -20,7 +22,10 @@ std::string DisplayName(std::string_view stored_name) {
   std::string_view word = NextWord(stored_name, &pos);
   std::string name;
   if (word.size() > 8) {
-    name = std::string(stored_name.substr(0, 8)) + "." + std::string(word.substr(8, 3));
+    const std::size_t base = CharacterCut(word, 8);
+    std::string_view extension = word.substr(base);
+    name = std::string(word.substr(0, base)) + "." +
+           std::string(extension.substr(0, CharacterCut(extension, 3)));
   } else {
     name = std::string(word) + "." + std::string(NextWord(stored_name, &pos));
   }

@@ -6,6 +6,7 @@
 
 #include "foundation/profile.h"
 #include "store/folder.h"
+#include "store/text_codec.h"
 
 namespace orv {
 
@@ -16,7 +17,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc) {
-  return JoinPath(zsPathName, DisplayName(doc.cOldFileName));
+  return JoinPath(zsPathName, DisplayText(DisplayName(doc.cOldFileName)));
 }
 
 std::optional<std::string> LaunchExtension(std::string_view output_name) {

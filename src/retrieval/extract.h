@@ -19,8 +19,9 @@
 
 namespace orv {
 
-// The name offered in the Extract dialog: zsPathName, '/', and the
-// document's display name. No '/' is added when zsPathName is empty (the
+// The name offered for an extraction, with the dialog or without it:
+// zsPathName, '/', and the document's display name as UTF-8 (a Windows-1252
+// stored name decoded). No '/' is added when zsPathName is empty (the
 // current directory) or already ends with one.
 std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "store/coding.h"
+#include "store/text_codec.h"
 
 namespace orv {
 
@@ -37,10 +38,15 @@ void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out
 }
 
 std::string StoredName(std::string_view file_name) {
+  constexpr std::size_t kBaseWidth = 8;
   std::size_t dot = file_name.find('.');
-  std::string name(file_name.substr(0, dot));
-  if (name.size() < 8) name.resize(8, ' ');
-  if (dot != std::string_view::npos) name += file_name.substr(dot + 1);
+  std::string_view base = file_name.substr(0, dot);
+  std::string name(base.substr(0, CharacterCut(base, kBaseWidth)));
+  name.resize(kBaseWidth, ' ');
+  if (dot != std::string_view::npos) {
+    std::string_view extension = file_name.substr(dot + 1);
+    name += extension.substr(0, CharacterCut(extension, kNameWidth - kBaseWidth));
+  }
   name.resize(kNameWidth, ' ');
   return name;
 }

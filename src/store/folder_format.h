@@ -86,9 +86,11 @@ FolderHeader DecodeHeader(const std::uint8_t* header);
 // before the first NUL.
 void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out);
 
-// The stored name of a file: the part before the first '.' padded to 8,
-// then the extension, padded to 12 and cut there. `file_name` is the last
-// path component. LETTER.TXT -> "LETTER  TXT ", README -> "README      ".
+// The stored name of a file: the part before the first '.' cut or padded
+// to 8, then the extension, cut or padded to 4; no cut splits a UTF-8
+// character (the place is filled with blanks). `file_name` is the last
+// path component. LETTER.TXT -> "LETTER  TXT ", README -> "README      ",
+// CORRESPONDENCE.DOC -> "CORRESPODOC ".
 std::string StoredName(std::string_view file_name);
 
 // The entry of `doc` (iUDI, lpPointer, texts, low bytes of the date,

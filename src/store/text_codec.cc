@@ -143,4 +143,19 @@ std::string CutUtf8(std::string_view utf8, std::size_t max_bytes) {
   return std::string(utf8.substr(0, end));
 }
 
+std::size_t CharacterCut(std::string_view bytes, std::size_t max_bytes) {
+  if (bytes.size() <= max_bytes) return bytes.size();
+  auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  if ((at(max_bytes) & 0xC0) != 0x80) return max_bytes;  // not inside a sequence
+  std::size_t lead = max_bytes;
+  while (lead > 0 && max_bytes - lead < 3 && (at(lead) & 0xC0) == 0x80) --lead;
+  const std::uint8_t b = at(lead);
+  const std::size_t length = b >= 0xF0 && b <= 0xF4   ? 4
+                             : b >= 0xE0 && b <= 0xEF ? 3
+                             : b >= 0xC2 && b <= 0xDF ? 2
+                                                      : 0;
+  if (length == 0 || lead + length <= max_bytes || lead + length > bytes.size()) return max_bytes;
+  return IsValidUtf8(bytes.substr(lead, length)) ? lead : max_bytes;
+}
+
 }  // namespace orv

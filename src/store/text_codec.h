@@ -41,4 +41,11 @@ std::size_t CharacterCount(std::string_view utf8);
 // a character.
 std::string CutUtf8(std::string_view utf8, std::size_t max_bytes);
 
+// Where to cut `bytes` to keep at most max_bytes without splitting a
+// character: max_bytes, or less when a whole UTF-8 sequence lies across
+// that point (then the cut comes before it). Bytes that are not UTF-8
+// there (Windows-1252 text) are cut at max_bytes. For cuts of text whose
+// encoding is not known, or whose end is not at hand.
+std::size_t CharacterCut(std::string_view bytes, std::size_t max_bytes);
+
 }  // namespace orv

@@ -37,6 +37,14 @@ TEST(GetlineTest, SplitsLinesAsTheyEnd) {
       {"exactly_127_kept", x127 + "\r\nz", {x127, "z"}},
       // The rest of an over-long line is dropped, so "To: X" starts no line.
       {"over_long_cut", x127 + "yyTo: X\nTo: Y", {x127, "To: Y"}},
+      // A character across the cut goes whole; Windows-1252 bytes are cut
+      // where they are.
+      {"utf8_across_the_cut", x127.substr(2) + "\xE6\x97\xA5z\n", {x127.substr(2)}},
+      {"utf8_ending_at_the_cut",
+       x127.substr(3) + "\xE6\x97\xA5z\n",
+       {x127.substr(3) + "\xE6\x97\xA5"}},
+      {"cp1252_at_the_cut", x127.substr(1) + "\xE9t\n", {x127.substr(1) + "\xE9"}},
+      {"unended_utf8_across_the_cut", x127.substr(1) + "\xC3\xA9", {x127.substr(1)}},
   };
   for (const auto& c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.name;
 }

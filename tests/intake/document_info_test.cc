@@ -122,6 +122,12 @@ std::vector<Case> Cases() {
       {"spaces_skipped_empty_and_long", "/l", "To:    Jane\nFrom:\nSubject: " + x130, K::kText,
        To("Jane"), From(""), Subj(x130)},
       {"long_value_cut", "/l", "To: " + s30, K::kText, s30.substr(0, 20), "", ""},
+      // 山田太郎商事株式会社: ten characters of three bytes; six fit whole.
+      {"utf8_value_cut_before_a_character", "/l",
+       "From: \xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E\xE5\x95\x86\xE4\xBA\x8B"
+       "\xE6\xA0\xAA\xE5\xBC\x8F\xE4\xBC\x9A\xE7\xA4\xBE\n",
+       K::kText, "",
+       From("\xE5\xB1\xB1\xE7\x94\xB0\xE5\xA4\xAA\xE9\x83\x8E\xE5\x95\x86\xE4\xBA\x8B"), ""},
       {"tab_after_colon", "/l", "To:\tJane\n", K::kText, To("\tJane"), "", ""},
       {"first_of_two_wins", "/l", "To: First\nTo: Second\n", K::kText, To("First"), "", ""},
       {"anchored_case_sensitive", "/l", "to: a\n To: b\nFrom:Jane\n", K::kText, "", From("Jane"),

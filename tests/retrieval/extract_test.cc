@@ -33,17 +33,20 @@ TEST(DisplayNameTest, RebuildsNameExtFromStoredName) {
   struct Case {
     const char* stored;
     const char* display;
-  } cases[] =
-      {
-          {"LETTER  TXT ", "LETTER.TXT"},
-          {"LETTER01DOC ", "LETTER01.DOC"},
-          {"README      ", "README."},
-          {"A       B   ", "A.B"},
-          {"LONGFILENAME", "LONGFILE.NAM"},  // the base filled all 8 and ran on
-          {"MY FILE TXT ", "MY.FILE"},       // a blank in the base ends the word
-          {"            ", "."},
-          {"a/b     c   ", "a_b.c"},  // never more than one path component
-      };
+  } cases[] = {
+      {"LETTER  TXT ", "LETTER.TXT"},
+      {"LETTER01DOC ", "LETTER01.DOC"},
+      {"README      ", "README."},
+      {"A       B   ", "A.B"},
+      {"LONGFILENAME", "LONGFILE.NAM"},  // the base filled all 8 and ran on
+      {"MY FILE TXT ", "MY.FILE"},       // a blank in the base ends the word
+      {"            ", "."},
+      {"a/b     c   ", "a_b.c"},  // never more than one path component
+      // No character of an older folder's name is split.
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\x89\x8B", "\xE6\x97\xA5\xE6\x9C\xAC.\xE3\x81\xAE"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC  txt ", "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+      {"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x", "ab\xC3\xA9\xC3\xA9\xC3\xA9.\xC3\xA9x"},
+  };
   for (const Case& c : cases) EXPECT_EQ(DisplayName(c.stored), c.display) << c.stored;
 }
 
@@ -52,6 +55,8 @@ TEST(DisplayNameTest, DefaultOutputNameJoinsTheDirectory) {
   EXPECT_EQ(DefaultOutputName("/home/ann/letters", doc), "/home/ann/letters/LETTER.TXT");
   EXPECT_EQ(DefaultOutputName("/", doc), "/LETTER.TXT");
   EXPECT_EQ(DefaultOutputName("", doc), "LETTER.TXT");  // the current directory
+  // A Windows-1252 name is proposed as UTF-8, with the dialog or without.
+  EXPECT_EQ(DefaultOutputName("/tmp", WithStoredName("M\xFCLLER  TXT ")), "/tmp/M\xC3\xBCLLER.TXT");
 }
 
 TEST(SelectedDocumentTest, CountsFromTheFirst) {

@@ -83,7 +83,13 @@ TEST(StoredNameTest, EightPlusThreeForm) {
       {"A.B", "A       B   "},
       {"LETTER01.DOC", "LETTER01DOC "},
       {"letter.html", "letter  html"},
-      {"LONGFILENAME.TXT", "LONGFILENAME"},
+      {"LONGFILENAME.TXT", "LONGFILETXT "},  // the extension keeps its place
+      {"CORRESPONDENCE.DOC", "CORRESPODOC "},
+      {"LONGFILENAME", "LONGFILE    "},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\x89\x8B\xE7\xB4\x99.txt",  // 日本の手紙.txt
+       "\xE6\x97\xA5\xE6\x9C\xAC  txt "},                                   // whole characters
+      {"a.\xE6\x97\xA5\xE6\x9C\xAC", "a       \xE6\x97\xA5 "},
+      {"M\xFC\x6C\x6C\x65\x72\x73\x6F\x6E.TXT", "M\xFCllersoTXT "},  // Windows-1252: bytes
       {"a.b.c", "a       b.c "},
       {".profile", "        prof"},
       {"", "            "},
