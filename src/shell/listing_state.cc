@@ -84,6 +84,36 @@ int RecordAtLine(const ListingState& s, bool folder_open, int lines_doc, int k) 
   return record < lines_doc ? record : -1;
 }
 
+int MoveSelection(const ListingState& s, int lines_doc, SelectionMove move) {
+  if (lines_doc <= 0) return -1;
+  const int last = lines_doc - 1;
+  const int page = std::max(s.iWindowLines, 1);
+  const int now = std::clamp(s.iSelectedRecord, -1, last);
+  switch (move) {
+    case SelectionMove::kUp:
+      return std::max(now - 1, 0);
+    case SelectionMove::kDown:
+      return std::min(now + 1, last);
+    case SelectionMove::kPageUp:
+      return std::max(now - page, 0);
+    case SelectionMove::kPageDown:
+      return std::min(std::max(now, 0) + page, last);
+    case SelectionMove::kFirst:
+      return 0;
+    case SelectionMove::kLast:
+      return last;
+  }
+  return now;
+}
+
+int OffsetShowing(const ListingState& s, int lines_doc, int record) {
+  if (record < 0 || s.iWindowLines <= 0) return s.iLineOffset;
+  if (record < s.iLineOffset) return record;
+  if (record > s.iLineOffset + s.iWindowLines - 1)
+    return LimitEnd(record - s.iWindowLines + 1, s.iWindowLines, lines_doc);
+  return s.iLineOffset;
+}
+
 int HighlightLine(const ListingState& s) {
   if (s.iSelectedRecord < 0) return 0;
   if (s.iSelectedRecord < s.iLineOffset || s.iSelectedRecord > s.iLineOffset + s.iWindowLines - 1)

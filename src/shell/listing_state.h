@@ -67,6 +67,19 @@ int LineAt(int y, int cell_height);
 // below the last document).
 int RecordAtLine(const ListingState& s, bool folder_open, int lines_doc, int k);
 
+// The keys that move the selection: a line, a window's height, the first
+// or the last document.
+enum class SelectionMove { kUp, kDown, kPageUp, kPageDown, kFirst, kLast };
+
+// The list index selected after `move`, or -1 in an empty list. From no
+// selection, Up and Down select the first document. Nothing moves past
+// either end.
+int MoveSelection(const ListingState& s, int lines_doc, SelectionMove move);
+
+// The iLineOffset that shows document `record`: unchanged when it is in
+// view, else the least scrolling that brings it to the top or bottom line.
+int OffsetShowing(const ListingState& s, int lines_doc, int record);
+
 // The window line on which the selected document shows, 0 when it is out
 // of view or nothing is selected. Painting sets iSelectedLine to it.
 int HighlightLine(const ListingState& s);

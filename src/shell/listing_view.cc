@@ -60,7 +60,7 @@ ListingView::ListingView(AppState* state, QWidget* parent)
   // Every character of a fixed-pitch font advances by the same width.
   cell_width_ = fm.horizontalAdvance(QLatin1Char('M'));
   cell_height_ = fm.height();
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
@@ -263,6 +263,55 @@ void ListingView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void ListingView::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+void ListingView::Select(SelectionMove move) {
+  ListingState& s = state_->listing;
+  const int docs = state_->iLinesDOC();
+  s.iSelectedRecord = MoveSelection(s, docs, move);
+  s.iLineOffset = OffsetShowing(s, docs, s.iSelectedRecord);
+  QSignalBlocker block(verticalScrollBar());
+  verticalScrollBar()->setValue(s.iLineOffset);
+  viewport()->update();
+}
+
+void ListingView::keyPressEvent(QKeyEvent* event) {
+  if (!state_->folder_open() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    event->ignore();
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Up:
+      Select(SelectionMove::kUp);
+      break;
+    case Qt::Key_Down:
+      Select(SelectionMove::kDown);
+      break;
+    case Qt::Key_PageUp:
+      Select(SelectionMove::kPageUp);
+      break;
+    case Qt::Key_PageDown:
+      Select(SelectionMove::kPageDown);
+      break;
+    case Qt::Key_Home:
+      Select(SelectionMove::kFirst);
+      break;
+    case Qt::Key_End:
+      Select(SelectionMove::kLast);
+      break;
+    case Qt::Key_Left:
+      HorizontalRequest(ScrollRequest::kLineUp);
+      break;
+    case Qt::Key_Right:
+      HorizontalRequest(ScrollRequest::kLineDown);
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      emit doubleClicked();
+      break;
+    default:
+      event->ignore();
+      return;
+  }
+  event->accept();
+}
 
 }  // namespace orv::ui

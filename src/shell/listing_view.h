@@ -8,8 +8,10 @@
 // rows of the state's ListingRows (the document list until a sort or a
 // filter is used); the header marks the sort column, and a click on a
 // title or a line dragged out is handed to the main window by a signal.
-// The listing has no keyboard handling of its own: keys go on to the main
-// window.
+// The listing takes the keyboard focus: Up, Down, Page Up, Page Down, Home
+// and End move the selection over the rows (the listing scrolls to keep it
+// in view), Left and Right scroll across, Enter acts as a double click;
+// other keys go on to the main window.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -48,7 +50,8 @@ class ListingView : public QAbstractScrollArea {
   int cellHeight() const { return cell_height_; }
 
  signals:
-  // A double click of the left button; the click before it has selected.
+  // A double click of the left button (the click before it has selected),
+  // or Enter.
   void doubleClicked();
   // A click on the header line over a column's title.
   void headerClicked(SortColumn column);
@@ -76,6 +79,7 @@ class ListingView : public QAbstractScrollArea {
   QRect LineRect(int k) const;
   ListingState SelectionAsRow() const;
   void DrawLine(QPainter& p, int k, const std::string& utf8);
+  void Select(SelectionMove move);
 
   AppState* state_;
   QFont font_;

@@ -54,6 +54,7 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   listing_ = new ListingView(&state_, central);
   column->addWidget(listing_, 1);
   setCentralWidget(central);
+  listing_->setFocus();  // the keyboard works the listing from the start
   connect(listing_, &ListingView::doubleClicked, this, &MainWindow::onDoubleClick);
   connect(listing_, &ListingView::headerClicked, this, &MainWindow::onHeaderClicked);
   connect(listing_, &ListingView::dragOutRequested, this, &MainWindow::onDragOut);

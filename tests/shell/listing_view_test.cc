@@ -187,7 +187,7 @@ TEST_F(ListingViewTest, ANarrowWindowScrollsAcrossToTheLinesEnd) {
   EXPECT_EQ(bar->maximum(), 0);
 }
 
-TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotchAndKeysDoNothing) {
+TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotch) {
   auto wheel = [&](int delta) {
     QWheelEvent e(QPointF(5, 5), view_->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
                   QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -201,10 +201,34 @@ TEST_F(ListingViewTest, TheWheelScrollsThreeLinesPerNotchAndKeysDoNothing) {
   EXPECT_EQ(state_.listing.iLineOffset, 6);
   wheel(240);
   EXPECT_EQ(state_.listing.iLineOffset, 0);
-  for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Down, Qt::Key_End})
-    QTest::keyClick(view_.get(), key);
-  EXPECT_EQ(state_.listing.iLineOffset, 0);
-  EXPECT_EQ(state_.listing.iSelectedRecord, -1);
+}
+
+// Without a mouse: the keys move the selection (50 documents, 20 lines in
+// view) and the listing scrolls to keep it in view; Enter is a double click.
+TEST_F(ListingViewTest, TheKeyboardMovesTheSelectionAndKeepsItInView) {
+  EXPECT_EQ(view_->focusPolicy(), Qt::StrongFocus);
+  struct Step {
+    Qt::Key key;
+    int record, offset;
+  } steps[] = {
+      {Qt::Key_Down, 0, 0},  {Qt::Key_Down, 1, 0},   {Qt::Key_PageDown, 21, 2},
+      {Qt::Key_End, 49, 30}, {Qt::Key_Down, 49, 30}, {Qt::Key_PageUp, 29, 29},
+      {Qt::Key_Home, 0, 0},  {Qt::Key_Up, 0, 0},     {Qt::Key_PageDown, 20, 1},
+      {Qt::Key_Up, 19, 1},   {Qt::Key_Right, 19, 1},
+  };
+  for (const Step& s : steps) {
+    QTest::keyClick(view_.get(), s.key);
+    EXPECT_EQ(state_.listing.iSelectedRecord, s.record) << s.key;
+    EXPECT_EQ(state_.listing.iLineOffset, s.offset) << s.key;
+    EXPECT_EQ(view_->verticalScrollBar()->value(), s.offset) << s.key;
+  }
+  Paint();
+  EXPECT_EQ(state_.listing.iSelectedLine, 19);  // the inverted line is the selected one
+  int double_clicks = 0;
+  QObject::connect(view_.get(), &ListingView::doubleClicked, [&] { ++double_clicks; });
+  QTest::keyClick(view_.get(), Qt::Key_Return);
+  QTest::keyClick(view_.get(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(double_clicks, 2);
 }
 
 TEST_F(ListingViewTest, ABarShowsOnlyWhileItHasARange) {
