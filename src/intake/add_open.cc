@@ -8,8 +8,7 @@ namespace orv::ui {
 
 AddOpen::AddOpen(FileBoxState state, QWidget* owner, std::vector<Volume> volumes)
     : QDialog(owner), state_(std::move(state)), volumes_(std::move(volumes)) {
-  box_ = BuildOpenBox(this);
-  setWindowTitle("Add Document to Folder");
+  box_ = BuildOpenBox(this, "Add Document to Folder", &state_);
   UpdateOpenListBox(box_, state_.zsDefPath, state_.zsDefSpec, volumes_);
   FocusEdit(box_.name);
 
@@ -19,11 +18,7 @@ AddOpen::AddOpen(FileBoxState state, QWidget* owner, std::vector<Volume> volumes
   connect(box_.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void AddOpen::OnSelectionChanged() {
-  if (!box_.list->currentItem()) return;
-  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_.zsDefSpec));
-  FocusEdit(box_.name);
-}
+void AddOpen::OnSelectionChanged() { ShowSelectedEntry(box_, state_.zsDefSpec); }
 
 void AddOpen::OnDoubleClick() {
   bClickDBL_ = true;

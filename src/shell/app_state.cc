@@ -31,6 +31,17 @@ void GetWinIniFile(AppState& state) {
   state.zsDefPath = p.zsDefPath;
   state.zsPathName = state.zsDefPath;
   state.rows.SetOrder(ReadSortOrder(state.profile));
+  if (std::optional<WindowPlace> box = state.profile.ReadPlace(kFileBoxKey, false)) {
+    state.box_width = box->width;
+    state.box_height = box->height;
+  }
+}
+
+Status KeepFileBoxSize(AppState& state, const FileBoxState& left) {
+  const bool changed = left.box_width != state.box_width || left.box_height != state.box_height;
+  static_cast<FileBoxState&>(state) = left;
+  if (!changed || state.box_width <= 0 || state.box_height <= 0) return Status::Ok();
+  return state.profile.WritePlace(kFileBoxKey, {0, 0, state.box_width, state.box_height}, false);
 }
 
 Status WriteSettingsProfile(AppState& state) {

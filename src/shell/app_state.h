@@ -60,6 +60,10 @@ void GetWinIniFile(AppState& state);
 // WriteSettingsProfile: wSettings into "SETTINGS".
 Status WriteSettingsProfile(AppState& state);
 
+// What a file box left (`left`) becomes the state; a size the user gave it
+// is written to "FileBoxSize".
+Status KeepFileBoxSize(AppState& state, const FileBoxState& left);
+
 // "Orvane - <folder>" while a folder is open, else "Orvane".
 std::string WindowTitle(const AppState& state);
 

@@ -226,7 +226,7 @@ void MainWindow::onNewFolder() {
 void MainWindow::onOpenFolder() {
   Open dialog(state_, this);
   int result = dialog.exec();
-  static_cast<FileBoxState&>(state_) = dialog.state();
+  ShowStatus(KeepFileBoxSize(state_, dialog.state()));
   if (result != QDialog::Accepted) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Status s = OpenChosenFolder(state_);
@@ -317,7 +317,7 @@ void MainWindow::onAdd() {
   }
   AddOpen chooser(state_, this);
   int chosen = chooser.exec();
-  static_cast<FileBoxState&>(state_) = chooser.state();
+  ShowStatus(KeepFileBoxSize(state_, chooser.state()));
   if (chosen != QDialog::Accepted) return;
   std::string path = AddFullPath(state_.zsPathName, state_.zsOpenName);
   if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) {

@@ -9,8 +9,7 @@ namespace orv::ui {
 
 Open::Open(FileBoxState state, QWidget* owner, std::vector<Volume> volumes)
     : QDialog(owner), state_(std::move(state)), volumes_(std::move(volumes)) {
-  box_ = BuildOpenBox(this);
-  setWindowTitle("Open Folder");
+  box_ = BuildOpenBox(this, "Open Folder", &state_);
   old_spec_ = state_.zsDefSpec;
   old_ext_ = state_.zsDefExt;
   state_.zsDefExt = ".ORV";
@@ -29,11 +28,7 @@ Open::Open(FileBoxState state, QWidget* owner, std::vector<Volume> volumes)
   connect(box_.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Open::OnSelectionChanged() {
-  if (!box_.list->currentItem()) return;
-  SetTypedName(box_, DlgDirSelect(CurrentEntry(box_), state_.zsDefSpec));
-  FocusEdit(box_.name);
-}
+void Open::OnSelectionChanged() { ShowSelectedEntry(box_, state_.zsDefSpec); }
 
 void Open::OnOpen() {
   if (FileBoxOpenStep(this, box_, state_, volumes_)) accept();

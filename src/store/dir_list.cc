@@ -7,7 +7,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
+#include <string_view>
+
+#include <unicode/ucol.h>
+#include <QLocale>
 
 #include "store/volume.h"
 
@@ -43,13 +48,53 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
   return pattern.empty() || pattern == "*.*" || Matches(pattern, name);
 }
 
-bool LessNoCase(const DirEntry& a, const DirEntry& b) {
-  auto cmp = [](char x, char y) { return Lower(x) < Lower(y); };
-  if (std::lexicographical_compare(a.text.begin(), a.text.end(), b.text.begin(), b.text.end(), cmp))
-    return true;
-  if (std::lexicographical_compare(b.text.begin(), b.text.end(), a.text.begin(), a.text.end(), cmp))
-    return false;
-  return a.text < b.text;
+// The collator of the user's locale at the strength that tells letters and
+// accents apart but not case ("Über" beside "uber", after "Tal"); the
+// C and POSIX locales take the root collation, which orders every script
+// alphabetically too. Null when ICU has no collator to give.
+struct CollatorCloser {
+  void operator()(UCollator* c) const { ucol_close(c); }
+};
+std::unique_ptr<UCollator, CollatorCloser> NameCollator() {
+  std::string locale = QLocale::system().name().toStdString();
+  if (locale == "C" || locale == "POSIX") locale = "";
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCollator, CollatorCloser> c(ucol_open(locale.c_str(), &status));
+  if (U_FAILURE(status)) return nullptr;
+  ucol_setStrength(c.get(), UCOL_SECONDARY);
+  return c;
+}
+
+// The text a directory or volume is sorted by: without its brackets, so
+// that "[Zeta]" sorts by "Zeta".
+std::string_view SortName(const DirEntry& e) {
+  std::string_view t = e.text;
+  const std::size_t marks = e.kind == DirEntry::Kind::kVolume      ? 2
+                            : e.kind == DirEntry::Kind::kDirectory ? 1
+                                                                   : 0;
+  if (marks > 0 && t.size() >= 2 * marks) t = t.substr(marks, t.size() - 2 * marks);
+  return t;
+}
+
+// Files, then directories ("[..]" first), then volumes; each group in the
+// collator's order, equal names by their bytes.
+void SortEntries(std::vector<DirEntry>* entries) {
+  auto collator = NameCollator();
+  auto less = [&](const DirEntry& a, const DirEntry& b) {
+    if (a.kind != b.kind) return a.kind < b.kind;
+    const bool a_up = a.text == "[..]", b_up = b.text == "[..]";
+    if (a_up != b_up) return a_up;
+    std::string_view x = SortName(a), y = SortName(b);
+    if (collator) {
+      UErrorCode status = U_ZERO_ERROR;
+      UCollationResult r =
+          ucol_strcollUTF8(collator.get(), x.data(), static_cast<int32_t>(x.size()), y.data(),
+                           static_cast<int32_t>(y.size()), &status);
+      if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS;
+    }
+    return a.text < b.text;
+  };
+  std::stable_sort(entries->begin(), entries->end(), less);
 }
 
 bool CanList(const QString& dir) {
@@ -100,7 +145,7 @@ bool DlgDirList(const std::string& path_and_pattern, const std::vector<Volume>& 
   if (!d.isRoot()) listing.entries.push_back({DirEntry::Kind::kDirectory, "[..]", ".."});
   for (const Volume& v : volumes)
     listing.entries.push_back({DirEntry::Kind::kVolume, "[-" + v.name + "-]", v.root});
-  std::sort(listing.entries.begin(), listing.entries.end(), LessNoCase);
+  SortEntries(&listing.entries);
   *out = std::move(listing);
   return true;
 }

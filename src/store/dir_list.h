@@ -3,7 +3,10 @@
 //
 // A list shows the files of one directory that match a pattern, the
 // subdirectories as "[name]" (the parent as "[..]") and the mounted
-// volumes as "[-name-]", sorted by text without regard to case. Listing a
+// volumes as "[-name-]": the files first, then the directories ("[..]"
+// first), then the volumes, each group in the user's locale's alphabetical
+// order without regard to case ("Über" among the U's, "日本" among the
+// names of its script, not before every other name). Listing a
 // directory makes it the process's current directory, so that a name the
 // user types without a directory is found in the directory last listed.
 //

@@ -29,6 +29,8 @@ FileBoxAction TypedFileName(FileBoxState& state, const std::string& typed) {
   return FileBoxAction::kChosen;
 }
 
+std::string NoSuchFileText(const std::string& typed) { return "?No such file - " + typed; }
+
 std::string PatternTooLongText(const std::string& typed) {
   return "?File pattern longer than 12 characters - " + typed;
 }

@@ -18,6 +18,10 @@ struct FileBoxState {
   std::string zsOpenName;
   std::string zsPathName;  // the directory the last file box showed
   std::string zsDefPath;   // the directory the file boxes start in
+  // The boxes' size in pixels as the user last left it ("FileBoxSize");
+  // 0 for the template's.
+  int box_width = 0;
+  int box_height = 0;
 };
 
 // What the Open button of a file box does with the name field's text.
@@ -34,6 +38,8 @@ enum class FileBoxAction {
 // extension unless it holds a wildcard.
 FileBoxAction TypedFileName(FileBoxState& state, const std::string& typed);
 std::string PatternTooLongText(const std::string& typed);
+// "?No such file - <name>": a chosen name that names no file.
+std::string NoSuchFileText(const std::string& typed);
 
 // `path` made absolute from the current directory and cleaned of "." and
 // ".." steps; an empty or absolute path stays as it is. The profile keeps

@@ -12,6 +12,15 @@
 
 namespace orv::ui {
 
+int CaptionWidth(const QWidget* dialog, const QString& caption) {
+  // Title bars mostly set the caption in bold; beside it are the window
+  // menu's icon and three buttons, each about a line high and square.
+  QFont bold = dialog->font();
+  bold.setBold(true);
+  QFontMetrics fm(bold);
+  return fm.horizontalAdvance(caption) + 5 * fm.height() + 16;
+}
+
 DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption)
     : dialog_(dialog) {
   QFontMetrics fm(dialog->font());
@@ -20,9 +29,12 @@ DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& c
   static const QString kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   unit_x_ = fm.horizontalAdvance(kLetters) / 52.0 / 4.0;
   unit_y_ = fm.height() / 8.0;
-  QRect r = Rect(0, 0, cx, cy);
-  dialog->setFixedSize(r.size());
-  if (!caption.isNull()) dialog->setWindowTitle(caption);
+  QSize size = Rect(0, 0, cx, cy).size();
+  if (!caption.isNull()) {
+    dialog->setWindowTitle(caption);
+    size.setWidth(std::max(size.width(), CaptionWidth(dialog, caption)));
+  }
+  dialog->setFixedSize(size);
 }
 
 QRect DialogTemplate::Rect(int x, int y, int cx, int cy) const {

@@ -24,7 +24,8 @@ namespace orv::ui {
 
 class DialogTemplate {
  public:
-  // Sizes `dialog` to cx x cy units and gives it the caption.
+  // Sizes `dialog` to cx x cy units and gives it the caption; a dialog too
+  // narrow for its caption is made wide enough (CaptionWidth).
   DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption = {});
 
   QRect Rect(int x, int y, int cx, int cy) const;
@@ -50,6 +51,10 @@ class DialogTemplate {
   double unit_x_;
   double unit_y_;
 };
+
+// The width a title bar needs to show `caption` whole, with the window
+// manager's icon and buttons beside it, in `dialog`'s font.
+int CaptionWidth(const QWidget* dialog, const QString& caption);
 
 // The control numbered `id` in `dialog`, or nullptr.
 template <class W = QWidget>

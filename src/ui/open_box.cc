@@ -2,12 +2,18 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+
+#include "store/text_codec.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
 
@@ -28,10 +34,59 @@ void ShowDirectory(QLabel* label, const std::string& dir) {
   label->setProperty(kPathProperty, QByteArray::fromStdString(dir));
 }
 
+// Lays the box out again at each resize: the template's geometry plus what
+// the dialog grew by.
+class OpenBoxResizer : public QObject {
+ public:
+  OpenBoxResizer(QDialog* dialog, const OpenBox& box, FileBoxState* remembered)
+      : QObject(dialog), dialog_(dialog), box_(box), remembered_(remembered) {
+    base_ = dialog->size();
+    for (QWidget* w : {static_cast<QWidget*>(box.list), static_cast<QWidget*>(box.name),
+                       static_cast<QWidget*>(box.directory), static_cast<QWidget*>(box.ok),
+                       static_cast<QWidget*>(box.cancel)})
+      placed_.push_back({w, w->geometry()});
+    dialog->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == dialog_ && event->type() == QEvent::Resize) Relayout();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Relayout() {
+    const int dw = std::max(dialog_->width() - base_.width(), 0);
+    const int dh = std::max(dialog_->height() - base_.height(), 0);
+    for (const auto& [w, r] : placed_) {
+      if (w == box_.list)
+        w->setGeometry(r.adjusted(0, 0, dw, dh));
+      else if (w == box_.ok || w == box_.cancel)
+        w->setGeometry(r.translated(dw, 0));
+      else
+        w->setGeometry(r.adjusted(0, 0, dw, 0));
+    }
+    ShowDirectory(box_.directory,
+                  box_.directory->property(kPathProperty).toByteArray().toStdString());
+    // The template's own size is not remembered until the user has
+    // given the box another.
+    if (remembered_ && (dialog_->size() != base_ || remembered_->box_width > 0)) {
+      remembered_->box_width = dialog_->width();
+      remembered_->box_height = dialog_->height();
+    }
+  }
+
+  QDialog* dialog_;
+  OpenBox box_;
+  FileBoxState* remembered_;
+  QSize base_;
+  std::vector<std::pair<QWidget*, QRect>> placed_;
+};
+
 }  // namespace
 
-OpenBox BuildOpenBox(QDialog* dialog) {
-  DialogTemplate t(dialog, 138, 98);
+OpenBox BuildOpenBox(QDialog* dialog, const QString& caption, FileBoxState* remembered) {
+  DialogTemplate t(dialog, 138, 98, caption);
   OpenBox box;
   // Created in the template's tab order.
   box.title = t.Static(kOpenIdTitle, "Open File &Name", 10, 3, 128, 10);
@@ -45,6 +100,15 @@ OpenBox BuildOpenBox(QDialog* dialog) {
   box.title->setBuddy(box.name);
   files_in->setBuddy(box.list);
   ShowDirectory(box.directory, QFile::encodeName(QDir::currentPath()).toStdString());
+  // The template's size (widened for the caption) is the least; the user
+  // may make the box larger.
+  const QSize least = dialog->size();
+  dialog->setMinimumSize(least);
+  dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  dialog->setSizeGripEnabled(true);
+  new OpenBoxResizer(dialog, box, remembered);
+  if (remembered && remembered->box_width > 0 && remembered->box_height > 0)
+    dialog->resize(QSize(remembered->box_width, remembered->box_height).expandedTo(least));
   return box;
 }
 
@@ -95,6 +159,12 @@ void FocusEdit(QLineEdit* edit) {
   edit->selectAll();
 }
 
+void ShowSelectedEntry(const OpenBox& box, const std::string& pattern) {
+  if (!box.list->currentItem()) return;
+  SetTypedName(box, DlgDirSelect(CurrentEntry(box), pattern));
+  box.name->selectAll();
+}
+
 bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, FileBoxState& state,
                      const std::vector<Volume>& volumes) {
   std::string typed = TypedName(box);
@@ -111,9 +181,18 @@ bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, FileBoxState& state,
     case FileBoxAction::kNoName:
       ShowMessage(dialog, QString("No filename Specified."));
       return false;
-    case FileBoxAction::kChosen:
+    case FileBoxAction::kChosen: {
+      // A name that names no file (mistyped, most often) is told here,
+      // with the box still open to put it right.
+      QFileInfo chosen(QFile::decodeName(ResolvePath(state.zsPathName, state.zsOpenName).c_str()));
+      if (!chosen.exists() || chosen.isDir()) {
+        ShowMessage(dialog, NoSuchFileText(DisplayText(state.zsOpenName)));
+        FocusEdit(box.name);
+        return false;
+      }
       state.zsDefPath = state.zsPathName;
       return true;
+    }
   }
   return false;
 }

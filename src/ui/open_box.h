@@ -11,6 +11,7 @@
 //   9991 "&Open" (default), 9992 "&Cancel"
 #pragma once
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,14 @@ struct OpenBox {
   QPushButton* cancel = nullptr;
 };
 
-// Lays the template out on `dialog` (138 x 98 units). The directory
-// display starts with the current directory.
-OpenBox BuildOpenBox(QDialog* dialog);
+// Lays the template out on `dialog` (138 x 98 units) and gives it the
+// caption, widened so that the caption fits. The box can be made larger:
+// the list grows with it, the fields and the display widen, the buttons
+// keep to the right edge. It starts at remembered's box_width x box_height
+// when they are set, and keeps them up to date as it is resized; the
+// state must outlive the dialog. The directory display starts with the
+// current directory.
+OpenBox BuildOpenBox(QDialog* dialog, const QString& caption, FileBoxState* remembered);
 
 // DlgDirList into the box: lists `path_and_pattern`, fills 504 and 503 and
 // makes the directory current. False, and the box unchanged, when the
@@ -62,9 +68,15 @@ void SetTypedName(const OpenBox& box, const std::string& bytes);
 // FocusEdit: the focus in the name field, its whole text selected.
 void FocusEdit(QLineEdit* edit);
 
+// The list's current entry into the name field (DlgDirSelect with
+// `pattern`), its text selected; the focus stays where it is, so that the
+// arrow keys go on walking the list.
+void ShowSelectedEntry(const OpenBox& box, const std::string& pattern);
+
 // The Open button of a file box (and a double click in its list): a typed
 // pattern lists anew, a missing name is refused, both keeping the box
-// open; true when a name was chosen (zsDefPath then follows the directory
+// open, and so is a name that names no file ("?No such file - <name>");
+// true when a name was chosen (zsDefPath then follows the directory
 // shown), and the box is to end. `dialog` owns the messages.
 bool FileBoxOpenStep(QDialog* dialog, const OpenBox& box, FileBoxState& state,
                      const std::vector<Volume>& volumes);

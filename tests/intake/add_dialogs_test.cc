@@ -112,6 +112,7 @@ TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   for (const char* f : {"A.DOC", "LETTER.TXT", "NOTE.TXT"}) Write(f, "x");
   AddOpen d(state(), nullptr, {});
   EXPECT_EQ(d.windowTitle(), "Add Document to Folder");
+  EXPECT_GE(d.width(), CaptionWidth(&d, d.windowTitle()));  // the caption fits
   EXPECT_EQ(d.box().name->text(), "*.DOC");
   auto items = [&d] {
     V out;
@@ -119,11 +120,11 @@ TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
       out.push_back(d.box().list->item(i)->text().toStdString());
     return out;
   };
-  EXPECT_EQ(items(), (V{"[..]", "[sub]", "A.DOC"}));
+  EXPECT_EQ(items(), (V{"A.DOC", "[..]", "[sub]"}));
   Type(d, "");
   EXPECT_EQ(messages_.texts, V{"No filename Specified."});
   Type(d, "*.TXT");
-  EXPECT_EQ(items(), (V{"[..]", "[sub]", "LETTER.TXT", "NOTE.TXT"}));
+  EXPECT_EQ(items(), (V{"LETTER.TXT", "NOTE.TXT", "[..]", "[sub]"}));
   EXPECT_NE(d.result(), QDialog::Accepted);
   Type(d, "LETTER");
   EXPECT_EQ(d.result(), QDialog::Accepted);

@@ -67,7 +67,7 @@ TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
   EXPECT_EQ(d.box().title->text(), "Open Folder");
   EXPECT_EQ(d.box().name->text(), "*.ORV");
   EXPECT_EQ(ShownDirectory(d.box()), root_);
-  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
+  EXPECT_EQ(Items(d), (V{"A.ORV", "B.ORV", "[..]", "[sub]"}));
   EXPECT_EQ(d.state().zsDefSpec, "*.ORV");
   EXPECT_EQ(d.state().zsDefExt, ".ORV");
   EXPECT_EQ(QDir::currentPath().toStdString(), root_);
@@ -99,11 +99,16 @@ TEST_F(DialogTest, ALongDirectoryShowsItsEnd) {
   EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
 }
 
+// A name without a '.' gets the folder extension; one that names no file
+// is refused in the box, which stays open.
 TEST_F(DialogTest, ATypedNameGetsTheFolderExtension) {
   Open d(state_, nullptr, {});
   Type(d, "LETTERS");
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(messages_.texts, V{"?No such file - LETTERS.ORV"});
+  Type(d, "A");
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(d.state().zsOpenName, "LETTERS.ORV");
+  EXPECT_EQ(d.state().zsOpenName, "A.ORV");
   EXPECT_EQ(d.state().zsPathName, root_);
   EXPECT_EQ(d.state().zsDefPath, root_);
   EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
@@ -113,13 +118,13 @@ TEST_F(DialogTest, ATypedPatternListsAndSetsTheExtensionUntilTheBoxCloses) {
   Open d(state_, nullptr, {});
   Type(d, "*.DAT");
   EXPECT_NE(d.result(), QDialog::Accepted);
-  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "NOTES.DAT"}));
+  EXPECT_EQ(Items(d), (V{"NOTES.DAT", "[..]", "[sub]"}));
   EXPECT_EQ(d.box().name->text(), "*.DAT");
   Type(d, "*.*");  // the extension stays .DAT
-  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV", "NOTES.DAT", "x.txt"}));
-  Type(d, "REPORT");
+  EXPECT_EQ(Items(d), (V{"A.ORV", "B.ORV", "NOTES.DAT", "x.txt", "[..]", "[sub]"}));
+  Type(d, "NOTES");
   EXPECT_EQ(d.result(), QDialog::Accepted);
-  EXPECT_EQ(d.state().zsOpenName, "REPORT.DAT");
+  EXPECT_EQ(d.state().zsOpenName, "NOTES.DAT");
   EXPECT_EQ(d.state().zsDefSpec, "*.DOC");
   EXPECT_EQ(d.state().zsDefExt, ".DOC");
 }
@@ -127,7 +132,7 @@ TEST_F(DialogTest, ATypedPatternListsAndSetsTheExtensionUntilTheBoxCloses) {
 TEST_F(DialogTest, APatternWithADirectoryMovesThereAndCancelKeepsIt) {
   Open d(state_, nullptr, {});
   Type(d, QString::fromStdString(root_ + "/sub/*.ORV"));
-  EXPECT_EQ(Items(d), (V{"[..]", "[deeper]", "IN.ORV"}));
+  EXPECT_EQ(Items(d), (V{"IN.ORV", "[..]", "[deeper]"}));
   EXPECT_EQ(ShownDirectory(d.box()), root_ + "/sub");
   EXPECT_EQ(d.state().zsDefPath, root_ + "/sub/");
   d.box().cancel->click();
@@ -144,7 +149,50 @@ TEST_F(DialogTest, ATooLongPatternOrNoNameIsRefusedAndTheBoxStays) {
                                 "No filename Specified."}));
   EXPECT_NE(d.result(), QDialog::Accepted);
   EXPECT_EQ(d.state().zsDefExt, ".ORV");
-  EXPECT_EQ(Items(d), (V{"[..]", "[sub]", "A.ORV", "B.ORV"}));
+  EXPECT_EQ(Items(d), (V{"A.ORV", "B.ORV", "[..]", "[sub]"}));
+}
+
+// The box can be made larger, the list growing with it; the size is what
+// the next box starts at, and the profile keeps it. Its caption fits.
+TEST_F(DialogTest, TheBoxGrowsWithItsListAndKeepsItsSize) {
+  auto d = std::make_unique<Open>(state_, nullptr, std::vector<Volume>{});
+  EXPECT_GE(d->width(), CaptionWidth(d.get(), d->windowTitle()));
+  const QSize least = d->size();
+  EXPECT_EQ(d->minimumSize(), least);
+  const QRect list = d->box().list->geometry(), ok = d->box().ok->geometry();
+  const int name_width = d->box().name->width();
+  d->show();
+  d->resize(least + QSize(300, 200));
+  EXPECT_EQ(d->box().list->geometry(), list.adjusted(0, 0, 300, 200));
+  EXPECT_EQ(d->box().ok->geometry(), ok.translated(300, 0));
+  EXPECT_EQ(d->box().name->width(), name_width + 300);
+  d->box().cancel->click();
+  const FileBoxState left = d->state();
+  EXPECT_EQ(QSize(left.box_width, left.box_height), least + QSize(300, 200));
+  d.reset();
+
+  ASSERT_TRUE(KeepFileBoxSize(state_, left).ok());
+  GetWinIniFile(state_);
+  EXPECT_EQ(QSize(state_.box_width, state_.box_height), least + QSize(300, 200));
+  Open again(state_, nullptr, {});
+  EXPECT_EQ(again.size(), least + QSize(300, 200));
+}
+
+// Walking the list by the arrow keys fills the name field and leaves the
+// focus in the list.
+TEST_F(DialogTest, ArrowKeysKeepTheFocusInTheList) {
+  Open d(state_, nullptr, {});
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  d.box().list->setFocus();
+  d.box().list->setCurrentRow(0);
+  QTest::keyClick(d.box().list, Qt::Key_Down);
+  EXPECT_TRUE(d.box().list->hasFocus());
+  EXPECT_EQ(d.box().name->text(), "B.ORV");
+  QTest::keyClick(d.box().list, Qt::Key_Down);
+  EXPECT_TRUE(d.box().list->hasFocus());
+  EXPECT_EQ(d.box().name->text(), "../*.ORV");
 }
 
 TEST_F(DialogTest, PickingAndDoubleClickingInTheList) {
@@ -157,7 +205,7 @@ TEST_F(DialogTest, PickingAndDoubleClickingInTheList) {
   QListWidgetItem* sub = Item(d, "[sub]");
   d.box().list->setCurrentItem(sub);
   emit d.box().list->itemDoubleClicked(sub);
-  EXPECT_EQ(Items(d), (V{"[-USB-]", "[..]", "[deeper]", "IN.ORV"}));
+  EXPECT_EQ(Items(d), (V{"IN.ORV", "[..]", "[deeper]", "[-USB-]"}));
   // A double click on a file opens it.
   QListWidgetItem* file = Item(d, "IN.ORV");
   d.box().list->setCurrentItem(file);

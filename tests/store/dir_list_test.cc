@@ -76,13 +76,37 @@ class DirListTest : public ::testing::Test {
 TEST_F(DirListTest, ListsMatchingFilesDirectoriesAndVolumesSorted) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Texts(dir_.path() + "/*.ORV"),
-            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
-  EXPECT_EQ(Texts(dir_.path() + "/*.*"), (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV",
-                                            "b.orv", "notes.txt", "README"}));
+            (V{"A.ORV", "b.orv", "[..]", "[Archive.ORV]", "[sub]", "[-USB-]"}));
+  EXPECT_EQ(Texts(dir_.path() + "/*.*"), (V{"A.ORV", "b.orv", "notes.txt", "README", "[..]",
+                                            "[Archive.ORV]", "[sub]", "[-USB-]"}));
   EXPECT_EQ(Texts(dir_.path() + "/?.ORV"),
-            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "A.ORV", "b.orv"}));
+            (V{"A.ORV", "b.orv", "[..]", "[Archive.ORV]", "[sub]", "[-USB-]"}));
   EXPECT_EQ(Texts(dir_.path() + "/*.TXT"),
-            (V{"[-USB-]", "[..]", "[Archive.ORV]", "[sub]", "notes.txt"}));
+            (V{"notes.txt", "[..]", "[Archive.ORV]", "[sub]", "[-USB-]"}));
+}
+
+// Each group in alphabetical order as a person reads it: case aside,
+// accented letters beside their base letter, other scripts after Latin
+// rather than before everything.
+TEST_F(DirListTest, NamesSortAlphabeticallyInEachGroup) {
+  using V = std::vector<std::string>;
+  test::TempDir d;
+  for (const char* f : {"Zeta.txt",
+                        "\xC3\x9C"
+                        "ber.txt",
+                        "apple.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "Banana.txt", "upper.txt"})
+    d.Write(f, "x");
+  for (const char* sub : {"zoo", "\xC3\x84mter", "beta", "Alpha"})
+    QDir(QString::fromStdString(d.path())).mkdir(QString::fromUtf8(sub));
+  DirListing listing;
+  ASSERT_TRUE(DlgDirList(d.path() + "/*.*", {{"USB", "/u"}, {"backup", "/b"}}, &listing));
+  V texts;
+  for (const DirEntry& e : listing.entries) texts.push_back(e.text);
+  EXPECT_EQ(texts, (V{"apple.txt", "Banana.txt",
+                      "\xC3\x9C"
+                      "ber.txt",
+                      "upper.txt", "Zeta.txt", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "[..]", "[Alpha]",
+                      "[\xC3\x84mter]", "[beta]", "[zoo]", "[-backup-]", "[-USB-]"}));
 }
 
 TEST_F(DirListTest, ListingMakesTheDirectoryCurrent) {
