@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/cell_text.h"
 #include "foundation/dates.h"
 #include "foundation/settings.h"
 #include "store/text_codec.h"
@@ -183,13 +184,14 @@ class LineWriter {
       Text(bytes, bytes.size(), width, left_align);
     } else {
       std::string decoded = DisplayText(bytes);
-      Text(decoded, CharacterCount(decoded), width, left_align);
+      Text(decoded, DisplayCells(decoded), width, left_align);
     }
   }
 
  private:
-  void Text(std::string_view text, std::size_t chars, std::size_t width, bool left_align) {
-    std::size_t pad = chars < width ? width - chars : 0;
+  // `cells`: the display cells the text takes (cell_text.h).
+  void Text(std::string_view text, std::size_t cells, std::size_t width, bool left_align) {
+    std::size_t pad = cells < width ? width - cells : 0;
     Char(' ');
     if (!left_align) Blanks(pad);
     std::memcpy(p_, text.data(), text.size());

@@ -13,8 +13,9 @@
 //   0x40   "                Subject                  " (41)  " " + Subject in 40
 //
 // A value longer than its field widens that line's column. Text fields are
-// shown as UTF-8 (Windows-1252 bytes decoded) and padded by characters, so
-// the columns line up on screen. The search results, the viewer's heading
+// shown as UTF-8 (Windows-1252 bytes decoded) and padded by display cells
+// (cell_text.h: a wide character takes two), so the columns line up on
+// screen and on paper. The search results, the viewer's heading
 // and the printout use these lines unchanged.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "shell/listing_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/listing_line.h"
 
@@ -17,10 +18,12 @@ int LimitEnd(int offset, int shown, int total) {
 
 }  // namespace
 
-ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, int cell_width,
+ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
                            int cell_height, int lines_doc, std::uint16_t settings) {
   ScrollRanges r;
-  s.iWindowCharacters = cell_width > 0 ? client_width / cell_width : 0;
+  // Whole cells only: a cell cut by the right edge does not count.
+  s.iWindowCharacters =
+      cell_width > 0 ? static_cast<int>(std::floor(client_width / cell_width + 1e-9)) : 0;
   s.iCharDOC = ListingWidth(settings);
   if (s.iCharDOC < s.iWindowCharacters) {
     s.iCharacterOffset = 0;

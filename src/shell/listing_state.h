@@ -41,12 +41,12 @@ struct ScrollRanges {
 };
 
 // What a paint computes from the client area and the font's cell (both in
-// pixels), the number of documents and the column bits: iWindowCharacters,
-// iCharDOC, iWindowLines and the ranges. When the lines fit across,
+// pixels; the cell's width may be a fraction), the number of documents and the column bits:
+// iWindowCharacters, iCharDOC, iWindowLines and the ranges. When the lines fit across,
 // iCharacterOffset goes back to 0. iLineOffset is kept, also when every
 // document fits. A window lower than two lines shows no document line
 // (iWindowLines is never below 0).
-ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, int cell_width,
+ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
                            int cell_height, int lines_doc, std::uint16_t settings);
 
 // The new iLineOffset after a vertical request. `thumb` is the thumb's

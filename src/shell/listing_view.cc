@@ -10,6 +10,9 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include <cmath>
+
+#include "foundation/cell_text.h"
 #include "foundation/listing_line.h"
 #include "shell/app_state.h"
 
@@ -42,24 +45,18 @@ ScrollRequest FromAction(int action) {
   }
 }
 
-// The text without its first `n` characters (code points, not UTF-16 units).
-QString CutFront(const QString& text, int n) {
-  if (n <= 0) return text;
-  QList<uint> chars = text.toUcs4();
-  if (n >= chars.size()) return {};
-  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()) + n,
-                           chars.size() - n);
-}
-
 }  // namespace
 
 ListingView::ListingView(AppState* state, QWidget* parent)
     : QAbstractScrollArea(parent), state_(state) {
   font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  QFontMetrics fm(font_);
-  // Every character of a fixed-pitch font advances by the same width.
+  QFontMetricsF fm(font_);
+  // Every character of a fixed-pitch font advances by the same width, most
+  // often not a whole number of pixels: counting it whole would let the
+  // text run past its cells.
   cell_width_ = fm.horizontalAdvance(QLatin1Char('M'));
-  cell_height_ = fm.height();
+  cell_height_ = QFontMetrics(font_).height();
+  ascent_ = QFontMetrics(font_).ascent();
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -153,19 +150,32 @@ void ListingView::resizeEvent(QResizeEvent* event) {
   Relayout();
 }
 
-QRect ListingView::LineRect(int k) const {
-  return QRect(0, k * cell_height_, state_->listing.iCharDOC * cell_width_, cell_height_);
+double ListingView::CellX(int column) const {
+  return (column - state_->listing.iCharacterOffset) * cell_width_;
 }
 
-// Black characters on white cells, from the left edge of window line k.
+QRect ListingView::LineRect(int k) const {
+  const int end = static_cast<int>(std::ceil(CellX(state_->listing.iCharDOC)));
+  return QRect(0, k * cell_height_, std::max(end, 0), cell_height_);
+}
+
+// Black characters on white cells, from the left edge of window line k,
+// each piece at the cell it starts at (cell_text.h): a wide character's
+// glyph from a fallback font may be narrower or wider than its two cells,
+// and the columns after it still line up.
 void ListingView::DrawLine(QPainter& p, int k, const std::string& utf8) {
-  QString text = CutFront(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())),
-                          state_->listing.iCharacterOffset);
-  if (text.isEmpty()) return;
+  const int cells = static_cast<int>(DisplayCells(utf8));
+  if (cells <= state_->listing.iCharacterOffset) return;
   const int y = k * cell_height_;
-  p.fillRect(QRect(0, y, static_cast<int>(text.toUcs4().size()) * cell_width_, cell_height_),
-             Qt::white);
-  p.drawText(0, y + QFontMetrics(font_).ascent(), text);
+  p.fillRect(QRect(0, y, static_cast<int>(std::ceil(CellX(cells))), cell_height_), Qt::white);
+  const double right = viewport()->width();
+  for (const CellPiece& piece : CellPieces(utf8)) {
+    const double x = CellX(piece.column);
+    if (x >= right) break;
+    if (CellX(piece.column + piece.cells) <= 0) continue;  // scrolled off to the left
+    p.drawText(QPointF(x, y + ascent_),
+               QString::fromUtf8(piece.text.data(), static_cast<qsizetype>(piece.text.size())));
+  }
 }
 
 void ListingView::paintEvent(QPaintEvent*) {

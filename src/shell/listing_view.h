@@ -45,8 +45,9 @@ class ListingView : public QAbstractScrollArea {
   void VerticalRequest(ScrollRequest request, int thumb = 0);
   void HorizontalRequest(ScrollRequest request);
 
-  // The character cell of the fixed-pitch font, in pixels.
-  int cellWidth() const { return cell_width_; }
+  // The character cell of the fixed-pitch font, in pixels: its exact
+  // advance across (a fraction of a pixel counts), its height.
+  double cellWidth() const { return cell_width_; }
   int cellHeight() const { return cell_height_; }
 
  signals:
@@ -78,12 +79,15 @@ class ListingView : public QAbstractScrollArea {
   void OnHorizontalAction(int action);
   QRect LineRect(int k) const;
   ListingState SelectionAsRow() const;
+  // The pixel where cell `column` of a line starts, in view.
+  double CellX(int column) const;
   void DrawLine(QPainter& p, int k, const std::string& utf8);
   void Select(SelectionMove move);
 
   AppState* state_;
   QFont font_;
-  int cell_width_ = 0;
+  double cell_width_ = 0;
+  int ascent_ = 0;
   int cell_height_ = 0;
   int wheel_delta_ = 0;
   QPoint press_;                          // where the left button went down on a line

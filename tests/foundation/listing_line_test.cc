@@ -95,12 +95,16 @@ TEST(ListingLineTest, DatesWithFullYears) {
   }
 }
 
-TEST(ListingLineTest, PadsByCharactersNotBytes) {
+TEST(ListingLineTest, PadsByCellsNotBytes) {
   DOC d = Letter();
   d.zsTo = "M\xC3\xBCller";  // UTF-8: 7 bytes, 6 characters
   EXPECT_EQ(ListingLine(d, settings::kShowTo), " M\xC3\xBCller" + std::string(14, ' '));
   d.zsTo = "M\xFCller";  // Windows-1252: shown as UTF-8
   EXPECT_EQ(ListingLine(d, settings::kShowTo), " M\xC3\xBCller" + std::string(14, ' '));
+  // Wide characters take two cells: 日本語 pads to 20 cells with 14 blanks.
+  d.zsTo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  EXPECT_EQ(ListingLine(d, settings::kShowTo),
+            " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" + std::string(14, ' '));
   d.zsTo = std::string(20, '\xE9');  // the longest a line's text can grow
   EXPECT_LE(ListingLine(d, settings::kAll).size(), kMaxListingLineBytes);
 }

@@ -11,8 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "foundation/listing_line.h"
+#include "foundation/settings.h"
 #include "shell/app_state.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
@@ -47,7 +49,8 @@ class ListingViewTest : public ::testing::Test {
     // they show or not.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view_->resize(chars * w_ + v->sizeHint().width() + 2 * view_->frameWidth() + 3,
+    view_->resize(static_cast<int>(std::ceil(chars * w_)) + v->sizeHint().width() +
+                      2 * view_->frameWidth() + 3,
                   lines * h_ + hbar->sizeHint().height() + 2 * view_->frameWidth() + 2);
     Paint();
   }
@@ -58,13 +61,14 @@ class ListingViewTest : public ::testing::Test {
   // A pixel inside the last character cell of window line k: white on a
   // plain line, black where the line is inverted.
   QRgb LineEnd(const QImage& image, int k) {
-    return image.pixel(state_.listing.iCharDOC * w_ - 1, k * h_ + 1);
+    return image.pixel(static_cast<int>(state_.listing.iCharDOC * w_) - 1, k * h_ + 1);
   }
 
   test::TempDir dir_;
   AppState state_;
   std::unique_ptr<ListingView> view_;
-  int h_ = 0, w_ = 0;
+  int h_ = 0;
+  double w_ = 0;  // the font's exact advance
 };
 
 TEST_F(ListingViewTest, PaintsTheHeaderAndTheLinesThatFit) {
@@ -76,9 +80,69 @@ TEST_F(ListingViewTest, PaintsTheHeaderAndTheLinesThatFit) {
   EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0);
   // White cells under the header and every document line, grey beyond.
   for (int k : {0, 1, 20}) EXPECT_EQ(LineEnd(image, k), qRgb(255, 255, 255)) << k;
-  EXPECT_EQ(image.pixel(126 * w_ + 2, h_ + 1), kGrey);
+  EXPECT_EQ(image.pixel(static_cast<int>(std::ceil(126 * w_)) + 2, h_ + 1), kGrey);
   EXPECT_EQ(image.pixel(5, 21 * h_ + 1), kGrey);
   EXPECT_EQ(state_.listing.iSelectedLine, 0);
+}
+
+// The first and last columns of dark (text) pixels in pixel row y, from x
+// on; -1 when there are none.
+std::pair<int, int> InkColumns(const QImage& image, int y, int from = 0) {
+  int first = -1, last = -1;
+  for (int x = std::max(from, 0); x < image.width(); ++x)
+    if (qGray(image.pixel(x, y)) < 128) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  return {first, last};
+}
+
+// Each character at its cell: a column after wide characters (CJK from a
+// fallback font, fullwidth letters) starts at the same pixel as after
+// plain ones, and a line's text ends inside its white cells and its
+// inverted bar.
+TEST_F(ListingViewTest, ColumnsLineUpAfterWideCharactersAndTextStaysInItsCells) {
+  const std::string to[] = {"Bob", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE",
+                            "\xEF\xBC\xAD\xEF\xBD\x89\xEF\xBD\x98", "M\xC3\xBCller"};
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(dir_.path("W.ORV"), &folder).ok());
+  for (const std::string& t : to) {
+    PendingDocument p;
+    p.path = dir_.Write("W.TXT", "x");
+    p.to = t;
+    p.from = "ZZZ";
+    p.subject = "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww";  // 39 wide letters
+    p.day = {22, 12, 126};
+    ASSERT_TRUE(folder->AddDocument(p).ok());
+  }
+  state_.folder = std::move(folder);
+  state_.wSettings = settings::kShowTo | settings::kShowFrom | settings::kShowSubject;
+  state_.listing = {};
+  view_->Refresh();
+  QImage image = Paint();
+  const int from_column = 1 + 20 + 1;  // " " + To, then " " + From
+  const int line_end = static_cast<int>(ListingWidth(state_.wSettings) * w_);
+  std::vector<int> starts;
+  for (int k = 1; k <= 4; ++k) {
+    SCOPED_TRACE(k);
+    const int y = k * h_ + h_ / 2;
+    starts.push_back(InkColumns(image, y, static_cast<int>((from_column - 0.5) * w_)).first);
+    EXPECT_LT(InkColumns(image, y).second, line_end);
+    EXPECT_EQ(image.pixel(line_end - 1, y), qRgb(255, 255, 255));
+  }
+  EXPECT_GT(starts[0], 0);
+  EXPECT_EQ(starts, std::vector<int>(4, starts[0]));
+
+  // The bar covers the whole line, the subject's last letter too.
+  state_.listing.iSelectedRecord = 3;
+  image = Paint();
+  const int y = 4 * h_ + h_ / 2;
+  int last_light = -1;
+  for (int x = 0; x < image.width(); ++x)
+    if (qGray(image.pixel(x, y)) > 200) last_light = x;  // the inverted letters
+  EXPECT_GT(last_light, starts[0]);
+  EXPECT_LT(last_light, line_end);
+  EXPECT_EQ(image.pixel(line_end - 1, y), qRgb(0, 0, 0));
 }
 
 TEST_F(ListingViewTest, AClickInvertsTheLineAtOnce) {
@@ -240,10 +304,10 @@ TEST_F(ListingViewTest, ABarShowsOnlyWhileItHasARange) {
     Paint();
     QApplication::processEvents();
   };
-  resize(140 * w_, 70 * h_);
+  resize(static_cast<int>(140 * w_), 70 * h_);
   EXPECT_FALSE(view_->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(view_->verticalScrollBar()->isVisible());
-  resize(80 * w_, 10 * h_);
+  resize(static_cast<int>(80 * w_), 10 * h_);
   EXPECT_TRUE(view_->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(view_->verticalScrollBar()->isVisible());
 }
