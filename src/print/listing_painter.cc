@@ -2,12 +2,14 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <optional>
 
+#include "foundation/cell_text.h"
 #include "foundation/listing_line.h"
 
 namespace orv::ui {
@@ -27,23 +29,55 @@ QFont FixedFont(QPaintDevice* device, int height, QFont::Weight weight) {
   return font;
 }
 
-// Turns a portrait page to landscape when the widest fixed line (the
-// column line, or a header) does not fit across it from kPrintLeft.
-void FitLineWidth(QPagedPaintDevice* device, const ListingSource& source, const QFont& bold) {
-  if (device->pageLayout().orientation() != QPageLayout::Portrait) return;
-  QFontMetrics fm(bold, device);
+// The widest line the job can print, in display cells: the header (with
+// the widest page number), the column line or a row.
+int WidestLineCells(const ListingSource& source) {
   std::tm sample{};
-  QString header = QString::fromStdString(PageHeaderLine(source.folder_name, sample, 99999));
-  QString columns = QString::fromStdString(ListingHeader(source.settings));
-  int width = std::max(fm.horizontalAdvance(header), fm.horizontalAdvance(columns));
-  if (kPrintLeft + width > device->width()) device->setPageOrientation(QPageLayout::Landscape);
+  std::size_t cells = std::max(DisplayCells(PageHeaderLine(source.folder_name, sample, 99999)),
+                               DisplayCells(ListingHeader(source.settings)));
+  for (const DOC& doc : *source.docs)
+    cells = std::max(cells, DisplayCells(ListingLine(doc, source.settings)));
+  return static_cast<int>(cells);
 }
 
+// The width of a cell: the fonts' advance, the wider of the two.
+double CellAdvance(const PrintFonts& fonts, QPaintDevice* device) {
+  return std::max(QFontMetricsF(fonts.bold, device).horizontalAdvance(QLatin1Char('M')),
+                  QFontMetricsF(fonts.normal, device).horizontalAdvance(QLatin1Char('M')));
+}
+
+// The room across the page for a line: kPrintLeft on either side.
+double LineRoom(const QPagedPaintDevice* device) { return device->width() - 2.0 * kPrintLeft; }
+
+// Fits the widest line across the page: a portrait page it does not fit
+// turns to landscape (as the old printers did for wide listings); where it
+// still does not fit, both fonts are made smaller until it does. The line
+// height stays, so that the rows per page follow the page's rules.
+void FitLineWidth(QPagedPaintDevice* device, const ListingSource& source, PrintFonts* fonts) {
+  const int cells = WidestLineCells(source);
+  if (device->pageLayout().orientation() == QPageLayout::Portrait &&
+      cells * CellAdvance(*fonts, device) > LineRoom(device))
+    device->setPageOrientation(QPageLayout::Landscape);
+  int size = fonts->normal.pixelSize();
+  while (size > 1 && cells * CellAdvance(*fonts, device) > LineRoom(device)) {
+    const double scale = LineRoom(device) / (cells * CellAdvance(*fonts, device));
+    size = std::max(1, std::min(size - 1, static_cast<int>(size * scale)));
+    fonts->bold.setPixelSize(size);
+    fonts->normal.setPixelSize(size);
+  }
+}
+
+// Each line from kPrintLeft, every piece at its cell (cell_text.h), so
+// that a wide character from a fallback font leaves the columns after it
+// where they belong.
 void DrawPage(QPainter* painter, const std::vector<PrintedLine>& lines, const PrintFonts& fonts,
-              int ascent) {
+              int ascent, double cell) {
   for (const PrintedLine& line : lines) {
     painter->setFont(line.bold ? fonts.bold : fonts.normal);
-    painter->drawText(QPoint(kPrintLeft, line.y + ascent), QString::fromStdString(line.text));
+    for (const CellPiece& piece : CellPieces(line.text))
+      painter->drawText(
+          QPointF(kPrintLeft + piece.column * cell, line.y + ascent),
+          QString::fromUtf8(piece.text.data(), static_cast<qsizetype>(piece.text.size())));
   }
 }
 
@@ -66,7 +100,7 @@ Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, cons
                     PrintOutcome* outcome) {
   *outcome = {};
   PrintFonts fonts = MakePrintFonts(device);
-  FitLineWidth(device, source, fonts.bold);
+  FitLineWidth(device, source, &fonts);
   std::optional<ListingPrintout> printout;
   Status s = ListingPrintout::Make(*source.docs, source.settings, source.folder_name,
                                    fonts.line_height, device->height(), &printout);
@@ -75,12 +109,13 @@ Status PaintListing(QPagedPaintDevice* device, const ListingSource& source, cons
 
   QPainter painter;
   if (!painter.begin(device)) return Status::IOError(EscapeFailedText("STARTDOC", -1));
-  int ascent = QFontMetrics(fonts.bold, device).ascent();
+  const int ascent = QFontMetrics(fonts.bold, device).ascent();
+  const double cell = CellAdvance(fonts, device);
   for (int page = 1; page <= printout->page_count(); ++page) {
     if (page > 1 && !device->newPage()) break;  // a failed page ends the job
     if (hooks.page_started) hooks.page_started(page);
     std::tm now = hooks.clock ? hooks.clock() : LocalTimeNow();
-    DrawPage(&painter, printout->Page(page, now), fonts, ascent);
+    DrawPage(&painter, printout->Page(page, now), fonts, ascent, cell);
     outcome->pages = page;
     if (hooks.abort_proc && !hooks.abort_proc()) {
       outcome->cancelled = true;

@@ -5,8 +5,11 @@
 // measured on the device (its height plus its leading), the page height the
 // device's printable height. Both printing fonts are the system's
 // fixed-pitch font at that height, bold (header and column line) and normal
-// (rows). A listing line that is wider than a portrait page turns the page
-// to landscape before the job starts, so that no column is cut off.
+// (rows). Lines are laid out in display cells (cell_text.h), each
+// character at its cell. The widest line of the job, counted in cells,
+// must fit between margins of kPrintLeft: one wider than a portrait page
+// turns the page to landscape before the job starts, and one wider than
+// that makes both fonts smaller, so that nothing is cut off the page.
 //
 // PaintListing is the job: begin (STARTDOC), one page after the other with
 // newPage between them (NEWFRAME), end (ENDDOC). After each page it calls

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,7 @@
 
 #include "foundation/listing_line.h"
 #include "pdf_text.h"
+#include "print/listing_painter.h"
 #include "print/pdf_output.h"
 #include "print/print_progress.h"
 #include "support/temp_files.h"
@@ -131,6 +134,60 @@ TEST_F(PrintTest, PrintsHeaderColumnLineAndRowsOnEveryPage) {
       EXPECT_EQ(lines[k], Squeezed(ListingLine(docs[next++], settings::kAll)));
   }
   EXPECT_EQ(next, docs.size());  // every row whole, none cut off at the page's edge
+}
+
+// Nothing is cut off the page: every word lies inside it, for the column
+// settings, with wide characters (their glyphs from a fallback font), on
+// A4 and Letter; and a column after wide characters starts where it does
+// after plain ones.
+TEST_F(PrintTest, EveryWordLiesInsideThePageAndColumnsLineUp) {
+  DocList docs = Letters(3);
+  for (DOC& d : docs) d.zsFrom = "Zed";
+  docs[0].zsSubject = std::string(39, 'W');
+  docs[1].zsTo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x89\x8B\xE7\xB4\x99";
+  docs[1].zsSubject =  // 御見積書送付の件山田商事様: 13 wide characters
+      "\xE5\xBE\xA1\xE8\xA6\x8B\xE7\xA9\x8D\xE6\x9B\xB8\xE9\x80\x81\xE4\xBB\x98\xE3\x81"
+      "\xAE\xE4\xBB\xB6\xE5\xB1\xB1\xE7\x94\xB0\xE5\x95\x86\xE4\xBA\x8B\xE6\xA7\x98";
+  docs[2].zsTo = "\xEF\xBC\xAD\xEF\xBD\x89\xEF\xBD\x98";  // fullwidth Mix
+  using S = std::uint16_t;
+  const S all = settings::kAll;
+  const S settings_cases[] = {all,
+                              S(all & ~settings::kShowSize),
+                              S(all & ~(settings::kShowId | settings::kShowName)),
+                              S(settings::kShowTo | settings::kShowFrom | settings::kShowSubject),
+                              settings::kShowSubject,
+                              settings::kShowTo,
+                              settings::kShowId};
+  for (QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
+    for (S columns : settings_cases) {
+      SCOPED_TRACE(testing::Message()
+                   << (size == QPageSize::A4 ? "A4" : "Letter") << " columns " << columns);
+      const std::string pdf = dir_.path("fit.pdf");
+      {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        writer.setResolution(kPdfResolution);
+        writer.setPageSize(QPageSize(size));
+        PrintOutcome outcome;
+        ASSERT_TRUE(
+            PaintListing(&writer, {&docs, columns, "MAIL.ORV"}, {Ticking(), {}, {}}, &outcome)
+                .ok());
+      }
+      std::vector<test::PdfWord> words = test::PdfWords(pdf);
+      ASSERT_GT(words.size(), 10u);
+      std::vector<double> zed;
+      for (const test::PdfWord& w : words) {
+        EXPECT_GE(w.x_min, 0) << w.text;
+        EXPECT_LE(w.x_max, w.page_width) << w.text;
+        EXPECT_LE(w.y_max, w.page_height) << w.text;
+        if (w.text == "Zed") zed.push_back(w.x_min);
+      }
+      if (columns & settings::kShowFrom) {
+        ASSERT_EQ(zed.size(), 3u);
+        EXPECT_NEAR(zed[1], zed[0], 0.05);
+        EXPECT_NEAR(zed[2], zed[0], 0.05);
+      }
+    }
+  }
 }
 
 TEST_F(PrintTest, EmptyFolderPrintsOnePageWithHeaderAndColumnLine) {

@@ -70,6 +70,32 @@ TEST(OrvtoolFolderTest, AddThenListShowsEveryColumn) {
   EXPECT_EQ(r.out, "\n\n");
 }
 
+// Wide characters take two cells: every row's From starts at the same
+// cell, whatever the To before it holds.
+TEST(OrvtoolFolderTest, ListPadsWideCharactersByCells) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+  dir.Write("L.TXT", "x");
+  for (const char* to : {"Bob", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xEF\xBC\xAD\xEF\xBD\x89",
+                         "e\xCC\x81t\xC3\xA9"})
+    ASSERT_EQ(RunOrvtool({"add", "F.ORV", "L.TXT", "--to", to, "--from", "Zed", "--subject", "S",
+                          "--date", "1/2/2026"},
+                         dir.path())
+                  .status,
+              0);
+  auto r = RunOrvtool({"list", "F.ORV", "--settings", "48"}, dir.path());  // To and From
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string want_rows[] = {
+      " Bob                  Zed                 ",
+      " \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E               Zed                 ",
+      " \xEF\xBC\xAD\xEF\xBD\x89                 Zed                 ",
+      " e\xCC\x81t\xC3\xA9                  Zed                 ",
+  };
+  std::string want = "        To                    From        \n";
+  for (const std::string& row : want_rows) want += row + "\n";
+  EXPECT_EQ(r.out, want);
+}
+
 TEST(OrvtoolFolderTest, AddReadsMissingFieldsOutOfTheDocument) {
   TempDir dir;
   ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
