@@ -1,7 +1,10 @@
 #include "print/print_command.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -11,6 +14,7 @@
 #include "print/pdf_output.h"
 #include "print/print_progress.h"
 #include "print/printer_entry.h"
+#include "store/text_codec.h"
 #include "ui/message_box.h"
 
 namespace orv::ui {
@@ -24,6 +28,8 @@ struct PrintDevice {
   std::unique_ptr<PdfTarget> pdf;
   std::unique_ptr<QPdfWriter> pdf_writer;
   std::unique_ptr<QPrinter> printer;
+  std::string pdf_path;    // chosen in the save dialog, to say where it went
+  bool cancelled = false;  // the save dialog was cancelled
 
   QPagedPaintDevice* paint_device() {
     return pdf_writer ? static_cast<QPagedPaintDevice*>(pdf_writer.get()) : printer.get();
@@ -31,6 +37,35 @@ struct PrintDevice {
 };
 
 Status CantPrint() { return Status::InvalidArgument("?Can't Print."); }
+
+// The folder's path with ".pdf" in place of its extension, made absolute.
+QString SuggestedPdfName(const std::string& folder_name) {
+  QFileInfo folder(QFile::decodeName(folder_name.c_str()));
+  return folder.absoluteDir().filePath(folder.completeBaseName() + ".pdf");
+}
+
+// With no printer to print on, the listing goes into a PDF file that the
+// user names in a standard save dialog (which asks before replacing a
+// file). Empty when the dialog is cancelled.
+std::string AskPdfPath(QWidget* owner, const std::string& folder_name) {
+  QFileDialog dialog(owner, "Print the listing to a PDF file", SuggestedPdfName(folder_name),
+                     "PDF files (*.pdf)");
+  dialog.setObjectName("PrintToPdf");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix("pdf");
+  dialog.selectFile(SuggestedPdfName(folder_name));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+Status OpenPdf(const std::string& path, const std::string& folder_name, PrintDevice* out) {
+  Status s = PdfTarget::Open(path, PdfExisting::kReplace, &out->pdf);
+  if (!s.ok()) return CantPrint();
+  out->pdf_writer = MakePdfWriter(out->pdf.get(), folder_name);
+  out->pdf_path = path;
+  return Status::Ok();
+}
 
 Status OpenPrinter(const QPrinterInfo& info, const std::string& job, PrintDevice* out) {
   if (info.isNull()) return CantPrint();
@@ -41,12 +76,24 @@ Status OpenPrinter(const QPrinterInfo& info, const std::string& job, PrintDevice
   return Status::Ok();
 }
 
-// CreateDC: the device that the profile's entry names.
-Status OpenDevice(const std::optional<std::string>& entry, const std::string& folder_name,
-                  PrintDevice* out) {
+// CreateDC: the device that the profile's entry names; without an entry
+// the system's default printer, and without one a PDF file.
+Status OpenDevice(QWidget* owner, const std::optional<std::string>& entry,
+                  const std::string& folder_name, PrintDevice* out) {
   std::string job = PrintJobName(folder_name);
   if (!entry) {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+      std::string path = AskPdfPath(owner, folder_name);
+      if (path.empty()) {
+        out->cancelled = true;  // nothing to print, nothing to say
+        return Status::Ok();
+      }
+      out->shown = {"PDF file", "PDF", path};
+      Status s = OpenPdf(path, folder_name, out);
+      if (!s.ok()) out->pdf_path.clear();
+      return s;
+    }
     out->shown = {info.printerName().toStdString(), "CUPS", "default"};
     return OpenPrinter(info, job, out);
   }
@@ -55,10 +102,9 @@ Status OpenDevice(const std::optional<std::string>& entry, const std::string& fo
   out->shown = *parsed;
   if (!parsed->is_pdf())
     return OpenPrinter(QPrinterInfo::printerInfo(QString::fromStdString(parsed->device)), job, out);
-  Status s = PdfTarget::Open(parsed->port, PdfExisting::kReplace, &out->pdf);
-  if (!s.ok()) return CantPrint();
-  out->pdf_writer = MakePdfWriter(out->pdf.get(), folder_name);
-  return Status::Ok();
+  Status s = OpenPdf(parsed->port, folder_name, out);
+  out->pdf_path.clear();  // the profile's PDF printer: the user knows where
+  return s;
 }
 
 // The state that every way out of a job restores: the cursor, the owner
@@ -88,11 +134,12 @@ class JobScope {
   std::unique_ptr<Printing> progress_;
 };
 
-Status RunJob(QWidget* owner, const PrintRequest& request) {
-  JobScope scope(owner);
+// The job; *saved_to is the PDF file the user chose, once it is written.
+Status RunJob(QWidget* owner, const PrintRequest& request, std::string* saved_to) {
   PrintDevice device;
-  Status s = OpenDevice(request.device_entry, request.folder_name, &device);
-  if (!s.ok()) return s;
+  Status s = OpenDevice(owner, request.device_entry, request.folder_name, &device);
+  if (!s.ok() || device.cancelled) return s;
+  JobScope scope(owner);
 
   Printing* progress = scope.ShowProgress();
   progress->SetFolder(QFile::decodeName(request.folder_name.c_str()));
@@ -116,6 +163,7 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
   s = PaintListing(device.paint_device(), source, hooks, &outcome);
   device.pdf_writer.reset();  // lets go of the file before it is committed
   if (s.ok() && device.pdf) s = device.pdf->Commit();
+  if (s.ok()) *saved_to = device.pdf_path;
   return s;
 }
 
@@ -124,17 +172,25 @@ Status RunJob(QWidget* owner, const PrintRequest& request) {
 std::string NoFolderOpenText() { return "?No folder is open."; }
 std::string EmptyFolderText() { return "?The folder is empty - nothing to print."; }
 
+std::string SavedPdfText(const std::string& path) {
+  return "No printer is set up: the listing is saved as a PDF file in " + path;
+}
+
 void Print(QWidget* owner, const PrintRequest& request) {
   if (!owner) owner = QApplication::activeWindow();
+  std::string saved_to;
   Status s;
   if (!request.docs)
     s = Status::InvalidArgument(NoFolderOpenText());
   else if (request.docs->empty() && PrintsOnPaper(request.device_entry))
     s = Status::InvalidArgument(EmptyFolderText());  // a sheet of headings alone is waste
   else
-    s = RunJob(owner, request);
+    s = RunJob(owner, request, &saved_to);
   // Shown once the owner is enabled again, so that the box can be answered.
   if (!s.ok()) ShowMessage(owner, s.message(), MessageIcon::kQuestion);
+  if (s.ok() && !saved_to.empty())
+    ShowMessage(owner, QString::fromStdString(SavedPdfText(DisplayText(saved_to))),
+                MessageIcon::kInformation);
 }
 
 }  // namespace orv::ui

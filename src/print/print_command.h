@@ -3,7 +3,9 @@
 // The printer is chosen by the profile's [windows] "device" entry
 // (printer_entry.h): driver PDF writes the PDF file its port names (each
 // job replaces that file), any other driver prints on the system printer of
-// that name; without the entry, the system's default printer. While the job
+// that name; without the entry, the system's default printer, and without
+// one a PDF file that a standard save dialog asks for (the folder's name
+// with ".pdf" suggested); Print then says where it went. While the job
 // runs, the owner window is disabled and the progress window "PRINT" shows
 // the printer and the page; its Cancel ends the job after the page in hand.
 // Every way out enables the owner again. Failures are shown in message
@@ -54,5 +56,7 @@ inline std::optional<std::string> ProfilePrinterEntry(const ProfileStore& profil
 
 std::string NoFolderOpenText();
 std::string EmptyFolderText();
+// What Print says after writing the PDF file chosen in its save dialog.
+std::string SavedPdfText(const std::string& path);
 
 }  // namespace orv::ui

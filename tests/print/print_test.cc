@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPageSize>
@@ -13,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "foundation/listing_line.h"
@@ -249,12 +251,40 @@ TEST_F(PrintTest, UnfinishedPdfLeavesNothing) {
   EXPECT_EQ(Entries(), QStringList{"out.pdf"});
 }
 
-TEST_F(PrintTest, NoEntryPrintsOnTheDefaultPrinter) {
+// With no printer at all, a save dialog asks where the PDF goes (the
+// folder's name with .pdf suggested), and Print says where it went;
+// Cancel there prints nothing and says nothing.
+TEST_F(PrintTest, WithoutAPrinterTheListingGoesToAPdfFileTheUserNames) {
   if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
   DocList docs = Letters(3);
-  Print(&owner_, {&docs, settings::kAll, "MAIL.ORV", std::nullopt, {}});
-  EXPECT_EQ(messages_, std::vector<std::string>{"?Can't Print."});
-  ExpectJobGone();
+  const std::string folder = dir_.path("MAIL.ORV");
+  const std::string chosen = dir_.path("listing.pdf");
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "saved" : "cancelled");
+    messages_.clear();
+    QString suggested;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptSave);
+      suggested = box->selectedFiles().value(0);
+      if (!accept) return box->reject();
+      box->selectFile(QString::fromStdString(chosen));
+      static_cast<QDialog*>(box)->accept();
+    });
+    Print(&owner_, {&docs, settings::kAll, folder, std::nullopt, Ticking()});
+    ExpectJobGone();
+    EXPECT_EQ(suggested.toStdString(), dir_.path("MAIL.pdf"));
+    if (!accept) {
+      EXPECT_TRUE(messages_.empty());
+      EXPECT_EQ(Entries(), QStringList{});
+      continue;
+    }
+    EXPECT_EQ(messages_, std::vector<std::string>{SavedPdfText(chosen)});
+    std::vector<std::vector<std::string>> pages = PdfPages(chosen);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].size(), 2u + docs.size());
+  }
 }
 
 // Presses Cancel (or a key) in the progress window while page 2 is printed:
