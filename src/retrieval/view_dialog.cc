@@ -114,6 +114,14 @@ View::View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_
   measure_ = std::make_unique<FontLineMeasure>(list_->font());
 
   t.PlaceOnOwner(owner, -22, 10);
+  base_size_ = size();
+  for (QWidget* w : {static_cast<QWidget*>(previous), static_cast<QWidget*>(next),
+                     static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel),
+                     static_cast<QWidget*>(heading_), static_cast<QWidget*>(list_)})
+    placed_.push_back({w, w->geometry()});
+  setMinimumSize(base_size_);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setSizeGripEnabled(true);
   connect(previous, &QPushButton::clicked, this, [this] { Step(-1); });
   connect(next, &QPushButton::clicked, this, [this] { Step(+1); });
   connect(ok, &QPushButton::clicked, this, [this] { done(kViewClosedOk); });
@@ -128,6 +136,31 @@ View::View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_
 }
 
 View::~View() = default;
+
+void View::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Relayout();
+}
+
+void View::Relayout() {
+  if (placed_.empty()) return;
+  const int dw = std::max(width() - base_size_.width(), 0);
+  const int dh = std::max(height() - base_size_.height(), 0);
+  for (const auto& [w, r] : placed_) {
+    if (w == list_)
+      w->setGeometry(r.adjusted(0, 0, dw, dh));
+    else if (w == heading_)
+      w->setGeometry(r.adjusted(0, 0, dw, 0));
+    else if (w->objectName() == QString::number(kIdOk) ||
+             w->objectName() == QString::number(kIdCancel))
+      w->setGeometry(r.translated(dw, dh));  // Ok and Cancel stay at the bottom
+    else
+      w->setGeometry(r.translated(dw, 0));
+  }
+  // A new width breaks the lines again; a change of height only shows more.
+  list_->ensurePolished();
+  if (iItem_ > 0 && list_->maximumViewportSize().width() != broken_width_) ViewPaint(iItem_);
+}
 
 void View::reject() { done(kIdCancel); }
 
@@ -157,7 +190,8 @@ void View::ViewPaint(int item) {
 
   // The client width is the list's less its scroll bar and the text margins.
   list_->ensurePolished();
-  const int width = list_->maximumViewportSize().width() - 2 * kTextMargin;
+  broken_width_ = list_->maximumViewportSize().width();
+  const int width = broken_width_ - 2 * kTextMargin;
   ViewLimits limits{width / measure_->average_char_width(), static_cast<double>(width)};
 
   Status s;
@@ -173,18 +207,22 @@ void View::ViewPaint(int item) {
 }
 
 int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selected,
-            std::uint16_t settings) {
+            std::uint16_t settings, QSize* size) {
   View view(folder, std::move(selected), settings, owner);
-  return view.exec();
+  const QSize least = view.size();
+  if (size && size->isValid()) view.resize(size->expandedTo(least));
+  const int result = view.exec();
+  if (size && (size->isValid() || view.size() != least)) *size = view.size();
+  return result;
 }
 
 int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
-                         std::uint16_t settings) {
+                         std::uint16_t settings, QSize* size) {
   if (!folder) return kIdCancel;
   std::vector<std::size_t> selected;
   if (auto doc = SelectedDocument(selected_record, folder->docs().size())) selected.push_back(*doc);
   if (selected.empty()) return kIdCancel;
-  return RunView(owner, *folder, std::move(selected), settings);
+  return RunView(owner, *folder, std::move(selected), settings, size);
 }
 
 }  // namespace orv::ui

@@ -9,8 +9,10 @@
 //
 // Lines are broken to the list box's width in the list box's own font
 // (view_measure.h); a document is read and broken afresh each time it is
-// shown. Hundreds of thousands of lines cost no more than their text: the
-// list box is a view over the lines with items of one height.
+// shown. The dialog can be made larger than its template: the list grows
+// with it, the buttons keep to the right edge, and the lines are broken
+// again for the new width by the same rule. Hundreds of thousands of lines cost no more than their
+// text: the list box is a view over the lines with items of one height.
 #pragma once
 
 #include <QDialog>
@@ -47,7 +49,12 @@ class View : public QDialog {
   // Cancel, Escape and closing the window end the dialog with 9992.
   void reject() override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // The template's layout widened and lowered by what the dialog grew.
+  void Relayout();
   // Shows the document of entry `item` (1-based) of the list.
   void ViewPaint(int item);
   void Step(int delta);
@@ -61,16 +68,22 @@ class View : public QDialog {
   QListView* list_;
   ViewLinesModel* model_;
   std::unique_ptr<FontLineMeasure> measure_;
+  QSize base_size_;
+  std::vector<std::pair<QWidget*, QRect>> placed_;  // the template's geometry
+  int broken_width_ = 0;                            // the width the lines were broken to
 };
 
 // Runs the viewer modally on `selected`; returns 0 (Ok) or 9992 (Cancel).
+// `size`, when given, is the size the viewer starts at (when valid), and
+// becomes the size the user left it at ("ViewerSize"); it stays invalid
+// while the viewer keeps its template's size.
 int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selected,
-            std::uint16_t settings);
+            std::uint16_t settings, QSize* size = nullptr);
 
 // The View command and the double click in view mode: views the document
 // at `selected_record` (the first one when it is -1). Does nothing and
 // returns 9992 when no folder is open or there is no such document.
 int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
-                         std::uint16_t settings);
+                         std::uint16_t settings, QSize* size = nullptr);
 
 }  // namespace orv::ui

@@ -31,10 +31,22 @@ void GetWinIniFile(AppState& state) {
   state.zsDefPath = p.zsDefPath;
   state.zsPathName = state.zsDefPath;
   state.rows.SetOrder(ReadSortOrder(state.profile));
+  if (std::optional<WindowPlace> viewer = state.profile.ReadPlace(kViewerKey, false)) {
+    state.viewer_width = viewer->width;
+    state.viewer_height = viewer->height;
+  }
   if (std::optional<WindowPlace> box = state.profile.ReadPlace(kFileBoxKey, false)) {
     state.box_width = box->width;
     state.box_height = box->height;
   }
+}
+
+Status KeepViewerSize(AppState& state, int width, int height) {
+  if (width <= 0 || height <= 0 || (width == state.viewer_width && height == state.viewer_height))
+    return Status::Ok();
+  state.viewer_width = width;
+  state.viewer_height = height;
+  return state.profile.WritePlace(kViewerKey, {0, 0, width, height}, false);
 }
 
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left) {

@@ -35,6 +35,11 @@ struct AppState : FileBoxState {
 
   std::string zsDefFolderExt;  // extension added to a new folder's name without a dot
 
+  // The viewer's size as the user last left it ("ViewerSize"); 0 for the
+  // template's.
+  int viewer_width = 0;
+  int viewer_height = 0;
+
   // The listing's scroll offsets, sizes and selection (iSelectedRecord is
   // what View, Extract and the double click act on).
   ListingState listing;
@@ -59,6 +64,10 @@ void GetWinIniFile(AppState& state);
 
 // WriteSettingsProfile: wSettings into "SETTINGS".
 Status WriteSettingsProfile(AppState& state);
+
+// The viewer's size as it was left becomes the state and, when it
+// changed, "ViewerSize".
+Status KeepViewerSize(AppState& state, int width, int height);
 
 // What a file box left (`left`) becomes the state; a size the user gave it
 // is written to "FileBoxSize".

@@ -286,7 +286,9 @@ int MainWindow::SelectedRecord() const {
 
 void MainWindow::onView() {
   if (state_.folder_open() && state_.shown_rows() == 0 && !state_.rows.all()) return;
-  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings);
+  QSize size(state_.viewer_width, state_.viewer_height);
+  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings, &size);
+  ShowStatus(KeepViewerSize(state_, size.width(), size.height()));
 }
 // Search, then extract each chosen document, or view them and come back to
 // Search when the viewer is left with Ok. Without a folder it says so: a
@@ -305,7 +307,10 @@ void MainWindow::onSearch() {
       return;
     }
     if (r != kSearchView || dialog.selected().empty() || !state_.folder) return;
-    if (RunView(this, *state_.folder, dialog.selected(), state_.wSettings) != kViewClosedOk) return;
+    QSize size(state_.viewer_width, state_.viewer_height);
+    const int viewed = RunView(this, *state_.folder, dialog.selected(), state_.wSettings, &size);
+    ShowStatus(KeepViewerSize(state_, size.width(), size.height()));
+    if (viewed != kViewClosedOk) return;
   }
 }
 // Add: the file box, the details form and the addition; then the listing,

@@ -139,6 +139,53 @@ TEST_F(ViewDialogTest, AHeadingTooWideEndsInAnEllipsis) {
   EXPECT_LE(heading->fontMetrics().horizontalAdvance(heading->text()), heading->width());
 }
 
+// The viewer can be made larger: the list grows, the buttons keep to the
+// edges, and the lines are broken again, fewer and longer, each fitting the
+// new width. RunView hands the size back for the next start.
+TEST_F(ViewDialogTest, ResizingBreaksTheLinesAgainForTheNewWidth) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Willow wax and the wombat went walking. ";
+  Add("LETTER.TXT", text);
+  auto* view = new View(*folder_, {0}, settings::kAll);
+  view->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  auto* list = Control<QListView>(view, kIdViewLines);
+  auto* ok = Control<QPushButton>(view, kIdOk);
+  const QSize least = view->size();
+  EXPECT_EQ(view->minimumSize(), least);
+  const QRect list_before = list->geometry(), ok_before = ok->geometry();
+  const std::size_t rows_before = LinesOf(*view).size();
+
+  view->resize(least + QSize(400, 150));
+  EXPECT_EQ(list->geometry(), list_before.adjusted(0, 0, 400, 150));
+  EXPECT_EQ(ok->geometry(), ok_before.translated(400, 150));
+  const Rows rows = LinesOf(*view);
+  EXPECT_LT(rows.size(), rows_before);
+  QFontMetricsF metrics(list->font());
+  const double width = list->maximumViewportSize().width() - 4;
+  double widest = 0;
+  for (const std::string& row : rows) {
+    const double w = metrics.horizontalAdvance(QString::fromStdString(row));
+    EXPECT_LE(w, width) << row;
+    widest = std::max(widest, w);
+  }
+  EXPECT_GT(widest, list_before.width());  // the lines use the new width
+  delete view;
+
+  QSize size = least + QSize(400, 150);
+  QSize shown;
+  QTimer::singleShot(0, [&] {
+    auto* v = qobject_cast<View*>(QApplication::activeModalWidget());
+    ASSERT_NE(v, nullptr);
+    shown = v->size();
+    v->resize(shown + QSize(10, 20));
+    Click(*v, kIdOk);
+  });
+  EXPECT_EQ(RunView(nullptr, *folder_, {0}, settings::kAll, &size), 0);
+  EXPECT_EQ(shown, least + QSize(400, 150));
+  EXPECT_EQ(size, least + QSize(410, 170));
+}
+
 TEST_F(ViewDialogTest, OneDocumentStepsNowhere) {
   Add("LETTER.TXT", "Hello");
   View view(*folder_, {0}, settings::kAll);
