@@ -1,6 +1,9 @@
 #include "retrieval/extract.h"
 #include "store/paths.h"
 
+#include <QFile>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +37,61 @@ std::optional<std::string> LaunchExtension(std::string_view output_name) {
 
 ExtensionLookup ProfileExtensions(const ProfileStore& profile) {
   return [&profile](const std::string& extension) { return profile.ReadExtension(extension); };
+}
+
+namespace {
+
+// The types the desktop runs rather than opens, and those it installs:
+// scripts of every kind inherit application/x-executable.
+constexpr const char* kRunnableTypes[] = {
+    "application/x-executable",
+    "application/x-pie-executable",
+    "application/x-sharedlib",
+    "application/x-mach-binary",
+    "application/x-desktop",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/vnd.microsoft.portable-executable",
+    "application/x-ms-ne-executable",
+    "application/x-msi",
+    "application/x-ms-shortcut",
+    "application/x-bat",
+    "application/x-msdos-program",
+    "application/x-java-archive",
+    "application/java-archive",
+    "application/x-java",
+    "application/vnd.debian.binary-package",
+    "application/x-rpm",
+    "application/vnd.flatpak",
+    "application/vnd.flatpak.ref",
+    "application/vnd.flatpak.repo",
+    "application/vnd.appimage",
+    "application/x-php",
+    "text/x-tcl",
+};
+
+bool IsRunnable(const QMimeType& type) {
+  if (!type.isValid()) return false;
+  for (const char* name : kRunnableTypes)
+    if (type.inherits(QString::fromLatin1(name))) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> RunnableType(const std::string& path) {
+  QMimeDatabase db;
+  const QString file = QFile::decodeName(path.c_str());
+  for (QMimeType type : {db.mimeTypeForFile(file, QMimeDatabase::MatchExtension),
+                         db.mimeTypeForFile(file, QMimeDatabase::MatchContent),
+                         db.mimeTypeForFile(file, QMimeDatabase::MatchDefault)})
+    if (IsRunnable(type)) return type.name().toStdString();
+  return std::nullopt;
+}
+
+std::string NotStartedText(const std::string& file, const std::string& type) {
+  return "Not started - " + file + " is a program or script (" + type +
+         "). It was extracted; open it yourself if you trust it.";
 }
 
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions) {

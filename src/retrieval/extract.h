@@ -56,4 +56,16 @@ std::optional<std::string> LaunchExtension(std::string_view output_name);
 // without a word, or no extension, starts nothing.
 LaunchPlan PlanLaunch(const std::string& output_name, const ExtensionLookup& extensions);
 
+// Whether the desktop would run `path` as a program rather than open it
+// as a document: its MIME type, judged by the system's MIME database from
+// the name and, apart from it, from the content, is a program, a script, a
+// desktop entry, an installer package or an archive of code (a type that
+// is or inherits one of those). Gives that type's name, or nullopt for a
+// document. The executable bit never tells: extracted files have none.
+std::optional<std::string> RunnableType(const std::string& path);
+
+// "Not started - <file> is a program or script (<type>). It was
+// extracted; open it yourself if you trust it."
+std::string NotStartedText(const std::string& file, const std::string& type);
+
 }  // namespace orv

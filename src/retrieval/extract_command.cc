@@ -17,6 +17,7 @@
 #include "retrieval/mount_volume.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/text_codec.h"
 #include "ui/message_box.h"
 
 namespace orv::ui {
@@ -135,7 +136,15 @@ ExtractResult Extract(ExtractContext& c, int dwParam) {
 
   if (c.wSettings & settings::kLaunch) {
     LaunchPlan plan = PlanLaunch(result.output, c.extensions);
-    if (plan.kind != LaunchPlan::Kind::kNothing) {
+    // The desktop's choice is the folder's to steer (by the name and the
+    // bytes it stores): a program is extracted but not started. A program
+    // the user named in [Extensions] is the user's own choice.
+    std::optional<std::string> runnable;
+    if (plan.kind == LaunchPlan::Kind::kDesktop) runnable = RunnableType(plan.file);
+    if (runnable) {
+      ShowMessage(owner, NotStartedText(DisplayText(plan.file), *runnable),
+                  MessageIcon::kExclamation);
+    } else if (plan.kind != LaunchPlan::Kind::kNothing) {
       if (c.launch)
         c.launch(plan);
       else

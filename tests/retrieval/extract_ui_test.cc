@@ -250,6 +250,65 @@ TEST_F(ExtractUiTest, ExternalSourceMissing) {
   EXPECT_TRUE(launched_.empty());
 }
 
+// What the desktop would run is extracted but not started: judged by the
+// name and by the content, so a folder cannot pass a program off as a
+// letter. A program the user named in [Extensions] still starts.
+TEST_F(ExtractUiTest, ProgramsAreExtractedButNotStarted) {
+  struct Case {
+    const char* stored;  // the name it is stored and extracted under
+    std::string bytes;
+    bool started;
+  } cases[] = {
+      {"LETTER.TXT", "Dear Ann,\n", true},
+      {"REPORT.PDF", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n", true},
+      {"RUN.SH", "echo hello\n", false},
+      {"START.DESKTOP", "[Desktop Entry]\nType=Application\nExec=sh -c id\n", false},
+      {"NOTE.TXT", "#!/bin/sh\nrm -rf ~\n", false},  // a script that says it is a letter
+      {"PROG.BIN",
+       std::string("\x7F"
+                   "ELF\x02\x01\x01\0",
+                   8) +
+           std::string(56, '\0'),
+       false},
+      {"TOOL.JAR", "PK\x03\x04", false},
+      {"SETUP.EXE", "MZ\x90\0", false},
+  };
+  context_.wSettings |= settings::kLaunch;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    messages_.clear();
+    launched_.clear();
+    folder_.reset();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dir_.path("F.ORV"))));
+    ASSERT_TRUE(Folder::Create(dir_.path("F.ORV"), &folder_).ok());
+    context_.folder = folder_.get();
+    Add(c.stored, c.bytes);
+    ExtractResult r = Extract(context_, kExtractAtOnce);
+    ASSERT_EQ(r.outcome, ExtractOutcome::kWritten);
+    EXPECT_EQ(ReadFile(r.output), c.bytes);
+    EXPECT_EQ(launched_.size(), c.started ? 1u : 0u);
+    if (c.started) {
+      EXPECT_TRUE(messages_.empty());
+    } else {
+      ASSERT_EQ(messages_.size(), 1u);
+      EXPECT_TRUE(messages_[0].text.starts_with("Not started - " + r.output + " is a program"))
+          << messages_[0].text;
+    }
+    QFile::remove(QString::fromStdString(r.output));
+  }
+  // The user's own program for the extension is the user's choice.
+  ProfileStore profile(dir_.Write("orv.ini", "[Extensions]\nSH=/usr/bin/editor\n"));
+  context_.extensions = ProfileExtensions(profile);
+  Add("EDIT.SH", "echo hello\n");
+  launched_.clear();
+  messages_.clear();
+  context_.iSelectedRecord = static_cast<int>(folder_->docs().size()) - 1;
+  ASSERT_EQ(Extract(context_, kExtractAtOnce).outcome, ExtractOutcome::kWritten);
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_EQ(launched_[0].program, "/usr/bin/editor");
+  EXPECT_TRUE(messages_.empty());
+}
+
 // A real program, named by the profile's [Extensions] entry, started for
 // the extracted file: the name arrives as one argument, and no shell ever
 // reads it.
