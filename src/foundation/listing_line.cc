@@ -1,5 +1,6 @@
 #include "foundation/listing_line.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -244,10 +245,10 @@ std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
     std::snprintf(text, sizeof text, format, values...);
     return std::string(text);
   };
-  // Decoded, then padded with blanks to `width` characters.
+  // Decoded, then padded with blanks to `width` display cells.
   auto padded = [](std::string_view bytes, std::size_t width, bool right) {
     std::string text = DisplayText(bytes);
-    std::size_t n = CharacterCount(text);
+    std::size_t n = DisplayCells(text);
     std::string pad(n < width ? width - n : 0, ' ');
     return right ? pad + text : text + pad;
   };
@@ -255,8 +256,15 @@ std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
   if (settings & settings::kShowId) line += printed("%8u", unsigned{doc.iUDI});
   if (settings & settings::kShowName) line += " " + padded(doc.cOldFileName, 12, true);
   if (settings & settings::kShowSize) line += printed(" %10u", unsigned{doc.ulByteCount});
-  if (settings & settings::kShowDate)
-    line += printed(" %2d/%2d/%2d", int{doc.iMonth}, int{doc.iDay}, int{doc.iYear});
+  if (settings & settings::kShowDate) {
+    if (IsRealDate(doc.iMonth, doc.iDay, doc.iYear)) {
+      line += printed(" %2d/%2d/%4d", int{doc.iMonth}, int{doc.iDay}, kFirstYear + doc.iYear);
+    } else {
+      std::string shown = printed(" %2d/%2d/%2d", int{doc.iMonth}, int{doc.iDay}, int{doc.iYear});
+      shown.resize(std::max<std::size_t>(shown.size(), 1 + kDateWidth), ' ');
+      line += shown;
+    }
+  }
   if (settings & settings::kShowTo) line += " " + padded(doc.zsTo, 20, false);
   if (settings & settings::kShowFrom) line += " " + padded(doc.zsFrom, 20, false);
   if (settings & settings::kShowSubject) line += " " + padded(doc.zsSubject, 40, false);

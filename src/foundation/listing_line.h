@@ -41,7 +41,7 @@ inline constexpr std::size_t kMaxListingLineBytes = 8 + (1 + 12 * 3) + 11 +
 // kMaxListingLineBytes, and returns its end. For writing many lines fast.
 char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);
 // The plain reference for ListingLine: each column written with snprintf
-// and padded character by character. Slow; tests hold the fast writer
+// and padded cell by cell. Slow; tests hold the fast writer
 // against it.
 std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings);
 

@@ -65,7 +65,7 @@ class OrvtoolExportTest : public ::testing::Test {
     ASSERT_EQ(RunOrvtool({"new", "F"}, dir_.path()).status, 0);
     dir_.Write("RENT.TXT", std::string("Rent\x1A\0due\n", 10));
     dir_.Write("NOTE.DOC", std::string(70000, 'n'));
-    Add("RENT.TXT", "Anna Keller", "Rent for March", "3/15/26");
+    Add("RENT.TXT", "Anna Keller", "Rent for March", "3/15/1926");
     Add("NOTE.DOC", "", "a/b: \"c\"?", "12/31/99");
   }
   void Add(const std::string& file, const std::string& from, const std::string& subject,
