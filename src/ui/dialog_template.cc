@@ -13,12 +13,13 @@
 namespace orv::ui {
 
 int CaptionWidth(const QWidget* dialog, const QString& caption) {
-  // Title bars mostly set the caption in bold; beside it are the window
-  // menu's icon and three buttons, each about a line high and square.
+  // Title bars mostly set the caption in bold, often a size larger; beside
+  // it are the window menu's icon and three buttons, each about a line high
+  // and square, with room between them.
   QFont bold = dialog->font();
   bold.setBold(true);
   QFontMetrics fm(bold);
-  return fm.horizontalAdvance(caption) + 5 * fm.height() + 16;
+  return fm.horizontalAdvance(caption) * 6 / 5 + 8 * fm.height();
 }
 
 DialogTemplate::DialogTemplate(QDialog* dialog, int cx, int cy, const QString& caption)
