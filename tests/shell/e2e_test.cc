@@ -10,11 +10,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -24,6 +26,7 @@
 #include "foundation/settings.h"
 #include "intake/add_detail.h"
 #include "print/pdf_text.h"
+#include "print/print_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
 #include "shell/folder_fixture.h"
@@ -240,10 +243,26 @@ TEST_F(EndToEndTest, AUsersDay) {
   EXPECT_EQ(ReadFile(Out("LETTER.TXT")), kLetter);
   EXPECT_EQ(ReadFile(Out("DATA.BIN")), Binary());
 
-  // Print to a PDF file named by the profile's printer entry.
+  // Print to a PDF file, with no profile to edit: without a printer the
+  // save dialog asks where it goes (a system with a printer is given the
+  // profile's PDF printer instead).
   const std::string pdf = root_ + "/day.pdf";
-  ASSERT_TRUE(state().profile.WriteKey("windows", "device", "Orvane PDF,PDF," + pdf).ok());
+  const bool no_printer = QPrinterInfo::defaultPrinter().isNull();
+  if (no_printer) {
+    script_.Then([&](QDialog* d) {
+      auto* box = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(box, nullptr);
+      box->selectFile(QString::fromStdString(pdf));
+      d->accept();
+    });
+  } else {
+    ASSERT_TRUE(state().profile.WriteKey("windows", "device", "Orvane PDF,PDF," + pdf).ok());
+  }
   Menu(cmd::kPrint);
+  if (no_printer) {
+    EXPECT_EQ(messages_.texts, V{SavedPdfText(pdf)});
+    messages_.texts.clear();
+  }
   V printed;
   for (const auto& page : test::PdfPages(pdf))
     printed.insert(printed.end(), page.begin(), page.end());
