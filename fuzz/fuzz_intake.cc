@@ -1,8 +1,11 @@
 // The document readers on any bytes, as a DOC file of either version, an
 // MHS message or plain text: every field stays within its width and holds
-// no NUL.
+// no NUL. And the cells the listing lays those bytes out in: the pieces
+// hold every byte once, in order, each at the cell where the one before
+// ended.
 #include <cstdlib>
 
+#include "foundation/cell_text.h"
 #include "intake/byte_stream.h"
 #include "intake/document_info.h"
 #include "intake/document_readers.h"
@@ -18,11 +21,24 @@ void CheckFields(const orv::DocumentInfo& info) {
     if (f->find('\0') != std::string::npos) std::abort();
 }
 
+void CheckCells(std::string_view bytes) {
+  std::string joined;
+  int column = 0;
+  for (const orv::CellPiece& p : orv::CellPieces(bytes)) {
+    if (p.column != column || p.cells < 0 || p.cells > 2 * static_cast<int>(p.text.size()))
+      std::abort();
+    column += p.cells;
+    joined += p.text;
+  }
+  if (joined != bytes || static_cast<std::size_t>(column) != orv::DisplayCells(bytes)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckCells(bytes);
   for (const char* path : {"/letters/LETTER.DOC", "/letters/LETTER.TXT"}) {
     MemoryStream stream(bytes);
     CheckFields(GetDocumentInfo(path, stream));
