@@ -42,7 +42,19 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The only regular file in `dir` whose stored name is `stored`.
+// The stored name as folders written before the base was cut to 8 have it:
+// a longer base ran on into the extension's place ("CORRESPONDEN").
+std::string OlderStoredName(std::string_view file_name) {
+  std::size_t dot = file_name.find('.');
+  std::string name(file_name.substr(0, dot));
+  if (name.size() < 8) name.resize(8, ' ');
+  if (dot != std::string_view::npos) name += file_name.substr(dot + 1);
+  name.resize(kNameWidth, ' ');
+  return name;
+}
+
+// The only regular file in `dir` whose stored name is `stored`, by the
+// rule of now or by the older one.
 std::optional<std::string> FindByStoredName(const std::string& dir, const std::string& stored) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
@@ -50,7 +62,9 @@ std::optional<std::string> FindByStoredName(const std::string& dir, const std::s
   int matches = 0;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    if (name == "." || name == ".." || StoredName(name) != stored) continue;
+    if (name == "." || name == ".." ||
+        (StoredName(name) != stored && OlderStoredName(name) != stored))
+      continue;
     std::string path = dir + "/" + name;
     if (!IsRegularFile(path)) continue;
     found = path;

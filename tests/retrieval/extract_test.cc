@@ -304,6 +304,13 @@ TEST_F(ExternalTest, LongNameFoundByItsStoredName) {
   dir_.Write("vol/LETTERS/Long letter nameX.txt", "twin");
   ASSERT_TRUE(ExternalSourcePath(volume_root(), "ARCHIVE1\\LETTERS\\", doc, &path).ok());
   EXPECT_EQ(path, volume_root() + "/LETTERS/" + DisplayName(doc.cOldFileName));
+
+  // A record of an older folder, whose long base ran into the extension's
+  // place, still finds its file.
+  doc.cOldFileName = "CORRESPONDEN";
+  dir_.Write("vol/LETTERS/CORRESPONDENCE.DOC", "older");
+  ASSERT_TRUE(ExternalSourcePath(volume_root(), "ARCHIVE1\\LETTERS\\", doc, &path).ok());
+  EXPECT_EQ(path, volume_root() + "/LETTERS/CORRESPONDENCE.DOC");
 }
 
 TEST_F(ExternalTest, CopiesFromTheMountDirectory) {
