@@ -222,7 +222,7 @@ void ListingView::mousePressEvent(QMouseEvent* event) {
   ListingState& s = state_->listing;
   int k = LineAt(static_cast<int>(event->position().y()), cell_height_);
   if (k == 0 && state_->folder_open()) {
-    int at = static_cast<int>(event->position().x()) / std::max(cell_width_, 1);
+    int at = static_cast<int>(event->position().x() / std::max(cell_width_, 1.0));
     if (std::optional<SortColumn> c = ColumnAtCharacter(state_->wSettings, at + s.iCharacterOffset))
       emit headerClicked(*c);
     return;
@@ -273,11 +273,20 @@ void ListingView::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
+// The keys move over the rows as shown (sorted and filtered); the
+// selection stays a document.
 void ListingView::Select(SelectionMove move) {
   ListingState& s = state_->listing;
-  const int docs = state_->iLinesDOC();
-  s.iSelectedRecord = MoveSelection(s, docs, move);
-  s.iLineOffset = OffsetShowing(s, docs, s.iSelectedRecord);
+  const int shown = state_->shown_rows();
+  ListingState as_row = s;
+  if (s.iSelectedRecord >= 0)
+    as_row.iSelectedRecord =
+        state_->rows.RowOf(state_->folder->docs(), static_cast<std::size_t>(s.iSelectedRecord));
+  const int row = MoveSelection(as_row, shown, move);
+  if (row < 0) return;
+  s.iSelectedRecord = static_cast<int>(state_->rows.doc(row));
+  s.iLineOffset = OffsetShowing(as_row, shown, row);
+  emit selectionChosen();
   QSignalBlocker block(verticalScrollBar());
   verticalScrollBar()->setValue(s.iLineOffset);
   viewport()->update();

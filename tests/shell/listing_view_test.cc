@@ -293,6 +293,19 @@ TEST_F(ListingViewTest, TheKeyboardMovesTheSelectionAndKeepsItInView) {
   QTest::keyClick(view_.get(), Qt::Key_Return);
   QTest::keyClick(view_.get(), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(double_clicks, 2);
+
+  // Sorted by ID descending, the keys walk the rows as shown: the first
+  // row is the last document.
+  state_.rows.SetOrder({SortColumn::kId, true});
+  state_.rows.Update(state_.folder->docs());
+  QTest::keyClick(view_.get(), Qt::Key_Home);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 49);
+  QTest::keyClick(view_.get(), Qt::Key_Down);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 48);
+  QTest::keyClick(view_.get(), Qt::Key_End);
+  EXPECT_EQ(state_.listing.iSelectedRecord, 0);
+  state_.rows.SetOrder({});
+  state_.rows.Update(state_.folder->docs());
 }
 
 TEST_F(ListingViewTest, ABarShowsOnlyWhileItHasARange) {
