@@ -69,7 +69,7 @@ TEST(ReaderToolTest, AddViewAndSearchTheDecodedText) {
   EXPECT_EQ(add.err,
             "Could not read scan.pdf: the PDF is damaged. It was added with empty fields.\n");
   ToolRun list = RunOrvtool({"list", folder});
-  EXPECT_NE(list.out.find(" 3/ 5/124 Smith, Anna          Jürgen "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" 3/ 5/2024 Smith, Anna          Jürgen "), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("J. Jones"), std::string::npos) << list.out;
 
   ToolRun view = RunOrvtool({"view", folder, "1"});
