@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   fonts-dejavu-core poppler-utils
   xvfb xauth
-  libicu-dev fonts-noto-cjk shared-mime-info
+  fonts-noto-cjk
   clang libclang-rt-14-dev
   libssl-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
