@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
-# fuzz_intake, fuzz_viewer, fuzz_search and fuzz_listing. Folders are made with orvtool
+# fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
+# fuzz_reader_input, fuzz_hostile and fuzz_salvage. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -9,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -77,3 +78,31 @@ for name in mail mbox pdf; do
   { printf "\\x0$kind"; cat "$out/fuzz_reader_input/$name"; } > "$out/fuzz_reader/$name"
   kind=$((kind + 1))
 done
+
+# fuzz_hostile and fuzz_salvage: the folders above, sound and damaged the
+# ways the tests damage them. put FILE OFFSET BYTES (printf escapes).
+put() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+damaged() {  # damaged NAME SOURCE: a copy to damage
+  cp "$work/$2" "$work/$1"
+  echo "$work/$1"
+}
+f=$(damaged FIRST0.ORV LETTERS.ORV); put "$f" 2 '\x00\x00\x00\x00'
+f=$(damaged INHEADER.ORV LETTERS.ORV); put "$f" 2 '\x0a\x00\x00\x00'
+f=$(damaged OVERLAP.ORV LETTERS.ORV); put "$f" 390 '\x04\x41\x00\x00'
+f=$(damaged LOOP.ORV BLOCKS.ORV); put "$f" 256 '\x00\x01\x00\x00'
+f=$(damaged AHEAD.ORV LETTERS.ORV); put "$f" 13 '\x40\x00'
+f=$(damaged LEFTOVER.ORV LETTERS.ORV); printf 'half an addition' >> "$f"
+f=$(damaged CUTEND.ORV LETTERS.ORV); truncate -s -1 "$f"
+f=$(damaged NOCHAIN.ORV BLOCKS.ORV); put "$f" 256 '\xff\xff\xff\x00'
+f=$(damaged NOEND.ORV LETTERS.ORV); put "$f" 16644 '\x41\x41\x41\x41'
+for f in EMPTY LETTERS BLOCKS FIRST0 INHEADER OVERLAP LOOP AHEAD LEFTOVER CUTEND NOCHAIN NOEND; do
+  cp "$work/$f.ORV" "$out/fuzz_hostile/$f.ORV"
+  cp "$work/$f.ORV" "$out/fuzz_salvage/$f.ORV"
+done
+# A volume record that runs to the end of the file.
+{ head -c 16644 "$work/EMPTY.ORV"; printf 'ARCHIVE1\\LETTERS'; } > "$work/RECORD.ORV"
+put "$work/RECORD.ORV" 260 '\x01\x00\x04\x41\x00\x00'
+put "$work/RECORD.ORV" 365 '\x02\x00'
+put "$work/RECORD.ORV" 13 '\x01\x00'
+cp "$work/RECORD.ORV" "$out/fuzz_hostile/RECORD.ORV"
+cp "$work/RECORD.ORV" "$out/fuzz_salvage/RECORD.ORV"

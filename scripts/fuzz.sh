@@ -10,7 +10,8 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
-  targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input)
+  targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input
+    fuzz_hostile fuzz_salvage)
 build=${ORV_FUZZ_DIR:-build-fuzz}
 jobs=${ORV_JOBS:-$(nproc)}
 

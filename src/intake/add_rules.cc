@@ -75,12 +75,9 @@ Status StartAddDetail(Folder& folder, std::uint16_t queued, const std::string& f
                       bool click_dbl, AddDetailStart* out) {
   *out = AddDetailStart();
   Status s = CheckAddPath(full_path);
-  std::uint16_t last_id = 0;
-  if (s.ok()) s = folder.ReadLastId(&last_id);
   if (!s.ok()) return s;
-  // The ID the store gives: it follows the last entry too, should a lost
-  // header update have left the header behind.
-  if (!folder.docs().empty()) last_id = std::max(last_id, folder.docs().back().iUDI);
+  // The ID the store gives: it follows the entries, whatever the header says.
+  std::uint16_t last_id = folder.last_id();
   out->id_text = DocumentIdText(static_cast<std::uint16_t>(last_id + queued));
   out->full_path = full_path;
 

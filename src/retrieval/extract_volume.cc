@@ -7,6 +7,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "retrieval/extract.h"
@@ -75,18 +76,32 @@ std::optional<std::string> FindByStoredName(const std::string& dir, const std::s
   return found;
 }
 
+// `path` with every symbolic link resolved, or nullopt when it does not exist.
+std::optional<std::string> Resolved(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+// Whether `path`, when it exists, resolves to `root` or a place below it.
+bool ResolvesInside(const std::string& root, const std::string& path) {
+  auto real_path = Resolved(path);
+  if (!real_path) return true;  // nothing there to read; opening it fails on its own
+  auto real_root = Resolved(root);
+  if (!real_root) return false;
+  if (*real_root == "/") return true;
+  return *real_path == *real_root || real_path->rfind(*real_root + "/", 0) == 0;
+}
+
 }  // namespace
 
 Status ReadVolumeRecord(const Folder& folder, const DOC& doc, std::string* text) {
-  text->clear();
-  std::vector<std::uint8_t> bytes(kMaxRecordText + 1);
-  std::size_t got = 0;
-  Status s = folder.ReadAt(doc.lpPointer, Bytes(bytes.data(), bytes.size()), &got);
-  if (!s.ok()) return s;
-  std::size_t end = 0;
-  while (end < got && end < kMaxRecordText && bytes[end] != 0) ++end;
-  text->assign(reinterpret_cast<const char*>(bytes.data()), end);
-  return Status::Ok();
+  VolumeRecord record;
+  Status s = folder.ReadVolumeRecord(doc, &record);
+  *text = std::move(record.text);
+  return s;
 }
 
 std::string RecordLabel(const std::string& record) { return record.substr(0, record.find('\\')); }
@@ -108,6 +123,10 @@ Status ExternalSourcePath(const std::string& mount_dir, const std::string& recor
   if (::lstat(path->c_str(), &st) != 0 && errno == ENOENT) {
     if (auto found = FindByStoredName(dir, doc.cOldFileName)) *path = *found;
   }
+  // A symbolic link on the volume may lead off it: the place the path
+  // resolves to must lie below the mount directory.
+  if (!ResolvesInside(mount_dir, dir) || !ResolvesInside(mount_dir, *path))
+    return Status::NotFound("?No such directory - " + dir);
   return Status::Ok();
 }
 

@@ -18,11 +18,8 @@ namespace orv {
 
 class Folder;
 
-// The longest record text taken; the rest of a longer one is ignored.
-constexpr std::size_t kMaxRecordText = 254;
-
-// The record text at doc.lpPointer, up to its NUL (or the end of the file,
-// or kMaxRecordText bytes), without the NUL.
+// The record text at doc.lpPointer (Folder::ReadVolumeRecord), without
+// its end bytes.
 Status ReadVolumeRecord(const Folder& folder, const DOC& doc, std::string* text);
 
 // The label: the record text before its first backslash (all of it when
@@ -36,7 +33,9 @@ std::string RecordLabel(const std::string& record);
 // that file is taken, so a document whose name did not fit 8 + 3 is found.
 // A part "." or ".." is refused, so the path never leaves the volume:
 // *path is then still set, for the message, and the result is "Failed to
-// open EXTERNAL file - <path>" (Code kNotFound).
+// open EXTERNAL file - <path>" (Code kNotFound). A directory or file that
+// a symbolic link leads off the volume (outside `mount_dir` once resolved)
+// is "?No such directory - <directory>" (kNotFound).
 Status ExternalSourcePath(const std::string& mount_dir, const std::string& record, const DOC& doc,
                           std::string* path);
 

@@ -39,6 +39,10 @@ Status HashItem(const Folder& folder, const DOC& doc, Sha256Value* value) {
   if (!(doc.wDocStatus & kStatusExternal)) return HashStoredBytes(folder, doc, value);
   std::string record;
   Status s = ReadVolumeRecord(folder, doc, &record);
+  // The digest's item is the record's text, at most its first 254 bytes
+  // (doc/folder_format.md), whatever the one reader's bound.
+  constexpr std::size_t kDigestRecordText = 254;
+  if (record.size() > kDigestRecordText) record.resize(kDigestRecordText);
   if (s.ok()) {
     Sha256 hash;
     hash.Update(record);

@@ -16,8 +16,6 @@ namespace {
 
 // Text is read in blocks of this size; a document is read once.
 constexpr std::size_t kReadBlock = 1 << 20;
-// A volume record holds a label and a directory path; it is never longer.
-constexpr std::size_t kMaxRecord = 8192;
 
 Status ReadExactly(const Folder& folder, std::uint64_t at, Bytes dst) {
   std::size_t got = 0;
@@ -111,15 +109,12 @@ Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
 
 Status ReadExternalRecord(const Folder& folder, const DOC& doc, std::string* text) {
   text->clear();
-  std::uint64_t at = doc.lpPointer;
-  std::uint64_t end = std::min<std::uint64_t>(folder.file_size(), at + kMaxRecord);
-  if (at >= end) return Status::Ok();
-  std::string bytes(end - at, '\0');
-  Status s =
-      ReadExactly(folder, at, Bytes(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
-  if (!s.ok()) return s;
-  bytes.resize(std::min(bytes.find('\0'), bytes.find(static_cast<char>(kDocumentEnd))));
-  const std::string shown = DisplayText(bytes);
+  VolumeRecord record;
+  Status s = folder.ReadVolumeRecord(doc, &record);
+  if (!s.ok())
+    return Status::IOError("?Read failed in " + folder.path() + " at " +
+                           std::to_string(doc.lpPointer) + ": " + s.message());
+  const std::string shown = DisplayText(record.text);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     // Control characters of the record would reach a terminal or a label:
     // C0 and DEL, and C1 (U+0080-U+009F, in UTF-8 0xC2 0x80-0x9F).

@@ -61,18 +61,21 @@ Status WriteSettingsProfile(AppState& state) {
 }
 
 std::string WindowTitle(const AppState& state) {
-  return state.folder ? "Orvane - " + state.folder->path() : "Orvane";
+  if (!state.folder) return "Orvane";
+  return "Orvane - " + state.folder->path() + (state.folder->read_only() ? " (read-only)" : "");
 }
+
+FolderOptions DesktopFolderOptions() { return {.access = FolderAccess::kDesktop}; }
 
 Status OpenStartupFolder(AppState& state, const std::string& command_line) {
   if (!command_line.empty()) {
     state.zsOpenName = command_line;
-    Status s = Folder::Open(state.zsOpenName, &state.folder);
+    Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
     if (!s.ok()) return s;
     return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
   }
   if (state.zsOpenName.empty()) return Status::Ok();
-  return Folder::Open(state.zsOpenName, &state.folder);
+  return Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
 }
 
 void CloseFolder(AppState& state) {
@@ -84,7 +87,7 @@ void CloseFolder(AppState& state) {
 
 Status OpenChosenFolder(AppState& state) {
   CloseFolder(state);
-  Status s = Folder::Open(state.zsOpenName, &state.folder);
+  Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
   if (!s.ok()) return s;
   ResetListing(state, 0);
   s = state.profile.WriteDefaultFolder(DefaultFolderPath(state.zsPathName, state.zsOpenName));
@@ -96,9 +99,20 @@ Status NewFolder(AppState& state, const std::string& typed) {
   CloseFolder(state);
   Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
   if (!s.ok()) return s;
-  s = Folder::Create(state.zsOpenName, &state.folder);
+  s = Folder::Create(state.zsOpenName, &state.folder, DesktopFolderOptions());
   if (!s.ok()) return s;
   ResetListing(state, -1);
+  return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
+}
+
+Status SalvageFolder(AppState& state, const std::string& damaged, const std::string& typed,
+                     std::vector<SalvagedDocument>* documents) {
+  CloseFolder(state);
+  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  if (s.ok()) s = Salvage(damaged, state.zsOpenName, documents);
+  if (s.ok()) s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  if (!s.ok()) return s;
+  ResetListing(state, 0);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
 }
 

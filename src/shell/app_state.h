@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/profile.h"
 #include "shell/help.h"
@@ -17,6 +18,7 @@
 #include "shell/listing_state.h"
 #include "store/file_box.h"
 #include "store/folder.h"
+#include "store/salvage.h"
 
 namespace orv {
 
@@ -73,7 +75,8 @@ Status KeepViewerSize(AppState& state, int width, int height);
 // is written to "FileBoxSize".
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left);
 
-// "Orvane - <folder>" while a folder is open, else "Orvane".
+// "Orvane - <folder>" while a folder is open, else "Orvane"; " (read-only)"
+// after a folder that may not be written.
 std::string WindowTitle(const AppState& state);
 
 // Start-up: opens the folder on the command line (the whole argument text;
@@ -101,5 +104,16 @@ Status NewFolder(AppState& state, const std::string& typed);
 // the shown directory and the name joined by one '/'; a name that has its
 // own full path stands alone.
 std::string DefaultFolderPath(const std::string& path_name, const std::string& open_name);
+
+// How the desktop program opens folders: beside readers and other desktop
+// programs, read-only where it may not write (store/folder.h).
+FolderOptions DesktopFolderOptions();
+
+// Salvage, from the New Folder box: closes the open folder, copies what
+// can be read of `damaged` into the folder named as New Folder names it
+// (store/salvage.h), opens that and writes "DefaultFolder". *documents
+// tells what became of each document.
+Status SalvageFolder(AppState& state, const std::string& damaged, const std::string& typed,
+                     std::vector<SalvagedDocument>* documents);
 
 }  // namespace orv

@@ -160,6 +160,23 @@ void MainWindow::ShowStatus(const Status& s) {
   if (!s.ok()) ShowMessage(this, s.message());
 }
 
+void MainWindow::ShowOpenStatus(const Status& s, const std::string& path) {
+  ShowStatus(s);
+  if (s.code() != Status::Code::kCorruption ||
+      !AskOkCancel(this, "Salvage its documents into a new folder?", MessageIcon::kQuestion))
+    return;
+  New dialog(&state_, this, path);
+  dialog.exec();
+  UpdateTitle();
+  RepaintListing();
+}
+
+bool MainWindow::RefuseReadOnly() {
+  if (!state_.folder || !state_.folder->read_only()) return false;
+  ShowMessage(this, "?Folder is read-only - " + state_.folder->path());
+  return true;
+}
+
 void MainWindow::Command(int id) {
   if (state_.help.bHelpContext) {
     onHelpPick(id);
@@ -229,12 +246,13 @@ void MainWindow::onOpenFolder() {
   ShowStatus(KeepFileBoxSize(state_, dialog.state()));
   if (result != QDialog::Accepted) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string chosen = state_.zsOpenName;
   Status s = OpenChosenFolder(state_);
   if (state_.folder_open()) NoteOpenedFolder();
   UpdateTitle();
   RepaintListing();
   QApplication::restoreOverrideCursor();
-  ShowStatus(s);
+  ShowOpenStatus(s, chosen);
 }
 
 void MainWindow::onCloseFolder() {
@@ -320,6 +338,7 @@ void MainWindow::onAdd() {
     ShowStatus(NoFolderOpen());
     return;
   }
+  if (RefuseReadOnly()) return;
   AddOpen chooser(state_, this);
   int chosen = chooser.exec();
   ShowStatus(KeepFileBoxSize(state_, chooser.state()));
@@ -457,6 +476,7 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     ShowStatus(NoFolderOpen());
     return;
   }
+  if (RefuseReadOnly()) return;
   std::vector<PendingDocument> batch;
   std::vector<std::string> notes;
   for (const std::string& path : paths) {

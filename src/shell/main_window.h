@@ -74,6 +74,10 @@ class MainWindow : public QMainWindow {
   void TakeSettings(std::uint16_t wSettings);
   // Shows a failure's message, if there is one.
   void ShowStatus(const Status& s);
+  // A failure to open the folder at `path`: shown, and for a damaged
+  // folder the offer "Salvage its documents into a new folder?", then the
+  // New Folder box for the folder they go into.
+  void ShowOpenStatus(const Status& s, const std::string& path);
 
   // The size and position the window had when last closed ("MainWindow"),
   // when that still lies on a screen; else a comfortable size, centred.
@@ -154,6 +158,8 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Add and drops on a read-only folder: "?Folder is read-only - <path>".
+  bool RefuseReadOnly();
   void CreateMenus();
   // The document View and Extract act on (iSelectedRecord's meaning).
   int SelectedRecord() const;

@@ -10,7 +10,8 @@
 
 namespace orv::ui {
 
-New::New(AppState* state, QWidget* owner) : QDialog(owner), state_(state) {
+New::New(AppState* state, QWidget* owner, std::string salvage_from)
+    : QDialog(owner), state_(state), salvage_from_(std::move(salvage_from)) {
   DialogTemplate t(this, 150, 44, "New Folder");
   t.Static(100, "New Folder Name", 2, 6, 62, 10);
   name_ = t.Edit(802, 66, 4, 80, 12);
@@ -22,8 +23,16 @@ New::New(AppState* state, QWidget* owner) : QDialog(owner), state_(state) {
 }
 
 void New::OnOk() {
-  Status s = NewFolder(*state_, QFile::encodeName(name_->text()).toStdString());
+  const std::string typed = QFile::encodeName(name_->text()).toStdString();
+  std::vector<SalvagedDocument> documents;
+  Status s = salvage_from_.empty() ? NewFolder(*state_, typed)
+                                   : SalvageFolder(*state_, salvage_from_, typed, &documents);
   bool made = state_->folder_open();
+  if (!documents.empty()) {
+    std::string lines;
+    for (const SalvagedDocument& d : documents) lines += SalvageLine(d) + "\n";
+    ShowMessage(this, lines, MessageIcon::kInformation);
+  }
   if (!s.ok()) ShowMessage(this, s.message());
   done(made ? Accepted : Rejected);
 }

@@ -2,10 +2,13 @@
 // and makes the folder (NewFolder in app_state.h): the open folder is
 // closed first, so after a failure none is open. Accepted (bResult 1) when
 // the folder was made; a failure's message is shown before the box ends.
-// Cancel changes nothing.
+// Cancel changes nothing. Given a damaged folder, the box names the folder
+// that its documents are salvaged into (SalvageFolder), and what became
+// of each is shown before the box ends.
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QLineEdit;
 
@@ -19,7 +22,7 @@ class New : public QDialog {
   Q_OBJECT
 
  public:
-  New(AppState* state, QWidget* owner);
+  New(AppState* state, QWidget* owner, std::string salvage_from = {});
 
   QLineEdit* nameField() const { return name_; }
 
@@ -27,6 +30,7 @@ class New : public QDialog {
   void OnOk();
 
   AppState* state_;
+  std::string salvage_from_;
   QLineEdit* name_;
 };
 

@@ -19,7 +19,8 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
     ShowMessage(window.get(), QString("Failed to load HelpCurosr"), MessageIcon::kNone);
 
   GetWinIniFile(state);
-  window->ShowStatus(OpenStartupFolder(state, options.command_line));
+  const std::string first = options.command_line.empty() ? state.zsOpenName : options.command_line;
+  window->ShowOpenStatus(OpenStartupFolder(state, options.command_line), first);
   // A folder named on the command line was opened by the user; the default
   // folder opened again at each start was not.
   if (!options.command_line.empty() && state.folder_open()) window->NoteOpenedFolder();

@@ -20,10 +20,12 @@
 //   4. the header's last document ID; fdatasync.
 // A failure undoes what phases 2-4 wrote, in reverse order, and cuts the
 // file back to its old end, so the folder is byte for byte what it was and
-// no document of the batch is added. The next ID follows the larger of the header's last ID
-// and the last entry's: the header is written last, so after a crash it
-// may lag behind the entries but is never ahead of them, and no ID is
-// skipped or given twice. Source files are deleted only after 4.
+// no document of the batch is added. The next ID follows the entries' largest: the header
+// is written last, so after this program's crash it lags behind the
+// entries (an older writer's may have left it ahead), and the run of IDs
+// goes on without a gap either way. Before 1, bytes behind the last
+// referenced region (a killed addition's) are cut off and the cut synced.
+// Source files are deleted only after 4.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "store/folder.h"
@@ -64,6 +67,8 @@ std::string RealDirectory(const std::string& dir) {
 }
 
 Status DiskError() { return Status::IOError(CrashText(kDiskError, 1)); }
+
+Status NoMemoryToAdd() { return Status::IOError("AddDocument; Memory Allocation Failed."); }
 
 // Writes 0 over every ID behind the first free entry of `block`. No reader
 // looks there, but a batch cut short by a power loss can leave IDs there,
@@ -113,8 +118,13 @@ Status OpenFailed(const std::string& path) {
 
 Status Folder::AddDocument(const PendingDocument& doc) {
   std::vector<Status> results;
-  AddDocuments(std::span<const PendingDocument>(&doc, 1), &results);
-  return results[0];
+  Status s = AddDocuments(std::span<const PendingDocument>(&doc, 1), &results);
+  return results.empty() ? s : results[0];
+}
+
+bool Folder::IsFolderFile(const struct stat& st) const {
+  struct stat self;
+  return ::fstat(io_->fd(), &self) == 0 && self.st_dev == st.st_dev && self.st_ino == st.st_ino;
 }
 
 Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
@@ -123,9 +133,7 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   OpenFile file(pending.path);
   if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
     return OpenFailed(pending.path);
-  struct stat self;
-  if (::fstat(io_->fd(), &self) == 0 && self.st_dev == source.st.st_dev &&
-      self.st_ino == source.st.st_ino)
+  if (IsFolderFile(source.st))
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
   if (static_cast<std::uint64_t>(source.st.st_size) > kMaxPosition)
     return Status::Full("?Document too large for a folder - " + pending.path);
@@ -141,51 +149,152 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
 }
 
 Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results) {
-  results->assign(batch.size(), Status::Ok());
-  std::vector<Source> sources;
-  std::vector<std::size_t> accepted;  // indices into batch
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    Source source;
-    (*results)[i] = PrepareSource(batch[i], &source);
-    if ((*results)[i].ok()) {
-      sources.push_back(std::move(source));
-      accepted.push_back(i);
-    }
+  try {
+    results->assign(batch.size(), Status::Ok());
+  } catch (const std::bad_alloc&) {
+    results->clear();
+    return NoMemoryToAdd();
   }
-  if (sources.empty()) return batch.empty() ? Status::Ok() : (*results)[0];
+  if (batch.empty()) return Status::Ok();
+  auto fail_all = [results](const Status& s) {
+    for (Status& r : *results) r = s;
+    return s;
+  };
+  if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
 
+  if (options_.access != FolderAccess::kDesktop) return AddBatch(batch, results);
+
+  // The desktop program's shared lock lets other programs add while it
+  // has the folder open: the list is brought up to date under the
+  // exclusive lock, before anything is appended.
+  const int fd = io_->fd();
+  Status s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
+  if (!s.ok()) return fail_all(s);
+  adding_ = true;  // loading the list again keeps the exclusive lock
+  bool added = false;
+  s = AddedElsewhere(&added);
+  if (s.ok() && added) {
+    s = GetDocIndex();
+    ++reloads_;
+  }
+  s = s.ok() ? AddBatch(batch, results) : fail_all(s);
+  adding_ = false;
+  UnlockFolder(fd, LockRange::kAccess);
+  return s;
+}
+
+Status Folder::AddedElsewhere(bool* added) {
   std::uint16_t header_id = 0;
   Status s = ReadLastId(&header_id);
-  std::uint16_t last_id = header_id;
-  if (s.ok() && !docs_.empty()) last_id = std::max(last_id, docs_.back().iUDI);
-  std::uint64_t old_end = 0;
-  if (s.ok()) s = io_->Size(&old_end);
-  if (s.ok() && last_id > kMaxDocumentId - sources.size())
-    s = Status::Full("?Folder is full - " + path_ + " would pass the last document ID, 65535");
-  std::vector<Placement> placed;
-  if (s.ok()) s = AppendItems(sources, old_end, last_id, &placed);
-  if (s.ok()) s = WriteIndex(placed, last_id);
-  if (!s.ok()) {
-    UndoBatch(placed, old_end, header_id);
-    for (std::size_t i : accepted) (*results)[i] = s;
+  std::uint8_t bytes[4] = {};
+  std::size_t got = 0;
+  if (s.ok()) s = io_->ReadAt(last_block_, Bytes(bytes, 4), &got);
+  *added = header_id != header_last_id_ || getl(bytes) != 0;
+  if (s.ok() && used_in_last_ < index_size_) {
+    s = io_->ReadAt(std::uint64_t{last_block_} + kNextPointerSize + used_in_last_ * kEntrySize,
+                    Bytes(bytes, 2), &got);
+    *added = *added || getw(bytes) != 0;
+  }
+  if (!s.ok()) return DiskError();
+  return Status::Ok();
+}
+
+Status Folder::CutUnreferencedTail(std::uint64_t* end) {
+  if (!io_->Size(end).ok()) return DiskError();
+  if (*end <= referenced_end_) return Status::Ok();
+  // What a killed addition left behind the last document: no entry names
+  // it, so it goes, and crashes do not add up to waste.
+  if (!io_->Truncate(referenced_end_).ok() || !io_->Sync().ok()) return DiskError();
+  *end = referenced_end_;
+  return Status::Ok();
+}
+
+Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Status>* results) {
+  if (open_record_ != 0) {
+    const Status s = Status::Corruption(
+        "?Damaged folder " + path_ + " - the volume record of document " +
+        std::to_string(open_record_) +
+        " runs to the end of the file without its end bytes; adding would lengthen it");
+    for (Status& r : *results) r = s;
     return s;
+  }
+  std::vector<Source> sources;
+  std::vector<std::size_t> accepted;  // indices into batch
+  std::vector<Placement> placed;
+  std::uint16_t header_id = 0;
+  std::uint64_t old_end = 0;
+  bool writing = false;
+  Status s;
+  try {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      Source source;
+      (*results)[i] = PrepareSource(batch[i], &source);
+      if ((*results)[i].ok()) {
+        sources.push_back(std::move(source));
+        accepted.push_back(i);
+      }
+    }
+    if (sources.empty()) return (*results)[0];
+
+    s = ReadLastId(&header_id);
+    // The entries' run goes on from their last ID: a header that lags
+    // behind (a crash before it was written) or runs ahead (an older
+    // writer's order) is put right by this addition.
+    const std::uint16_t last_id = max_id_;
+    if (s.ok() && std::uint64_t{last_id} + sources.size() > kMaxDocumentId)
+      s = Status::Full("?Folder is full - " + path_ + " would pass the last document ID, 65535");
+    if (s.ok()) s = CutUnreferencedTail(&old_end);
+    // Everything the success path needs is allocated before the first write.
+    docs_.reserve(docs_.size() + sources.size());
+    placed.reserve(sources.size());
+    writing = s.ok();
+    if (s.ok()) s = AppendItems(sources, old_end, last_id, &placed);
+    if (s.ok()) s = WriteIndex(placed, last_id);
+  } catch (const std::bad_alloc&) {
+    s = NoMemoryToAdd();
+  }
+  if (!s.ok()) {
+    if (writing) UndoBatch(placed, old_end, header_id);
+    ReportHeld(placed, accepted, s, results);
+    for (const Status& r : *results)
+      if (!r.ok()) return r;
+    return Status::Ok();
   }
 
   for (Placement& p : placed) {
+    MaskControlsOf(&p.doc);  // the file keeps the bytes as given
     docs_.push_back(p.doc);
+    max_id_ = std::max(max_id_, p.doc.iUDI);
     if (p.new_block) {
       last_block_ = p.block;
       used_in_last_ = 0;
     }
     ++used_in_last_;
   }
+  header_last_id_ = max_id_;
   io_->Size(&file_size_);
+  referenced_end_ = file_size_;
   for (const Source& source : sources)
     if (source.pending->delete_source && !source.pending->external)
       ::unlink(source.pending->path.c_str());
   for (const Status& r : *results)
     if (!r.ok()) return r;
   return Status::Ok();
+}
+
+// After a failed batch and its undo: each document the folder holds now
+// (the undo may have failed too) is reported added, each other one failed.
+void Folder::ReportHeld(const std::vector<Placement>& placed,
+                        const std::vector<std::size_t>& accepted, const Status& failure,
+                        std::vector<Status>* results) {
+  for (std::size_t k = 0; k < accepted.size(); ++k) {
+    bool held = false;
+    if (k < placed.size())
+      for (auto d = docs_.rbegin(); d != docs_.rend() && !held; ++d)
+        held = d->lpUDI == placed[k].doc.lpUDI && d->iUDI == placed[k].doc.iUDI &&
+               d->lpPointer == placed[k].doc.lpPointer;
+    (*results)[accepted[k]] = held ? Status::Ok() : failure;
+  }
 }
 
 Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end,
@@ -222,8 +331,14 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       doc.ulByteCount = static_cast<std::uint32_t>(source.st.st_size);
       end += source.record.size();
     } else {
+      // The descriptor that is read is the one checked: the path may have
+      // been changed since PrepareSource looked at it.
       OpenFile file(pending.path);
-      if (file.fd < 0) return OpenFailed(pending.path);
+      struct stat st {};
+      if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return OpenFailed(pending.path);
+      if (IsFolderFile(st))
+        return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;
       Status s = AppendDocumentBytes(file.fd, end, &copied);
       if (!s.ok()) return s;

@@ -5,27 +5,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 #include <vector>
 
 #include "store/coding.h"
 #include "store/folder_format.h"
+#include "store/regions.h"
+#include "store/volume_record.h"
 
 namespace orv {
 
 namespace {
 
 std::string At(std::uint64_t pos) { return std::to_string(pos); }
-
-// A volume record longer than this is taken for damage.
-constexpr std::size_t kMaxRecordScan = 4096;
-
-// A span of the file that the header, a block or a document takes.
-struct Region {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  bool block = false;
-  std::string what;  // "index block at 16644", "document 3"
-};
 
 class Checker {
  public:
@@ -91,19 +83,27 @@ bool Checker::ReadHeader() {
     Damage("index size " + At(header_.index_size) + " is not between 1 and " + At(kMaxIndexSize));
     return false;
   }
-  regions_.push_back({0, kHeaderSize, false, "the header"});
+  regions_.push_back(HeaderRegion());
   return true;
 }
 
 void Checker::WalkChain() {
   const std::uint32_t block_size = BlockSize(header_.index_size);
   std::vector<std::uint8_t> block(block_size);
+  std::unordered_set<std::uint64_t> visited;
   std::uint64_t pos = header_.first_block;
-  std::uint64_t min_pos = kHeaderSize;
+  if (pos < kHeaderSize) {
+    Damage("index block at " + At(pos) + " overlaps the header");
+    return;
+  }
   while (pos != 0) {
-    // Each block lies behind the one that names it, so the walk ends.
-    if (pos < min_pos) {
-      Damage("index block at " + At(pos) + " lies before the block that names it");
+    // Blocks may lie anywhere: the walk ends when it comes back to one.
+    if (pos < kHeaderSize) {
+      Damage("index block at " + At(pos) + " overlaps the header");
+      return;
+    }
+    if (!visited.insert(pos).second) {
+      Damage("the index chain comes back to the block at " + At(pos));
       return;
     }
     if (pos + block_size > size_) {
@@ -116,9 +116,8 @@ void Checker::WalkChain() {
       Damage("index block at " + At(pos) + " is cut short");
       return;
     }
-    regions_.push_back({pos, pos + block_size, true, "index block at " + At(pos)});
+    regions_.push_back(BlockRegion(pos, block_size));
     if (!CheckBlock(pos, block)) return;
-    min_pos = pos + block_size;
     pos = getl(block.data());
   }
   walked_ = true;
@@ -157,12 +156,13 @@ bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
   if (status & ~kStatusExternal)
     Note("document " + At(id) + " has status " + At(status) + "; only 0 and 2 are written");
   const bool external = status & kStatusExternal;
-  // What Folder::Open holds against a document: its bytes outside the file.
-  std::uint64_t end = std::uint64_t{pointer} + (external ? 1 : count);
+  // What Folder::Open holds against a document: its region outside the file.
   if (pointer < kHeaderSize) {
     Damage("document " + At(id) + " points into the header (at " + At(pointer) + ")");
     return true;
   }
+  const std::uint64_t end =
+      external ? std::uint64_t{pointer} + 1 : std::uint64_t{pointer} + count + 1;
   if (end > size_) {
     Damage("document " + At(id) + " lies past the end of the file (at " + At(pointer) + ", " +
            At(external ? 0 : count) + " bytes)");
@@ -180,27 +180,23 @@ void Checker::CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t
   std::uint8_t mark = 0;
   std::size_t got = 0;
   if (!Read(mark_at, Bytes(&mark, 1), &got)) return;
-  if (got == 1 && mark == kDocumentEnd) {
-    regions_.push_back({pointer, mark_at + 1, false, "document " + At(id)});
-    return;
-  }
-  Note("document " + At(id) + ": its " + At(count) + " bytes at " + At(pointer) +
-       " are not followed by 0x1A");
-  regions_.push_back({pointer, mark_at, false, "document " + At(id)});
+  if (got != 1 || mark != kDocumentEnd)
+    Note("document " + At(id) + ": its " + At(count) + " bytes at " + At(pointer) +
+         " are not followed by 0x1A");
+  regions_.push_back({pointer, mark_at + 1, Region::Kind::kDocument, id});
 }
 
 void Checker::CheckRecord(std::uint16_t id, std::uint32_t pointer) {
-  std::vector<std::uint8_t> bytes(kMaxRecordScan);
-  std::size_t got = 0;
-  if (!Read(pointer, bytes, &got)) return;
-  auto nul = std::find(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got), 0);
-  std::size_t length = static_cast<std::size_t>(nul - bytes.begin());
-  if (length == got) {
-    Note("document " + At(id) + ": its volume record at " + At(pointer) + " has no NUL");
-    regions_.push_back({pointer, pointer + 1, false, "document " + At(id)});
+  VolumeRecord record;
+  Status s = ReadVolumeRecordAt(
+      [this](std::uint64_t at, Bytes dst, std::size_t* got) { return io_.ReadAt(at, dst, got); },
+      pointer, size_, &record);
+  if (!s.ok()) {
+    Damage("reading at " + At(pointer) + " failed: " + s.message());
     return;
   }
-  std::string text(bytes.begin(), nul);
+  regions_.push_back({pointer, record.end, Region::Kind::kDocument, id});
+  const std::string& text = record.text;
   std::string part;
   for (std::size_t i = text.find('\\'); i != std::string::npos && i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\\' || text[i] == '/') {
@@ -213,45 +209,41 @@ void Checker::CheckRecord(std::uint16_t id, std::uint32_t pointer) {
       part += text[i];
     }
   }
-  if (length + 1 < got && bytes[length + 1] == kDocumentEnd) {
-    regions_.push_back({pointer, pointer + length + 2, false, "document " + At(id)});
-    return;
-  }
-  Note("document " + At(id) + ": its volume record at " + At(pointer) +
-       " is not ended by NUL and 0x1A");
-  regions_.push_back({pointer, pointer + length + 1, false, "document " + At(id)});
+  if (!record.has_nul)
+    Note("document " + At(id) + ": its volume record at " + At(pointer) + " has no NUL");
+  else if (!record.complete)
+    Note("document " + At(id) + ": its volume record at " + At(pointer) +
+         " is not ended by NUL and 0x1A");
 }
 
 void Checker::CheckLastId() {
   const std::uint16_t h = header_.last_id;
-  // An addition cut off between its entry and the header leaves the header
-  // one behind (this program writes the header last) or one ahead (when
-  // the header is written first).
-  if (last_id_ == h || last_id_ + 1 == h || last_id_ == h + 1) return;
-  Note("the header's last document ID is " + At(h) + ", the last document's " + At(last_id_));
+  // This program writes the header last: an addition cut off before it
+  // leaves the header one behind, and the next addition mends it.
+  if (last_id_ == h || last_id_ == h + 1) return;
+  if (h > last_id_)
+    Note("the header's last document ID is " + At(h) + ", the last document's " + At(last_id_) +
+         ": the next addition goes on from " + At(last_id_ + 1) + " and corrects the header");
+  else
+    Note("the header's last document ID is " + At(h) + ", the last document's " + At(last_id_));
 }
 
-// Every byte of the file is the header's, a block's or a document's, but
-// for zero padding in front of a block.
+// No two regions overlap, and every byte of the file is the header's, a
+// block's or a document's, but for zero padding in front of a block.
 void Checker::CheckCoverage() {
-  std::stable_sort(regions_.begin(), regions_.end(),
-                   [](const Region& a, const Region& b) { return a.start < b.start; });
+  if (auto overlap = FindOverlap(&regions_)) {
+    Damage(*overlap);
+    return;
+  }
   std::uint64_t covered = 0;  // end of the regions so far
-  const Region* last = nullptr;
   for (const Region& r : regions_) {
-    if (r.start < covered && last) {
-      Note(r.what + " (at " + At(r.start) + ") overlaps " + last->what);
-    } else if (r.start > covered && !(r.block && IsPadding(covered, r.start))) {
+    if (r.start > covered && !(r.kind == Region::Kind::kBlock && IsPadding(covered, r.start)))
       Note(At(r.start - covered) + " bytes at " + At(covered) + " are referenced by no entry");
-    }
-    if (r.end > covered) {
-      covered = r.end;
-      last = &r;
-    }
+    covered = std::max(covered, r.end);
   }
   if (size_ > covered)
     Note(At(size_ - covered) + " bytes at " + At(covered) +
-         " behind the last document are referenced by no entry");
+         " behind the last document are referenced by no entry; the next addition reclaims them");
 }
 
 bool Checker::IsPadding(std::uint64_t start, std::uint64_t end) {

@@ -4,20 +4,21 @@
 // The checker walks the header and the block chain and looks at
 //   - the header: whole, version 1, an index size between 1 and
 //     kMaxIndexSize;
-//   - the chain: every block inside the file and behind the block that
-//     names it (so it cannot loop), only the last one with free entries, no
-//     entry with an ID behind a block's first free entry;
-//   - every entry: its bytes (or volume record) inside the file, stored
-//     bytes followed by 0x1A, a volume record ended by NUL and 0x1A and not
+//   - the chain: every block inside the file and behind the header, never
+//     one visited before (so it cannot loop), only the last one with free
+//     entries, no entry with an ID behind a block's first free entry;
+//   - every entry: its bytes and end byte (or volume record) inside the
+//     file, stored bytes followed by 0x1A, a volume record ended by NUL and 0x1A and not
 //     climbing out of its volume with "..", no status bit but the external
 //     one;
 //   - the IDs: 1, 2, 3 ... along the chain without gaps, the last one the
-//     header's last document ID, one short of it or one beyond it (an
-//     addition cut off between its entry and the header);
-//   - the bytes: every byte of the file belongs to the header, a block or a
-//     document, save up to 3 zero bytes that bring a block to a multiple
-//     of 4; bytes that no entry references (what an interrupted addition
-//     leaves at the end, say) are reported with their position.
+//     header's last document ID or one beyond it (an addition cut off
+//     between its entry and the header); a header ahead is a note;
+//   - the regions (regions.h): no two overlap, and every byte of the file
+//     belongs to the header, a block or a document, save up to 3 zero
+//     bytes that bring a block to a multiple of 4; bytes that no entry
+//     references (what a killed addition leaves at the end, say) are a
+//     note with their position: the next addition reclaims them.
 //
 // A finding marked `damage` is one that makes reading the folder go wrong;
 // Folder::Open refuses exactly these files. The others break a promise of

@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "store/folder_format.h"
 #include "store/paths.h"
+#include "store/regions.h"
+#include "store/volume_record.h"
 
 namespace orv {
 
@@ -23,13 +27,14 @@ std::string Damaged(const std::string& path, const std::string& what) {
 
 std::string At(std::uint64_t pos) { return std::to_string(pos); }
 
-// Takes the folder's lock; the message names the folder when another
-// program holds it.
-Status Lock(int fd, const std::string& path) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Status::Ok();
-  if (errno == EWOULDBLOCK) return Status::Busy("?Folder in use by another program - " + path);
-  return Status::IOError("?Open failed for file " + path + " (" + ErrnoText(errno) + ")");
+// A file the user may not write, or one on read-only media.
+bool IsReadOnlyError(int err) { return err == EROFS || err == EACCES || err == EPERM; }
+
+Status ReadOnly(const std::string& path) {
+  return Status::InvalidArgument("?Folder is read-only - " + path);
 }
+
+Status NoMemoryToLoad() { return Status::IOError("?Global Allocate Failed"); }
 
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);
@@ -67,7 +72,7 @@ Status Folder::Create(const std::string& path, const std::tm& created, std::uniq
   Status made = CreateExclusive(path, &fd);
   if (!made.ok()) return made;
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd), std::move(options)));
-  Status s = Lock(fd, path);
+  Status s = folder->TakeLocks();
   if (s.ok()) {
     // The header and the first, empty index block in one write.
     std::vector<std::uint8_t> bytes(kNewFolderSize, 0);
@@ -86,10 +91,17 @@ Status Folder::Create(const std::string& path, const std::tm& created, std::uniq
   return Status::Ok();
 }
 
-Status Folder::OpenLocked(const std::string& path, int flags, FolderOptions options,
+Status Folder::OpenLocked(const std::string& path, FolderOptions options,
                           std::unique_ptr<Folder>* out) {
   out->reset();
-  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  const FolderAccess access = options.access;
+  int fd = ::open(path.c_str(), (access == FolderAccess::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  bool read_only = access == FolderAccess::kRead;
+  if (fd < 0 && access != FolderAccess::kRead && IsReadOnlyError(errno)) {
+    if (access == FolderAccess::kWrite && ::access(path.c_str(), F_OK) == 0) return ReadOnly(path);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    read_only = true;
+  }
   if (fd < 0) return Status::NotFound("?Open failed for file " + path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -97,15 +109,33 @@ Status Folder::OpenLocked(const std::string& path, int flags, FolderOptions opti
     return Status::InvalidArgument("?Open failed for file " + path);
   }
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd), std::move(options)));
-  Status s = Lock(fd, path);
+  folder->read_only_ = read_only;
+  Status s = folder->TakeLocks();
   if (!s.ok()) return s;
   *out = std::move(folder);
   return Status::Ok();
 }
 
+Status Folder::TakeLocks() {
+  const int fd = io_->fd();
+  const int wait = options_.lock_wait_ms;
+  switch (options_.access) {
+    case FolderAccess::kRead:
+      return LockFolder(fd, LockRange::kAccess, LockKind::kShared, wait, path_);
+    case FolderAccess::kDesktop:
+      return LockFolder(fd, LockRange::kPresence, LockKind::kShared, wait, path_);
+    case FolderAccess::kWrite:
+      break;
+  }
+  // Refused at once while a desktop program has the folder open.
+  Status s = LockFolder(fd, LockRange::kPresence, LockKind::kExclusive, 0, path_);
+  if (s.ok()) s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, wait, path_);
+  return s;
+}
+
 Status Folder::Open(const std::string& path, std::unique_ptr<Folder>* out, FolderOptions options) {
   std::unique_ptr<Folder> folder;
-  Status s = OpenLocked(path, O_RDWR, std::move(options), &folder);
+  Status s = OpenLocked(path, std::move(options), &folder);
   if (s.ok()) s = folder->GetDocIndex();
   if (!s.ok()) return s;
   *out = std::move(folder);
@@ -113,8 +143,9 @@ Status Folder::Open(const std::string& path, std::unique_ptr<Folder>* out, Folde
 }
 
 Status Folder::Scan(const std::string& path, const BlockVisitor& visit, FolderOptions options) {
+  options.access = FolderAccess::kRead;
   std::unique_ptr<Folder> folder;
-  Status s = OpenLocked(path, O_RDONLY, std::move(options), &folder);
+  Status s = OpenLocked(path, std::move(options), &folder);
   if (s.ok()) s = folder->ScanDocIndex(visit);
   return s;
 }
@@ -128,19 +159,45 @@ Status Folder::GetDocIndex() {
 }
 
 Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
+  // The desktop program reads under the shared access lock, so that it
+  // never sees half of another program's addition.
+  const bool lock = options_.access == FolderAccess::kDesktop && !adding_;
+  if (lock) {
+    Status s =
+        LockFolder(io_->fd(), LockRange::kAccess, LockKind::kShared, options_.lock_wait_ms, path_);
+    if (!s.ok()) return s;
+  }
+  Status s;
+  try {
+    s = ScanBlocks(visit, keep);
+  } catch (const std::bad_alloc&) {
+    s = NoMemoryToLoad();
+  }
+  if (lock) UnlockFolder(io_->fd(), LockRange::kAccess);
+  return s;
+}
+
+Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   Status s = io_->Size(&file_size_);
   if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
+  auto read_failed = [this](const Status& s) {
+    return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
+  };
+  auto damaged = [this](const std::string& what) {
+    return Status::Corruption(Damaged(path_, what));
+  };
 
   std::uint8_t header[kHeaderSize];
   std::size_t got = 0;
   s = io_->ReadAt(0, header, &got);
-  if (!s.ok()) return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
-  if (got < kHeaderSize) return Status::Corruption(Damaged(path_, "the header is cut short"));
+  if (!s.ok()) return read_failed(s);
+  if (got < kHeaderSize) return damaged("the header is cut short");
   FolderHeader h = DecodeHeader(header);
   if (h.index_size == 0 || h.index_size > kMaxIndexSize)
-    return Status::Corruption(Damaged(
-        path_, "index size " + At(h.index_size) + " is not between 1 and " + At(kMaxIndexSize)));
+    return damaged("index size " + At(h.index_size) + " is not between 1 and " + At(kMaxIndexSize));
   const std::uint32_t block_size = BlockSize(h.index_size);
+  if (h.first_block < kHeaderSize)
+    return damaged("index block at " + At(h.first_block) + " overlaps the header");
 
   // Entries are decoded into `keep`, or else into a list that holds one
   // block at a time. The header's last ID is a good guess at the count;
@@ -149,24 +206,28 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
   DocList one_block;
   DocList& docs = keep ? *keep : one_block;
   docs.reserve(keep ? std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize) : h.index_size);
+  std::vector<Region> regions{HeaderRegion()};
+  regions.reserve(docs.capacity() + 1);
+  std::unordered_set<std::uint64_t> visited;  // the blocks of the chain so far
   std::vector<std::uint8_t> block(block_size);
+  const ReadAtFn read = [this](std::uint64_t at, Bytes dst, std::size_t* n) {
+    return io_->ReadAt(at, dst, n);
+  };
   std::uint64_t pos = h.first_block;
-  std::uint64_t min_pos = kHeaderSize;  // a block never lies before the end of the previous one
   std::uint32_t last_block = 0, used_in_last = 0;
+  std::uint16_t max_id = 0;
+  std::uint16_t open_record = 0;
   while (pos != 0) {
-    // Blocks are appended at the end of the file, so each lies behind the
-    // one before: a pointer that goes back is damage, and a loop is one.
-    if (pos < min_pos)
-      return Status::Corruption(
-          Damaged(path_, "index block at " + At(pos) + " lies before the block that names it"));
+    // Blocks may lie anywhere; the chain loops when it comes back to one.
+    if (pos < kHeaderSize) return damaged("index block at " + At(pos) + " overlaps the header");
+    if (!visited.insert(pos).second)
+      return damaged("the index chain comes back to the block at " + At(pos));
     if (pos + block_size > file_size_)
-      return Status::Corruption(
-          Damaged(path_, "index block at " + At(pos) + " lies past the end of the file"));
+      return damaged("index block at " + At(pos) + " lies past the end of the file");
     s = io_->ReadAt(pos, block, &got);
-    if (!s.ok())
-      return Status::IOError("?Open failed for file " + path_ + " (" + s.message() + ")");
-    if (got < block_size)
-      return Status::Corruption(Damaged(path_, "index block at " + At(pos) + " is cut short"));
+    if (!s.ok()) return read_failed(s);
+    if (got < block_size) return damaged("index block at " + At(pos) + " is cut short");
+    regions.push_back(BlockRegion(pos, block_size));
     if (!keep) docs.clear();
     const std::size_t first = docs.size();
     std::uint32_t used = 0;
@@ -176,22 +237,38 @@ Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
       DOC& doc = docs.emplace_back(Unset{});
       DecodeEntry(e, &doc);
       doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
-      std::uint64_t end =
-          std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
-      if (doc.lpPointer < kHeaderSize || end > file_size_)
-        return Status::Corruption(
-            Damaged(path_, "document " + At(doc.iUDI) + " lies past the end of the file"));
+      max_id = std::max(max_id, doc.iUDI);
+      if (doc.lpPointer < kHeaderSize)
+        return damaged("document " + At(doc.iUDI) + " points into the header (at " +
+                       At(doc.lpPointer) + ")");
+      std::uint64_t end = StoredEnd(doc);
+      if (doc.wDocStatus & kStatusExternal) {
+        VolumeRecord record;
+        if (doc.lpPointer < file_size_)
+          s = ReadVolumeRecordAt(read, doc.lpPointer, file_size_, &record);
+        if (!s.ok()) return read_failed(s);
+        end = doc.lpPointer < file_size_ ? record.end : file_size_ + 1;
+        // Its end would move with the next bytes appended.
+        if (!record.complete && end == file_size_) open_record = doc.iUDI;
+      }
+      if (end > file_size_)
+        return damaged("document " + At(doc.iUDI) + " lies past the end of the file");
+      regions.push_back(DocumentRegion(doc, end));
     }
     if (visit && used > 0) visit(std::span<const DOC>(docs.data() + first, used));
     last_block = static_cast<std::uint32_t>(pos);
     used_in_last = used;
-    min_pos = pos + block_size;
     pos = getl(block.data());
   }
+  if (auto overlap = FindOverlap(&regions)) return damaged(*overlap);
   index_size_ = h.index_size;
   first_block_ = h.first_block;
   last_block_ = last_block;
   used_in_last_ = used_in_last;
+  referenced_end_ = RegionsEnd(regions);
+  max_id_ = max_id;
+  open_record_ = open_record;
+  header_last_id_ = h.last_id;
   return Status::Ok();
 }
 
@@ -206,6 +283,12 @@ Status Folder::ReadLastId(std::uint16_t* id) {
 
 Status Folder::ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const {
   return io_->ReadAt(offset, dst, got);
+}
+
+Status Folder::ReadVolumeRecord(const DOC& doc, VolumeRecord* record) const {
+  return ReadVolumeRecordAt(
+      [this](std::uint64_t at, Bytes dst, std::size_t* got) { return io_->ReadAt(at, dst, got); },
+      doc.lpPointer, file_size_, record);
 }
 
 }  // namespace orv

@@ -94,6 +94,21 @@ static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kNameOffset + (kNameWidth + 7) / 8 * 8 <= kEntrySize);
 
+// A field's value as it may be shown: control characters masked. `value`
+// has N readable bytes.
+template <std::size_t N>
+void AssignShown(const char* value, std::size_t length, FixedText<N>* out) {
+  std::string_view text(value, length);
+  if (!MayHoldControls(text)) {
+    out->AssignField(value, length);
+    return;
+  }
+  std::string shown = MaskControls(text);  // never longer than the text
+  const std::size_t shown_length = shown.size();
+  shown.resize(N, ' ');  // AssignField reads N bytes
+  out->AssignField(shown.data(), shown_length);
+}
+
 // A text field into a record's field, without building a std::string:
 // W blanks when the first byte is NUL, else the bytes before the first NUL.
 template <std::size_t N>
@@ -103,10 +118,25 @@ void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
   if (field[0] == 0)
     out->AssignField(kBlanks, N);
   else
-    out->AssignField(reinterpret_cast<const char*>(field), FieldLength<N>(field));
+    AssignShown(reinterpret_cast<const char*>(field), FieldLength<N>(field), out);
 }
 
 }  // namespace
+
+namespace {
+template <std::size_t N>
+void MaskField(FixedText<N>* field) {
+  const std::string text(field->data(), field->size());  // AssignShown copies from it
+  if (MayHoldControls(text)) AssignShown(text.data(), text.size(), field);
+}
+}  // namespace
+
+void MaskControlsOf(DOC* doc) {
+  MaskField(&doc->zsTo);
+  MaskField(&doc->zsFrom);
+  MaskField(&doc->zsSubject);
+  MaskField(&doc->cOldFileName);
+}
 
 void DecodeEntry(const std::uint8_t* entry, DOC* doc) {
   doc->iUDI = getw(entry + kIdOffset);

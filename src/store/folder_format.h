@@ -97,7 +97,12 @@ std::string StoredName(std::string_view file_name);
 // cOldFileName, ulByteCount, wDocStatus) into the first 107 bytes of out.
 void EncodeEntry(const DOC& doc, std::uint8_t* out);
 // An entry as the loader reads it from the whole kEntrySize bytes at
-// `entry`, into *doc; lpUDI is left to the caller.
+// `entry`, into *doc; lpUDI is left to the caller. The texts and the
+// stored name come with their control characters masked (MaskControls):
+// every view of the list (listing, search results, print, orvtool) shows
+// them, and none may drive a terminal or forge a line.
 void DecodeEntry(const std::uint8_t* entry, DOC* doc);
+// The same masking for a record just appended, whose texts are as given.
+void MaskControlsOf(DOC* doc);
 
 }  // namespace orv

@@ -14,15 +14,15 @@ class Status {
  public:
   enum class Code {
     kOk,
-    kNotFound,         // a file that should exist does not
-    kAlreadyExists,    // exclusive creation met an existing file
-    kCorruption,       // a folder file that is damaged or not a folder
-    kIOError,          // a read, write or sync failed
-    kInvalidArgument,  // the request itself cannot be carried out
-    kFull,             // a limit of the format is reached
-    kBusy,             // another program holds the folder
-    kNoVolumeLabel,    // an external document's volume has no label to record
-    kSourceUnreadable, // the document being added could not be read
+    kNotFound,          // a file that should exist does not
+    kAlreadyExists,     // exclusive creation met an existing file
+    kCorruption,        // a folder file that is damaged or not a folder
+    kIOError,           // a read, write or sync failed
+    kInvalidArgument,   // the request itself cannot be carried out
+    kFull,              // a limit of the format is reached
+    kBusy,              // another program holds the folder
+    kNoVolumeLabel,     // an external document's volume has no label to record
+    kSourceUnreadable,  // the document being added could not be read
   };
 
   Status() = default;
@@ -35,9 +35,7 @@ class Status {
   static Status Full(std::string m) { return {Code::kFull, std::move(m)}; }
   static Status Busy(std::string m) { return {Code::kBusy, std::move(m)}; }
   static Status NoVolumeLabel(std::string m) { return {Code::kNoVolumeLabel, std::move(m)}; }
-  static Status SourceUnreadable(std::string m) {
-    return {Code::kSourceUnreadable, std::move(m)};
-  }
+  static Status SourceUnreadable(std::string m) { return {Code::kSourceUnreadable, std::move(m)}; }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }

@@ -158,4 +158,23 @@ std::size_t CharacterCut(std::string_view bytes, std::size_t max_bytes) {
   return IsValidUtf8(bytes.substr(lead, length)) ? lead : max_bytes;
 }
 
+std::string MaskControls(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const bool utf8 = IsValidUtf8(bytes);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<std::uint8_t>(bytes[i]);
+    bool control = b < 0x20 || b == 0x7F;
+    if (utf8 && b == 0xC2 && i + 1 < bytes.size() &&
+        static_cast<std::uint8_t>(bytes[i + 1]) <= 0x9F) {
+      control = true;
+      ++i;  // the two bytes of one C1 character
+    } else if (!utf8 && b >= 0x80 && b <= 0x9F) {
+      control = kCp1252High[b - 0x80] == b;
+    }
+    out += control ? '?' : bytes[i];
+  }
+  return out;
+}
+
 }  // namespace orv

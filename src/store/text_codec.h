@@ -48,4 +48,20 @@ std::string CutUtf8(std::string_view utf8, std::size_t max_bytes);
 // encoding is not known, or whose end is not at hand.
 std::size_t CharacterCut(std::string_view bytes, std::size_t max_bytes);
 
+// Text bytes as they may reach a terminal, the window or the printed page:
+// every control character (C0, DEL and C1, that is U+0000-U+001F and
+// U+007F-U+009F) becomes '?'. Characters are judged as DisplayText decodes
+// the bytes: in valid UTF-8 a C1 character is its two-byte sequence, in
+// Windows-1252 text one of the five bytes the set leaves undefined; bytes
+// 0x80-0x9F that are parts of letters stay as they are.
+std::string MaskControls(std::string_view bytes);
+
+// Whether `bytes` holds a byte that MaskControls might change; false for
+// printable ASCII.
+inline bool MayHoldControls(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return true;
+  return false;
+}
+
 }  // namespace orv

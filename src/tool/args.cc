@@ -28,12 +28,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::set<std::s
   bool options_done = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (options_done || a.size() < 3 || a.compare(0, 2, "--") != 0) {
-      out.positional.push_back(a);
+    if (!options_done && a == "--") {
+      options_done = true;
       continue;
     }
-    if (a == "--") {
-      options_done = true;
+    if (options_done || a.size() < 3 || a.compare(0, 2, "--") != 0) {
+      out.positional.push_back(a);
       continue;
     }
     std::string name = a.substr(2);

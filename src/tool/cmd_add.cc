@@ -120,7 +120,7 @@ int Add(const std::vector<std::string>& args) {
     for (std::size_t i = m.first; all_in && i < m.first + m.count; ++i) all_in = results[i].ok();
     if (all_in && a.flags.count("delete") && !a.flags.count("external")) ::unlink(m.path.c_str());
   }
-  return s.ok() ? 0 : 1;
+  return s.ok() ? kExitDone : kExitFailed;
 }
 
 OrvtoolCommand add_command({"add", kAddUsage, Add});

@@ -1,8 +1,10 @@
 // orvtool check FOLDER: holds a folder file against the rules of its format.
 //
 // Prints one line per finding, "damage: " before those that make reading
-// the folder go wrong, or "ok" when there is none; the exit status is 0
-// only for "ok".
+// the folder go wrong (what opening refuses), "note: " before the others
+// (bytes a killed addition left, say), or "ok" when there is none. The
+// exit status is kExitDone unless there is damage or the file cannot be
+// read.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@
 namespace orv::tool {
 namespace {
 
-constexpr char kUsage[] = "check FOLDER";
+constexpr char kUsage[] =
+    "check FOLDER   (\"note: ...\" lines: exit 0; \"damage: ...\", what opening refuses: exit 1)";
 
 int RunCheck(const std::vector<std::string>& args) {
   ParsedArgs parsed = ParseArgs(args, {}, {});
@@ -24,10 +27,14 @@ int RunCheck(const std::vector<std::string>& args) {
   Status s = CheckFolder(parsed.positional[0], &findings);
   if (!s.ok()) return Fail(s.message());
   std::string out;
-  for (const CheckFinding& f : findings) out += (f.damage ? "damage: " : "") + f.text + "\n";
+  bool damage = false;
+  for (const CheckFinding& f : findings) {
+    out += (f.damage ? "damage: " : "note: ") + f.text + "\n";
+    damage = damage || f.damage;
+  }
   if (findings.empty()) out = "ok\n";
   std::cout << out << std::flush;
-  return findings.empty() && std::cout ? 0 : 1;
+  return !damage && std::cout ? kExitDone : kExitFailed;
 }
 
 const OrvtoolCommand kCheck({"check", kUsage, RunCheck});

@@ -22,7 +22,7 @@ int Digest(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {});
   if (!a.error.empty() || a.positional.size() != 1) return UsageError(kDigestUsage, a.error);
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   FolderDigest digest;
   if (s.ok()) s = DigestFolder(*folder, folder->docs().size(), &digest);
   if (!s.ok()) return Fail(s.message());
@@ -41,7 +41,7 @@ int Verify(const std::vector<std::string>& args) {
     return UsageError(kVerifyUsage, "DIGEST must be 64 hexadecimal digits");
 
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   FolderDigest digest;
   if (s.ok()) s = DigestFolder(*folder, static_cast<std::size_t>(count), &digest);
   if (!s.ok()) return Fail(s.message());

@@ -20,7 +20,7 @@ int Export(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {});
   if (!a.error.empty() || a.positional.size() != 2) return UsageError(kExportUsage, a.error);
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
   std::unique_ptr<FolderExport> e;
   s = FolderExport::Start(*folder, a.positional[1], &e);

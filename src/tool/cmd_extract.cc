@@ -43,7 +43,7 @@ int Extract(const std::vector<std::string>& args) {
     return Fail("?Document ID must be a number from 1 to 65535");
 
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
   const DOC* doc = FindDocument(folder->docs(), static_cast<std::uint16_t>(id));
   if (!doc) return Fail("?No document " + a.positional[1] + " in " + a.positional[0]);

@@ -12,6 +12,7 @@
 
 #include "intake/document_info.h"
 #include "retrieval/export_names.h"
+#include "store/text_codec.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/json_line.h"
@@ -39,9 +40,9 @@ int RunInfo(const std::vector<std::string>& args) {
     return std::cout.flush() ? kExitDone : kExitFailed;
   }
   std::cout << "kind=" << DocumentKindName(info.kind) << '\n'
-            << "to=" << info.to << '\n'
-            << "from=" << info.from << '\n'
-            << "subject=" << info.subject << '\n';
+            << "to=" << MaskControls(info.to) << '\n'
+            << "from=" << MaskControls(info.from) << '\n'
+            << "subject=" << MaskControls(info.subject) << '\n';
   if (info.dated)
     std::cout << "date=" << info.own_date.m << '/' << info.own_date.d << '/'
               << info.own_date.y + 1900 << '\n';

@@ -42,7 +42,7 @@ int RunPrint(const std::vector<std::string>& args) {
   const std::string& folder_path = parsed.positional[0];
   const std::string& out = parsed.values["pdf"];
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(folder_path, &folder);
+  Status s = Folder::Open(folder_path, &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
 
   std::unique_ptr<PdfTarget> target;

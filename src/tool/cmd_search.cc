@@ -30,7 +30,7 @@ int SearchCommand(const std::vector<std::string>& args) {
   }
 
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
   const std::string text = CutSearchText(a.positional[1]);
   const bool json = a.has("json");

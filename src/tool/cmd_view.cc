@@ -26,7 +26,7 @@ int ViewCommand(const std::vector<std::string>& args) {
     return Fail("?Width must be a number from 1 to " + std::to_string(kMaxWidth));
 
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
   const DOC* doc = FindDocument(folder->docs(), static_cast<std::uint16_t>(id));
   if (!doc) return Fail("?No document " + std::to_string(id) + " in " + folder->path());

@@ -14,8 +14,9 @@
 namespace orv::tool {
 
 // The exit statuses of every orvtool command (orvtool.1 documents them).
-constexpr int kExitDone = 0;     // done; for check and verify: nothing found
-constexpr int kExitFailed = 1;   // failed, or found damage or a difference
+constexpr int kExitDone = 0;     // done; check: sound (notes allowed); verify: nothing found;
+                                 // salvage: every document saved
+constexpr int kExitFailed = 1;   // failed, or found damage, a difference or a lost document
 constexpr int kExitMisused = 2;  // unknown command or option, missing or extra arguments
 
 using CommandFn = int (*)(const std::vector<std::string>& args);

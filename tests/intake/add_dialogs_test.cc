@@ -151,7 +151,12 @@ TEST_F(AddTest, ADoubleClickOpensADirectoryOrChoosesAFile) {
 
 TEST_F(AddTest, TheFormShowsTheNextIdThePathAndWhatTheFileSays) {
   OpenFolder();
-  test::SetBytes(root_ + "/F.ORV", kLastIdOffset, test::Le16(41));
+  // One document, given ID 41: the next is 42, whatever the header says.
+  ASSERT_TRUE(state().folder->AddDocument({.path = Write("FIRST.TXT", "first")}).ok());
+  state().folder.reset();
+  test::SetBytes(root_ + "/F.ORV", kHeaderSize + kNextPointerSize, test::Le16(41));
+  test::SetBytes(root_ + "/F.ORV", kLastIdOffset, test::Le16(7));
+  ASSERT_TRUE(Folder::Open(root_ + "/F.ORV", &state().folder).ok());
   Write("sub/LETTER.TXT", kLetter);
   state().zsPathName = root_ + "/sub";
   state().zsOpenName = "LETTER.TXT";

@@ -44,7 +44,15 @@ std::string DocV1(const std::string& title, const std::string& subject, const st
 class AddStartTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Folder::Create(dir_.path("F.ORV"), &folder_).ok()); }
-  void SetLastId(std::uint16_t id) { test::SetBytes(dir_.path("F.ORV"), kLastIdOffset, Le16(id)); }
+  // The folder's one document gets ID `id`; the header says the same.
+  void SetLastId(std::uint16_t id) {
+    if (folder_->docs().empty())
+      ASSERT_TRUE(folder_->AddDocument({.path = dir_.Write("ONE.TXT", "1")}).ok());
+    folder_.reset();
+    test::SetBytes(dir_.path("F.ORV"), kHeaderSize + kNextPointerSize, Le16(id));
+    test::SetBytes(dir_.path("F.ORV"), kLastIdOffset, Le16(id));
+    ASSERT_TRUE(Folder::Open(dir_.path("F.ORV"), &folder_).ok());
+  }
 
   test::TempDir dir_;
   std::unique_ptr<Folder> folder_;

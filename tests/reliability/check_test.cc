@@ -67,7 +67,7 @@ const Damage kDamages[] = {
     {"first_block_past_end", false, [](std::string* f) { Set(f, 2, Le32(1000000)); },
      "index block at 1000000 lies past the end of the file", true},
     {"chain_loops_back", true, [](std::string* f) { Set(f, 17028, Le32(256)); },
-     "index block at 256 lies before the block that names it", true},
+     "the index chain comes back to the block at 256", true},
     {"block_cut_short", true, [](std::string* f) { f->resize(20000); },
      "index block at 17028 lies past the end of the file", true},
     {"document_past_end", false, [](std::string* f) { Set(f, 262, Le32(900000)); },
@@ -119,7 +119,7 @@ const Damage kDamages[] = {
        Set(f, 516 + 2, Le32(16644));
        Set(f, 516 + 101, Le32(5));
      },
-     "document 3 (at 16644) overlaps document 1", false},
+     "document 3 (at 16644) overlaps document 1", true},
 };
 
 class CheckTest : public ::testing::TestWithParam<Damage> {};
@@ -180,12 +180,18 @@ TEST(CheckToolTest, PrintsOkOrTheFindings) {
   std::string out;
   EXPECT_EQ(run(dir.Write("F.ORV", bytes), &out), 0);
   EXPECT_EQ(out, "ok\n");
+  // What a killed addition leaves: notes only, status 0.
+  EXPECT_EQ(run(dir.Write("F.ORV", bytes + "xy"), &out), 0);
+  EXPECT_EQ(out,
+            "note: 2 bytes at 16670 behind the last document are referenced by no entry; the "
+            "next addition reclaims them\n");
   Set(&bytes, 262, Le32(900000));
   EXPECT_EQ(run(dir.Write("F.ORV", bytes + "xy"), &out), 1);
   EXPECT_EQ(out,
             "damage: document 1 lies past the end of the file (at 900000, 5 bytes)\n"
-            "6 bytes at 16644 are referenced by no entry\n"
-            "2 bytes at 16670 behind the last document are referenced by no entry\n");
+            "note: 6 bytes at 16644 are referenced by no entry\n"
+            "note: 2 bytes at 16670 behind the last document are referenced by no entry; the "
+            "next addition reclaims them\n");
   EXPECT_EQ(run(dir.path("NONE.ORV"), &out), 1);
   EXPECT_EQ(out, "?Open failed for file " + dir.path("NONE.ORV") + "\n");
 }

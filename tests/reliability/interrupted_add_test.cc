@@ -167,10 +167,13 @@ TEST_P(InterruptedAddTest, StoppedAfterAnyByte) {
   for (std::uint64_t k : points) {
     Restore();
     test::Faults faults{.stop_after_bytes = static_cast<std::int64_t>(k), .real_sync = false};
-    ASSERT_FALSE(Add(test::WrapWithFaults(&faults)).ok()) << k;
+    // The I/O dies, and nothing can be undone: the report is what the
+    // folder holds (a success only when the whole batch is in).
+    const bool reported = Add(test::WrapWithFaults(&faults)).ok();
     std::size_t present = 0;
     ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
         << "stopped after byte " << k;
+    if (reported) ASSERT_EQ(present, batch_expected_.size()) << k;
     ASSERT_TRUE(SourcesKept()) << k;
     if (present > 0) ++whole;
     ASSERT_TRUE(NextAdditionIsSound(present)) << "stopped after byte " << k;
@@ -218,10 +221,11 @@ TEST_P(InterruptedAddTest, KilledWhileUndoing) {
         Restore();
         test::Faults faults{.stop_after_bytes = static_cast<std::int64_t>(end), .real_sync = false};
         (sync ? faults.fail_sync : faults.fail_write) = k;
-        ASSERT_FALSE(Add(test::WrapWithFaults(&faults)).ok());
+        const bool reported = Add(test::WrapWithFaults(&faults)).ok();
         std::size_t present = 0;
         ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
             << (sync ? "sync " : "write ") << k << " failed, killed at byte " << end;
+        if (reported) ASSERT_EQ(present, batch_expected_.size()) << k << " " << end;
         ASSERT_TRUE(SourcesKept());
         ASSERT_TRUE(NextAdditionIsSound(present)) << k << " " << end;
         ++stops;

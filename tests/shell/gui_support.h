@@ -44,12 +44,13 @@ class CapturedMessages {
     ui::SetMessageSinkForTesting([this](const QString& text, ui::MessageIcon icon) {
       texts.push_back(text.toStdString());
       icons.push_back(icon);
-      return true;
+      return answer;
     });
   }
   ~CapturedMessages() { ui::SetMessageSinkForTesting(nullptr); }
   std::vector<std::string> texts;
   std::vector<ui::MessageIcon> icons;
+  bool answer = true;  // OK, or false for Cancel
 };
 
 // Runs `work` on the modal dialog once it is showing; the caller then

@@ -73,11 +73,13 @@ TEST_F(MainWindowTest, OpenFolderThatFailsClosesTheOneBefore) {
   dir_.Write("BROKEN.ORV", std::string(300, '\x7f'));
   ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder).ok());
   test::WhenModal([](QDialog* d) { TypeAndOk(d, 502, "BROKEN"); });
+  messages_.answer = false;  // no salvage
   window_->Command(cmd::kOpenFolder);
   EXPECT_FALSE(state().folder_open());
   EXPECT_EQ(window_->windowTitle(), "Orvane");
-  ASSERT_EQ(messages_.texts.size(), 1u);
+  ASSERT_EQ(messages_.texts.size(), 2u);
   EXPECT_EQ(messages_.texts[0].rfind("?Damaged folder BROKEN.ORV", 0), 0u) << messages_.texts[0];
+  EXPECT_EQ(messages_.texts[1], "Salvage its documents into a new folder?");
   EXPECT_EQ(Key("DefaultFolder"), "<absent>");
 }
 
@@ -115,6 +117,38 @@ TEST_F(MainWindowTest, NewFolderThatFailsLeavesNoneOpen) {
   EXPECT_EQ(window_->windowTitle(), "Orvane");
   EXPECT_EQ(messages_.texts,
             std::vector<std::string>{"?Open Failed, File already exits - LETTERS.ORV"});
+}
+
+// A damaged folder: the offer to salvage it, the New Folder box for the
+// folder its documents go into, what became of each, and the new folder open.
+TEST_F(MainWindowTest, DamagedFolderIsOfferedForSalvage) {
+  test::MakeFolder(dir_, root_ + "/BAD.ORV", 3);
+  test::SetBytes(root_ + "/BAD.ORV", 2, test::Le32(10));  // the first block inside the header
+  test::DialogScript script;
+  script.Then([](QDialog* d) { TypeAndOk(d, 502, "BAD.ORV"); });
+  script.Then([](QDialog* d) { TypeAndOk(d, 802, "SAVED"); });
+  window_->Command(cmd::kOpenFolder);
+  EXPECT_TRUE(script.done());
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(state().folder->docs().size(), 3u);
+  EXPECT_EQ(window_->windowTitle(), "Orvane - SAVED.ORV");
+  EXPECT_EQ(messages_.texts, (std::vector<std::string>{
+                                 "?Damaged folder BAD.ORV - index block at 10 overlaps the header",
+                                 "Salvage its documents into a new folder?",
+                                 "saved 1 as 1\nsaved 2 as 2\nsaved 3 as 3\n"}));
+}
+
+// A folder that may not be written opens read-only: so titled, and Add
+// says so before any dialog.
+TEST_F(MainWindowTest, ReadOnlyFolderIsTitledAndRefusesAdd) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 1);
+  // Tests run as root, for whom permissions make no file read-only (the
+  // reliability tests open one on a read-only mount): opened for reading.
+  ASSERT_TRUE(Folder::Open("LETTERS.ORV", &state().folder, {.access = FolderAccess::kRead}).ok());
+  window_->UpdateTitle();
+  EXPECT_EQ(window_->windowTitle(), "Orvane - LETTERS.ORV (read-only)");
+  window_->Command(cmd::kAdd);
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Folder is read-only - LETTERS.ORV"});
 }
 
 // With no folder open the commands that work on one open no dialog and

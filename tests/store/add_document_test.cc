@@ -143,7 +143,11 @@ TEST_F(AddDocumentTest, FailureAtAnyStepLeavesTheFolderLoadable) {
 }
 
 TEST_F(AddDocumentTest, RefusesThe65536thDocument) {
+  ASSERT_TRUE(Add("C.TXT", "x").ok());
+  SetBytes(folder_path(), kHeaderSize + kNextPointerSize, Le16(65535));
   SetBytes(folder_path(), 13, Le16(65535));
+  folder_.reset();
+  ASSERT_TRUE(Folder::Open(folder_path(), &folder_).ok());
   const std::string before = FileBytes();
   Status s = Add("D.TXT", "x");
   EXPECT_EQ(s.code(), Status::Code::kFull);
@@ -278,11 +282,19 @@ TEST(AddBatchTest, RefusesABatchThatPassesTheLastId) {
   test::TempDir dir;
   std::unique_ptr<Folder> folder;
   ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder).ok());
-  test::SetBytes(dir.path("F.ORV"), 13, test::Le16(65534));
   std::vector<PendingDocument> two(2, PendingDocument{.path = dir.Write("A", "a")});
+  ASSERT_TRUE(folder->AddDocument(two[0]).ok());
+  test::SetBytes(dir.path("F.ORV"), kHeaderSize + kNextPointerSize, test::Le16(65534));
+  test::SetBytes(dir.path("F.ORV"), 13, test::Le16(65534));
+  folder.reset();
+  ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder).ok());
   std::vector<Status> results;
   EXPECT_EQ(folder->AddDocuments(two, &results).code(), Status::Code::kFull);
-  EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16644u);
+  EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16646u);
+  // However many documents: the count is never cut to 16 bits.
+  std::vector<PendingDocument> many(65537, two[0]);
+  EXPECT_EQ(folder->AddDocuments(many, &results).code(), Status::Code::kFull);
+  EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16646u);
   EXPECT_TRUE(folder->AddDocument(two[0]).ok());  // one still fits
   EXPECT_EQ(folder->docs().back().iUDI, 65535);
 }

@@ -90,9 +90,12 @@ TEST(FolderOpenTest, RefusesDamagedFolders) {
       {"index size 0", 6, Le16(0), 0, "index size 0 is not between 1 and 4096"},
       {"index size absurd", 6, Le16(60000), 0, "index size 60000"},
       {"first block past the end", 2, Le32(1000000), 0, "index block at 1000000 lies past the end"},
-      {"first block inside the header", 2, Le32(10), 0, "index block at 10 lies before"},
-      {"chain loops back", 256, Le32(256), 0,
-       "index block at 256 lies before the block that names it"},
+      {"first block inside the header", 2, Le32(10), 0, "index block at 10 overlaps the header"},
+      {"first block at 0", 2, Le32(0), 0, "index block at 0 overlaps the header"},
+      {"chain loops back", 256, Le32(256), 0, "the index chain comes back to the block at 256"},
+      {"documents overlap", 260 + 128 + 2, Le32(16650), 0,
+       "document 2 (at 16650) overlaps document 1"},
+      {"end byte past the end", kCut, "", 16679, "document 3 lies past the end"},
       {"block cut short", kCut, "", 5000, "index block at 256 lies past the end"},
       {"document past the end", 260 + 2, Le32(4000000), 0, "document 1 lies past the end"},
       {"byte count past the end", 260 + 101, Le32(70000), 0, "document 1 lies past the end"},
@@ -113,6 +116,43 @@ TEST(FolderOpenTest, RefusesDamagedFolders) {
     EXPECT_NE(s.message().find(d.message_part), std::string::npos) << d.name << ": " << s.message();
     EXPECT_EQ(folder, nullptr);
   }
+}
+
+// A block whose place lies inside a document's bytes is refused: the next
+// addition would write its entry there.
+TEST(FolderOpenTest, RefusesABlockInsideADocument) {
+  TempDir dir;
+  std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  ASSERT_TRUE(folder->AddDocument({.path = dir.Write("zeros", std::string(20000, '\0'))}).ok());
+  folder.reset();
+  SetBytes(path, 256, Le32(16700));
+  const std::string before = ReadFile(path);
+  Status s = Folder::Open(path, &folder);
+  EXPECT_EQ(s.message(), "?Damaged folder " + path + " - index block at 16700 overlaps document 1");
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// Blocks may lie in any order: the second block of the file comes first
+// in the chain, and the next addition links a new one behind the last.
+TEST(FolderOpenTest, ChainsInAnyOrder) {
+  TempDir dir;
+  std::string path = MakeFolder(dir, 129);
+  std::string bytes = ReadFile(path);
+  const std::uint32_t second = getl(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 256);
+  SetBytes(path, 2, Le32(second));  // header -> second -> first -> end
+  SetBytes(path, second, Le32(256));
+  SetBytes(path, 256, Le32(0));
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Open(path, &folder).ok());
+  ASSERT_EQ(folder->docs().size(), 129u);
+  EXPECT_EQ(folder->docs()[0].iUDI, 129);
+  ASSERT_TRUE(folder->AddDocument({.path = dir.Write("new.txt", "new")}).ok());
+  folder.reset();
+  ASSERT_TRUE(Folder::Open(path, &folder).ok());
+  ASSERT_EQ(folder->docs().size(), 130u);
+  EXPECT_EQ(folder->docs().back().iUDI, 130);
 }
 
 TEST(FolderOpenTest, ForeignFilesAreRefusedNotLoaded) {
@@ -150,7 +190,11 @@ TEST(FolderScanTest, HandsOverTheBlocksOpenLoads) {
   std::vector<int> loaded;
   for (const DOC& d : folder->docs()) loaded.push_back(d.iUDI);
   EXPECT_EQ(ids, loaded);
-  EXPECT_EQ(Folder::Scan(path, visit).code(), Status::Code::kBusy);  // Open holds it
+  // A writer holds it; the desktop program's hold lets readers in.
+  EXPECT_EQ(Folder::Scan(path, visit, {.lock_wait_ms = 0}).code(), Status::Code::kBusy);
+  folder.reset();
+  ASSERT_TRUE(Folder::Open(path, &folder, {.access = FolderAccess::kDesktop}).ok());
+  EXPECT_TRUE(Folder::Scan(path, visit, {.lock_wait_ms = 0}).ok());
 
   // Damage in the second block: the first has been handed over by then.
   folder.reset();

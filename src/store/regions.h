@@ -1,0 +1,45 @@
+// The regions of a folder file: the header, each index block and each
+// document's bytes (a copied document's stored bytes and end byte, an
+// external document's volume record up to its 0x1A). No two may share a
+// byte: an addition writes into the last block and behind the last
+// region, so a block inside a document, or a document inside the header,
+// would be written over. Opening, the checker and salvage use the same
+// rule and the same words.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/doc.h"
+
+namespace orv {
+
+struct Region {
+  enum class Kind : std::uint8_t { kHeader, kBlock, kDocument };
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;  // one past the last byte
+  Kind kind = Kind::kHeader;
+  std::uint32_t number = 0;  // the block's position or the document's ID
+
+  // "the header", "index block at 16644", "document 3".
+  std::string Name() const;
+};
+
+Region HeaderRegion();
+Region BlockRegion(std::uint64_t at, std::uint32_t block_size);
+// A copied document: its stored bytes and the end byte behind them. An
+// external one's end comes from its volume record (VolumeRecord::end).
+Region DocumentRegion(const DOC& doc, std::uint64_t end);
+std::uint64_t StoredEnd(const DOC& doc);
+
+// Sorts `regions` by their start and gives the first overlap found, as a
+// text: "index block at 16700 overlaps document 1", "document 3 (at
+// 16644) overlaps document 1". nullopt when no two overlap.
+std::optional<std::string> FindOverlap(std::vector<Region>* regions);
+
+// The end of the last region; 0 for none.
+std::uint64_t RegionsEnd(const std::vector<Region>& regions);
+
+}  // namespace orv

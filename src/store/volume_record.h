@@ -1,0 +1,40 @@
+// The volume record of a document kept outside the folder, read from the
+// folder file: the one reader for the viewer, extraction, the checker,
+// the loader and salvage, with one length bound.
+//
+// A record is its text (the volume's label and the document's directory),
+// a NUL and 0x1A. Read from an untrusted file it may lack either end byte
+// or run on: its text ends at the first NUL or 0x1A, at the end of the
+// file, or after kMaxVolumeRecord bytes, whichever comes first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/coding.h"
+#include "store/status.h"
+
+namespace orv {
+
+// A label and a directory path are never longer than this.
+constexpr std::size_t kMaxVolumeRecord = 4096;
+
+struct VolumeRecord {
+  std::string text;       // the bytes before the end, as they are
+  bool has_nul = false;   // the text is followed by a NUL
+  bool complete = false;  // ... and then by 0x1A: the record as written
+  // Where the record's region of the file ends: behind its 0x1A (or behind
+  // the end bytes it has), else behind its text.
+  std::uint64_t end = 0;
+};
+
+// Reads `size` bytes or fewer at an offset, as FileIo::ReadAt does.
+using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
+
+// The record at `at` of a file of `file_size` bytes.
+Status ReadVolumeRecordAt(const ReadAtFn& read, std::uint64_t at, std::uint64_t file_size,
+                          VolumeRecord* record);
+
+}  // namespace orv

@@ -1,0 +1,39 @@
+// orvtool salvage DAMAGED NEW: copies every document of a damaged folder
+// that can still be read into a new folder (store/salvage.h).
+//
+// One line per document found: "saved OLD as NEW" or "lost OLD: why". The
+// exit status is kExitDone when every one was saved.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "store/salvage.h"
+#include "tool/args.h"
+#include "tool/commands.h"
+
+namespace orv::tool {
+namespace {
+
+constexpr char kUsage[] = "salvage DAMAGED NEW";
+
+int RunSalvage(const std::vector<std::string>& args) {
+  ParsedArgs a = ParseArgs(args, {}, {});
+  if (!a.error.empty() || a.positional.size() != 2)
+    return UsageError(kUsage, a.error);
+  std::vector<SalvagedDocument> documents;
+  Status s = Salvage(a.positional[0], a.positional[1], &documents);
+  if (!s.ok()) return Fail(s.message());
+  std::string out;
+  bool lost = false;
+  for (const SalvagedDocument& d : documents) {
+    out += SalvageLine(d) + '\n';
+    lost = lost || d.new_id == 0;
+  }
+  std::cout << out << std::flush;
+  return lost || !std::cout ? kExitFailed : kExitDone;
+}
+
+const OrvtoolCommand kSalvage({"salvage", kUsage, RunSalvage});
+
+}  // namespace
+}  // namespace orv::tool
