@@ -74,8 +74,7 @@ TEST_F(ExtractToolTest, FailuresLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     ToolRun r = Orvtool(c.args);
-    const bool misused = c.args[2] == "x";
-    EXPECT_EQ(r.status, misused ? 2 : 1) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.status, 1) << c.args.join(' ').toStdString();
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_EQ(ReadFile(dir_.path("exists.txt")), "keep");

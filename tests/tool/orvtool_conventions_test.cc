@@ -67,9 +67,11 @@ TEST(OrvtoolConventionsTest, JsonLinesDecodeEveryField) {
             0);
   // A Windows-1252 From, as an older folder holds it: the entry's From is at 260 + 26.
   test::SetBytes(dir.path("F.ORV"), 287, "\xFC");
+  // The tab, a control character of an index field, is shown as '?' there
+  // as everywhere a field is shown.
   const std::string line =
       "{\"id\":1,\"date\":\"1992-03-07\",\"to\":\"Bob "
-      "\\\"B\\\"\\u0009X\",\"from\":\"M\xC3\xBCller\","
+      "\\\"B\\\"?X\",\"from\":\"M\xC3\xBCller\","
       "\"subject\":\"Rent\",\"name\":\"RENT.TXT\",\"size\":4,\"status\":0,\"external\":false}\n";
   EXPECT_EQ(RunOrvtool({"list", "F.ORV", "--json"}, dir.path()).out, line);
   EXPECT_EQ(RunOrvtool({"search", "F.ORV", "rent", "--json"}, dir.path()).out, line);
