@@ -206,8 +206,11 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   DocList one_block;
   DocList& docs = keep ? *keep : one_block;
   docs.reserve(keep ? std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize) : h.index_size);
-  std::vector<Region> regions{HeaderRegion()};
-  regions.reserve(docs.capacity() + 1);
+  // The regions come in the order of the file as additions make them:
+  // each behind the ones before, which then cannot overlap. Only when one
+  // comes out of order are they all gathered and compared (OverlapOf).
+  RegionOrder order;
+  order.Add(HeaderRegion());
   std::unordered_set<std::uint64_t> visited;  // the blocks of the chain so far
   std::vector<std::uint8_t> block(block_size);
   const ReadAtFn read = [this](std::uint64_t at, Bytes dst, std::size_t* n) {
@@ -227,7 +230,7 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
     s = io_->ReadAt(pos, block, &got);
     if (!s.ok()) return read_failed(s);
     if (got < block_size) return damaged("index block at " + At(pos) + " is cut short");
-    regions.push_back(BlockRegion(pos, block_size));
+    order.Add(BlockRegion(pos, block_size));
     if (!keep) docs.clear();
     const std::size_t first = docs.size();
     std::uint32_t used = 0;
@@ -253,22 +256,57 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
       }
       if (end > file_size_)
         return damaged("document " + At(doc.iUDI) + " lies past the end of the file");
-      regions.push_back(DocumentRegion(doc, end));
+      order.Add(DocumentRegion(doc, end));
     }
     if (visit && used > 0) visit(std::span<const DOC>(docs.data() + first, used));
     last_block = static_cast<std::uint32_t>(pos);
     used_in_last = used;
     pos = getl(block.data());
   }
-  if (auto overlap = FindOverlap(&regions)) return damaged(*overlap);
+  if (!order.in_order()) {
+    std::vector<Region> regions;
+    s = GatherRegions(h, &regions);
+    if (!s.ok()) return read_failed(s);
+    if (auto overlap = FindOverlap(&regions)) return damaged(*overlap);
+  }
   index_size_ = h.index_size;
   first_block_ = h.first_block;
   last_block_ = last_block;
   used_in_last_ = used_in_last;
-  referenced_end_ = RegionsEnd(regions);
+  referenced_end_ = order.end();
   max_id_ = max_id;
   open_record_ = open_record;
   header_last_id_ = h.last_id;
+  return Status::Ok();
+}
+
+Status Folder::GatherRegions(const FolderHeader& h, std::vector<Region>* regions) {
+  // The chain has been walked once and found sound: every block and every
+  // document lies inside the file and no block comes twice.
+  const std::uint32_t block_size = BlockSize(h.index_size);
+  std::vector<std::uint8_t> block(block_size);
+  regions->push_back(HeaderRegion());
+  for (std::uint64_t pos = h.first_block; pos != 0; pos = getl(block.data())) {
+    std::size_t got = 0;
+    Status s = io_->ReadAt(pos, block, &got);
+    if (s.ok() && got < block_size) s = Status::IOError("the file was cut short");
+    if (!s.ok()) return s;
+    regions->push_back(BlockRegion(pos, block_size));
+    for (std::uint32_t k = 0; k < h.index_size; ++k) {
+      const std::uint8_t* e = block.data() + kNextPointerSize + k * kEntrySize;
+      if (getw(e + kIdOffset) == 0) break;
+      DOC doc(Unset{});
+      DecodeEntry(e, &doc);
+      std::uint64_t end = StoredEnd(doc);
+      if (doc.wDocStatus & kStatusExternal) {
+        VolumeRecord record;
+        s = ReadVolumeRecord(doc, &record);
+        if (!s.ok()) return s;
+        end = record.end;
+      }
+      regions->push_back(DocumentRegion(doc, end));
+    }
+  }
   return Status::Ok();
 }
 

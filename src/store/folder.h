@@ -30,7 +30,9 @@
 #include "store/coding.h"
 #include "store/doc.h"
 #include "store/file_io.h"
+#include "store/folder_format.h"
 #include "store/folder_lock.h"
+#include "store/regions.h"
 #include "store/status.h"
 #include "store/volume.h"
 #include "store/volume_record.h"
@@ -178,6 +180,8 @@ class Folder {
   // every entry is appended to it as well.
   Status ScanDocIndex(const BlockVisitor& visit, DocList* keep = nullptr);
   Status ScanBlocks(const BlockVisitor& visit, DocList* keep);
+  // Every region of a chain already walked, for finding what overlaps what.
+  Status GatherRegions(const FolderHeader& h, std::vector<Region>* regions);
   // After taking the access lock for an addition: whether another program
   // added since the list was loaded (the header's last ID or the chain's end changed).
   Status AddedElsewhere(bool* added);

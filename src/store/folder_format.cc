@@ -94,15 +94,37 @@ static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
 static_assert(kNameOffset + (kNameWidth + 7) / 8 * 8 <= kEntrySize);
 
-// A field's value as it may be shown: control characters masked. `value`
-// has N readable bytes.
+// Whether the first `length` bytes of an entry's field hold a byte that
+// is not printable ASCII (MayHoldControls), eight at a time: the field's
+// words all lie inside the entry (asserted above for each field).
 template <std::size_t N>
-void AssignShown(const char* value, std::size_t length, FixedText<N>* out) {
-  std::string_view text(value, length);
-  if (!MayHoldControls(text)) {
+bool FieldMayHoldControls(const char* field, std::size_t length) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < (N + 7) / 8; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, field + 8 * i, 8);
+    // The bytes past the value count as 'A': a mask of the value's bytes.
+    const std::size_t in = length > 8 * i ? std::min<std::size_t>(length - 8 * i, 8) : 0;
+    const std::uint64_t keep = in == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * in)) - 1;
+    word = (word & keep) | (0x4141414141414141ull & ~keep);
+    const std::uint64_t del = word ^ (0x7F * kOnes);
+    any |= (word & kHighs) | ((word - 0x20 * kOnes) & ~word & kHighs) |
+           ((del - kOnes) & ~del & kHighs);
+  }
+  return any != 0;
+}
+static_assert(kFromOffset + (kFromWidth + 7) / 8 * 8 <= kEntrySize);
+
+// A field's value as it may be shown: control characters masked. `value`
+// has N readable bytes; `checked` tells that it may hold one.
+template <std::size_t N>
+void AssignShown(const char* value, std::size_t length, bool checked, FixedText<N>* out) {
+  if (!checked) {
     out->AssignField(value, length);
     return;
   }
+  std::string_view text(value, length);
   std::string shown = MaskControls(text);  // never longer than the text
   const std::size_t shown_length = shown.size();
   shown.resize(N, ' ');  // AssignField reads N bytes
@@ -117,8 +139,11 @@ void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
   static_assert(sizeof kBlanks - 1 >= N);
   if (field[0] == 0)
     out->AssignField(kBlanks, N);
-  else
-    AssignShown(reinterpret_cast<const char*>(field), FieldLength<N>(field), out);
+  else {
+    const auto* text = reinterpret_cast<const char*>(field);
+    const std::size_t length = FieldLength<N>(field);
+    AssignShown(text, length, FieldMayHoldControls<N>(text, length), out);
+  }
 }
 
 }  // namespace
@@ -127,7 +152,7 @@ namespace {
 template <std::size_t N>
 void MaskField(FixedText<N>* field) {
   const std::string text(field->data(), field->size());  // AssignShown copies from it
-  if (MayHoldControls(text)) AssignShown(text.data(), text.size(), field);
+  if (MayHoldControls(text)) AssignShown(text.data(), text.size(), true, field);
 }
 }  // namespace
 

@@ -42,4 +42,22 @@ std::optional<std::string> FindOverlap(std::vector<Region>* regions);
 // The end of the last region; 0 for none.
 std::uint64_t RegionsEnd(const std::vector<Region>& regions);
 
+// Regions as they come along the chain: while each starts behind the end
+// of those before, none can overlap and nothing need be kept.
+class RegionOrder {
+ public:
+  void Add(const Region& r) {
+    in_order_ = in_order_ && r.start >= end_;
+    end_ = r.end > end_ ? r.end : end_;
+  }
+  // No region so far started before the end of one that came earlier.
+  bool in_order() const { return in_order_; }
+  // The end of the last region.
+  std::uint64_t end() const { return end_; }
+
+ private:
+  bool in_order_ = true;
+  std::uint64_t end_ = 0;
+};
+
 }  // namespace orv
