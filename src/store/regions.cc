@@ -50,10 +50,4 @@ std::optional<std::string> FindOverlap(std::vector<Region>* regions) {
   return std::nullopt;
 }
 
-std::uint64_t RegionsEnd(const std::vector<Region>& regions) {
-  std::uint64_t end = 0;
-  for (const Region& r : regions) end = std::max(end, r.end);
-  return end;
-}
-
 }  // namespace orv

@@ -39,9 +39,6 @@ std::uint64_t StoredEnd(const DOC& doc);
 // 16644) overlaps document 1". nullopt when no two overlap.
 std::optional<std::string> FindOverlap(std::vector<Region>* regions);
 
-// The end of the last region; 0 for none.
-std::uint64_t RegionsEnd(const std::vector<Region>& regions);
-
 // Regions as they come along the chain: while each starts behind the end
 // of those before, none can overlap and nothing need be kept.
 class RegionOrder {

@@ -166,7 +166,8 @@ class NewFolderWriter {
     std::memcpy(header_ + kCreatedOffset, old_header + kCreatedOffset, 3);
   }
 
-  // Copies one document; false with *why set when the new folder is full.
+  // Copies one document and sets *id to its new ID; when the new folder
+  // has no room for it, sets *why instead. Fails only when writing fails.
   Status Add(FileIo& in, const FoundEntry& entry, std::uint64_t region_end, std::uint16_t* id,
              std::string* why) {
     if (next_id_ == kMaxDocumentId) {
