@@ -32,7 +32,7 @@ int SortedList(const std::vector<std::string>& args) {
   }
   order.descending = a.has("reverse");
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
   if (!s.ok()) return Fail(s.message());
   std::vector<std::size_t> sorted = SortedPositions(folder->docs(), order);
   auto write = [&](auto& out) {

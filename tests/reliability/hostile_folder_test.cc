@@ -456,7 +456,9 @@ TEST(HostileFolderTest, ReadOnlyFoldersAreReadNeverWritten) {
   EXPECT_TRUE(folder->read_only());
   EXPECT_EQ(folder->AddDocument({.path = source}).message(), "?Folder is read-only - " + path);
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"list", path}, std::vector<std::string>{"search", path, "letter"},
+       {std::vector<std::string>{"list", path},
+        std::vector<std::string>{"list", path, "--sort", "to"},
+        std::vector<std::string>{"search", path, "letter"},
         std::vector<std::string>{"view", path, "1"},
         std::vector<std::string>{"extract", path, "1", dir.path("out.txt")}}) {
     auto r = RunOrvtool(args);
