@@ -46,8 +46,9 @@ class AddStartTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(Folder::Create(dir_.path("F.ORV"), &folder_).ok()); }
   // The folder's one document gets ID `id`; the header says the same.
   void SetLastId(std::uint16_t id) {
-    if (folder_->docs().empty())
+    if (folder_->docs().empty()) {
       ASSERT_TRUE(folder_->AddDocument({.path = dir_.Write("ONE.TXT", "1")}).ok());
+    }
     folder_.reset();
     test::SetBytes(dir_.path("F.ORV"), kHeaderSize + kNextPointerSize, Le16(id));
     test::SetBytes(dir_.path("F.ORV"), kLastIdOffset, Le16(id));

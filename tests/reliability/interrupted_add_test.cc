@@ -173,7 +173,9 @@ TEST_P(InterruptedAddTest, StoppedAfterAnyByte) {
     std::size_t present = 0;
     ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
         << "stopped after byte " << k;
-    if (reported) ASSERT_EQ(present, batch_expected_.size()) << k;
+    if (reported) {
+      ASSERT_EQ(present, batch_expected_.size()) << k;
+    }
     ASSERT_TRUE(SourcesKept()) << k;
     if (present > 0) ++whole;
     ASSERT_TRUE(NextAdditionIsSound(present)) << "stopped after byte " << k;
@@ -225,7 +227,9 @@ TEST_P(InterruptedAddTest, KilledWhileUndoing) {
         std::size_t present = 0;
         ASSERT_TRUE(FolderHolds(path(), before_, batch_expected_, &present))
             << (sync ? "sync " : "write ") << k << " failed, killed at byte " << end;
-        if (reported) ASSERT_EQ(present, batch_expected_.size()) << k << " " << end;
+        if (reported) {
+          ASSERT_EQ(present, batch_expected_.size()) << k << " " << end;
+        }
         ASSERT_TRUE(SourcesKept());
         ASSERT_TRUE(NextAdditionIsSound(present)) << k << " " << end;
         ++stops;
