@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   qt6-base-dev libgl-dev
-  libsimpleini-dev libicu-dev
+  libsimpleini-dev libicu-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   fonts-dejavu-core poppler-utils
   xvfb xauth

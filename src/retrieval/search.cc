@@ -16,6 +16,7 @@
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
+#include "store/text_fold.h"
 
 namespace orv {
 
@@ -29,15 +30,8 @@ constexpr std::size_t kReadBlock = 256 * 1024;
 constexpr std::uint64_t kBytesPerThread = 8u << 20;
 constexpr unsigned kMaxThreads = 8;
 
-std::string Folded(std::string_view s, bool match_case) {
-  std::string out(s);
-  if (!match_case)
-    for (char& c : out) c = static_cast<char>(FoldAscii(static_cast<std::uint8_t>(c)));
-  return out;
-}
-
 bool FieldHolds(std::string_view field, std::string_view needle, bool match_case) {
-  return Folded(field, match_case).find(needle) != std::string::npos;
+  return ComparableText(field, match_case).find(needle) != std::string::npos;
 }
 
 // The stored name (its 12-character form), To, From, Subject, in that order.
@@ -110,6 +104,7 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
     at += got;
     left -= got;
   }
+  if (left == 0) matcher.Finish();
   *hit = matcher.found();
   return Status::Ok();
 }
@@ -201,7 +196,7 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
   const bool by_index = (request.options & settings::kSearchIndex) != 0;
   const bool by_text = (request.options & settings::kSearchText) != 0;
   const bool match_case = (request.options & settings::kMatchCase) != 0;
-  const std::string needle = Folded(request.text, match_case);
+  const std::string needle = ComparableText(request.text, match_case);
   const TextMatcher matcher(request.text, match_case);
 
   std::vector<std::uint8_t> index_hit(docs.size(), 0);
@@ -211,7 +206,7 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
     if (by_index && IndexHolds(doc, needle, match_case))
       index_hit[i] = 1;
     else if (by_text && matcher.possible() && (doc.wDocStatus & kStatusExternal) == 0 &&
-             doc.ulByteCount > 0)
+             doc.ulByteCount > 0 && (!request.may_hold || request.may_hold(i)))
       scans.Add(i);
   }
   scans.Run(request.threads);

@@ -10,9 +10,10 @@
 // the document is kept on an external volume; the scan of a document stops
 // at its first match. Of a mail, mbox, PDF, DOCX or ODT document the text
 // its reader decodes (reader/reader_client.h) is scanned in place of its
-// stored bytes; when the reader fails, the stored bytes. Without "match case", A-Z and a-z compare equal; no
-// other byte is folded. An empty search text is held by every field, and by
-// every stored text with a line feed or a kept character.
+// stored bytes; when the reader fails, the stored bytes. Fields and text
+// are compared decoded, character by character (store/text_fold.h), and
+// without "match case" case-folded. An empty search text is held by every
+// field, and by every stored text with a line feed or a kept character.
 //
 // Find only reads: nothing in the folder or its list changes.
 #pragma once
@@ -52,6 +53,10 @@ struct FindRequest {
   // Threads scanning stored text: 0 picks from the machine (at most 8),
   // 1 scans on the calling thread only. Hits come in list order either way.
   unsigned threads = 0;
+  // When set, the stored text of a document whose list index it says no
+  // to is not scanned: it cannot hold the text (an index that knows it).
+  // Called on the calling thread, once per document Find would scan.
+  std::function<bool(std::size_t index)> may_hold;
 };
 
 // Runs Find over `docs`, reading stored bytes through `read`; on_hit gets

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "retrieval/view_document.h"
+#include "store/text_codec.h"
+#include "store/text_fold.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define ORV_SEARCH_X86 1
@@ -85,15 +89,18 @@ __attribute__((target("ssse3"))) inline std::size_t Pack16(__m128i bytes, unsign
   return k + kPack.kept[hi];
 }
 
-// Compacts p[0..n), n a multiple of 16: classifies 32 bytes at a time and
-// packs each 16 by a shuffle per half. Without a branch on whether anything
-// is dropped: in text with CR LF line ends that branch would be mispredicted
-// at every line.
-__attribute__((target("avx2"))) std::size_t CompactAvx2(const std::uint8_t* p, std::size_t n,
-                                                        bool fold, std::uint8_t* out) {
-  std::size_t k = 0, i = 0;
+// Compacts p[0..n) while it is ASCII: classifies 32 bytes at a time and
+// packs each 16 by a shuffle per half, and stops before the first 32 that
+// hold a byte from 0x80 up, or fewer than 32 left. Without a branch on
+// whether anything is dropped: in text with CR LF line ends that branch
+// would be mispredicted at every line. Sets *k and returns the bytes taken.
+__attribute__((target("avx2"))) std::size_t CompactAsciiAvx2(const std::uint8_t* p, std::size_t n,
+                                                             bool fold, std::uint8_t* out,
+                                                             std::size_t* k) {
+  std::size_t i = 0, w = *k;
   for (; i + 32 <= n; i += 32) {
     __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    if (_mm256_movemask_epi8(x) != 0) break;
     __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(0x1F)), x);
     __m256i drop =
         _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')), control),
@@ -104,14 +111,31 @@ __attribute__((target("avx2"))) std::size_t CompactAvx2(const std::uint8_t* p, s
       x = _mm256_or_si256(x, _mm256_and_si256(upper, _mm256_set1_epi8(0x20)));
     }
     auto mask = static_cast<unsigned>(_mm256_movemask_epi8(drop));
-    k = Pack16(_mm256_castsi256_si128(x), mask & 0xFFFF, out, k);
-    k = Pack16(_mm256_extracti128_si256(x, 1), mask >> 16, out, k);
+    w = Pack16(_mm256_castsi256_si128(x), mask & 0xFFFF, out, w);
+    w = Pack16(_mm256_extracti128_si256(x, 1), mask >> 16, out, w);
   }
-  for (; i < n; i += 16) {
+  *k = w;
+  return i;
+}
+
+// The same sixteen bytes at a time, for processors without AVX2: bytes as
+// they stand when none is dropped.
+std::size_t CompactAsciiSse(const std::uint8_t* p, std::size_t n, bool fold, std::uint8_t* out,
+                            std::size_t* k) {
+  std::size_t i = 0, w = *k;
+  for (; i + 16 <= n; i += 16) {
+    __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (_mm_movemask_epi8(raw) != 0) break;
     Lanes l = Classify(p + i, fold);
-    k = Pack16(l.bytes, l.drop, out, k);
+    if (l.drop == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + w), l.bytes);
+      w += 16;
+      continue;
+    }
+    w = Pack16(l.bytes, l.drop, out, w);
   }
-  return k;
+  *k = w;
+  return i;
 }
 #endif
 
@@ -123,16 +147,60 @@ void UseAvx2ForTesting(bool on) {
 #endif
 }
 
+namespace {
+
+// Writes c as UTF-8 at out; returns its length.
+inline std::size_t PutUtf8(char32_t c, std::uint8_t* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<std::uint8_t>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<std::uint8_t>(0xC0 | (c >> 6));
+    out[1] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<std::uint8_t>(0xE0 | (c >> 12));
+    out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<std::uint8_t>(0xF0 | (c >> 18));
+  out[1] = static_cast<std::uint8_t>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<std::uint8_t>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<std::uint8_t>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// Compacting writes at most this many bytes per byte taken: a
+// Windows-1252 byte can become a three-byte character.
+constexpr std::size_t kMaxGrowth = 3;
+// Blocks shorter than this are always compacted: passing over them saves
+// little.
+constexpr std::size_t kMinPassOver = 4096;
+// Longer needles are never passed over by.
+constexpr std::size_t kMaxPassOverNeedle = 512;
+
+}  // namespace
+
 TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(match_case) {
   for (int c = 0; c < 256; ++c) {
     auto b = static_cast<std::uint8_t>(c);
     fold_[c] = match_case ? b : FoldAscii(b);
   }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  bool ascii = true, folds_onto = false;
   needle_.reserve(text.size());
-  for (char ch : text) {
-    auto c = static_cast<std::uint8_t>(ch);
-    if (IsDroppedByte(c) || c == '\n') possible_ = false;
-    needle_ += static_cast<char>(fold_[c]);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c;
+    i += DecodeChar(p + i, text.size() - i, true, &c);
+    if (c == '\n' || (c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c)))) possible_ = false;
+    if (!match_case) c = FoldCase(c);
+    // The Kelvin sign and the long s fold onto k and s.
+    if (c == 'k' || c == 's') folds_onto = true;
+    if (c >= 0x80) ascii = false;
+    AppendUtf8(c, needle_);
   }
   auto score = [&](std::size_t i) {
     return Commonness(static_cast<std::uint8_t>(needle_[i]), match_case_);
@@ -142,61 +210,141 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
   rare2_ = rare1_;
   for (std::size_t i = 0; i < needle_.size(); ++i)
     if (i != rare1_ && (rare2_ == rare1_ || score(i) < score(rare2_))) rare2_ = i;
+  if (ascii && !needle_.empty() && (match_case || !folds_onto)) {
+    skip1_ = static_cast<std::uint8_t>(needle_[rare1_]);
+    skip2_ = skip1_;
+    if (!match_case && skip1_ >= 'a' && skip1_ <= 'z')
+      skip2_ = static_cast<std::uint8_t>(skip1_ - ('a' - 'A'));
+  }
 }
 
 void TextMatcher::Reset() {
   carry_ = 0;
+  pending_size_ = 0;
   found_ = false;
 }
 
 bool TextMatcher::Feed(ConstBytes block) {
   if (found_ || !possible_ || block.empty()) return found_;
   const std::uint8_t* p = block.data();
-  const std::size_t n = block.size();
+  std::size_t n = block.size();
   if (needle_.empty()) {
-    found_ = std::any_of(p, p + n, [](std::uint8_t c) { return !IsDroppedByte(c); });
+    found_ = pending_size_ > 0 ||
+             std::any_of(p, p + n, [](std::uint8_t c) { return !IsDroppedByte(c); });
     return found_;
   }
-  // Room for the carry, the block, and the whole last store of Compact.
-  if (compacted_.size() < carry_ + n + 16) compacted_.resize(carry_ + n + 16);
-  std::size_t total = carry_ + Compact(p, n, compacted_.data() + carry_);
+  if (PassOver(p, n)) return false;
+  // Room for the carry, the pending character, the block grown as far as
+  // it can, and the whole last store of a vector pack.
+  const std::size_t room = carry_ + kMaxGrowth * (n + 4) + 32;
+  if (compacted_.size() < room) compacted_.resize(room);
+  std::uint8_t* out = compacted_.data() + carry_;
+  std::size_t fresh = 0;
+  if (pending_size_ > 0) {
+    // The cut character and the first bytes of this block, decoded until
+    // the pending bytes are used up.
+    std::uint8_t joined[8];
+    const std::size_t extra = std::min<std::size_t>(n, 3);
+    std::memcpy(joined, pending_, pending_size_);
+    std::memcpy(joined + pending_size_, p, extra);
+    const std::size_t m = pending_size_ + extra;
+    std::size_t used = 0;
+    fresh = Compact(joined, m, false, out, &used);
+    if (used < pending_size_) {  // still cut short: this block was shorter than the rest of it
+      std::memcpy(pending_, joined, m);
+      pending_size_ = m;
+      return false;
+    }
+    const std::size_t skip = used - pending_size_;
+    p += skip;
+    n -= skip;
+    pending_size_ = 0;
+  }
+  std::size_t used = 0;
+  fresh += Compact(p, n, false, out + fresh, &used);
+  pending_size_ = n - used;
+  std::memcpy(pending_, p + used, pending_size_);
+  return Search(fresh);
+}
+
+bool TextMatcher::Finish() {
+  if (found_ || !possible_ || pending_size_ == 0 || needle_.empty()) return found_;
+  const std::size_t room = carry_ + kMaxGrowth * pending_size_ + 32;
+  if (compacted_.size() < room) compacted_.resize(room);
+  std::size_t used = 0;
+  std::size_t fresh = Compact(pending_, pending_size_, true, compacted_.data() + carry_, &used);
+  pending_size_ = 0;
+  return Search(fresh);
+}
+
+bool TextMatcher::Search(std::size_t fresh) {
+  const std::size_t total = carry_ + fresh;
   found_ = FindIn(compacted_.data(), total);
   carry_ = std::min(total, needle_.size() - 1);
   std::memmove(compacted_.data(), compacted_.data() + total - carry_, carry_);
   return found_;
 }
 
-// Writes the kept bytes of p[0..n), folded, to out; returns their number.
-// May write up to 16 bytes past them.
-std::size_t TextMatcher::Compact(const std::uint8_t* p, std::size_t n, std::uint8_t* out) const {
-  std::size_t k = 0, i = 0;
-#if ORV_SEARCH_X86
-  const std::size_t whole = n / 16 * 16;
-  if (use_avx2) {
-    k = CompactAvx2(p, whole, !match_case_, out);
-    i = whole;
+// A block holds the needle only where the needle's rare byte (in either
+// case) occurs in it or in the carry. When it occurs in neither, the
+// block is passed over; the next carry is its last kept ASCII characters,
+// back to the first character from 0x80 up (which no ASCII needle crosses).
+bool TextMatcher::PassOver(const std::uint8_t* p, std::size_t n) {
+  if (skip1_ == 0 || n < kMinPassOver) return false;
+  if (std::memchr(compacted_.data(), skip1_, carry_) != nullptr) return false;
+  if (std::memchr(p, skip1_, n) != nullptr) return false;
+  if (skip2_ != skip1_ && std::memchr(p, skip2_, n) != nullptr) return false;
+  const std::size_t want = needle_.size() - 1;
+  std::uint8_t tail[kMaxPassOverNeedle];
+  if (want > sizeof tail) return false;
+  std::size_t got = 0, j = n;
+  while (got < want && j > 0) {
+    const std::uint8_t c = p[--j];
+    if (c >= 0x80) break;
+    if (!IsDroppedByte(c)) tail[got++] = fold_[c];
   }
-  // Older processors: sixteen bytes as they stand when none is dropped.
-  for (; i < whole; i += 16) {
-    Lanes l = Classify(p + i, !match_case_);
-    if (l.drop == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), l.bytes);
-      k += 16;
-      continue;
-    }
-    for (std::size_t j = i; j < i + 16; ++j) {
-      out[k] = fold_[p[j]];
-      k += IsDroppedByte(p[j]) ? 0 : 1;
-    }
-  }
-#endif
-  for (; i < n; ++i) {
-    out[k] = fold_[p[i]];
-    k += IsDroppedByte(p[i]) ? 0 : 1;
-  }
-  return k;
+  if (got < want && j == 0) return false;  // the block is all dropped bytes: compact it
+  if (compacted_.size() < got) compacted_.resize(got + 32);
+  for (std::size_t k = 0; k < got; ++k) compacted_[k] = tail[got - 1 - k];
+  carry_ = got;
+  pending_size_ = 0;
+  return true;
 }
 
+// Writes the kept characters of p[0..n), decoded and folded, to out as
+// UTF-8; returns their bytes. May write up to 32 bytes past them.
+std::size_t TextMatcher::Compact(const std::uint8_t* p, std::size_t n, bool at_end,
+                                 std::uint8_t* out, std::size_t* used) const {
+  std::size_t k = 0, i = 0;
+  while (i < n) {
+#if ORV_SEARCH_X86
+    i += use_avx2 ? CompactAsciiAvx2(p + i, n - i, !match_case_, out, &k)
+                  : CompactAsciiSse(p + i, n - i, !match_case_, out, &k);
+#endif
+    // One by one up to the next 32-byte boundary (or the end): a run with
+    // other characters, or the last few bytes.
+    const std::size_t stop = std::min(n, i + 32);
+    while (i < stop) {
+      const std::uint8_t b = p[i];
+      if (b < 0x80) {
+        out[k] = fold_[b];
+        k += IsDroppedByte(b) ? 0 : 1;
+        ++i;
+        continue;
+      }
+      char32_t c;
+      const std::size_t len = DecodeChar(p + i, n - i, at_end, &c);
+      if (len == 0) {
+        *used = i;
+        return k;
+      }
+      k += PutUtf8(match_case_ ? c : FoldCase(c), out + k);
+      i += len;
+    }
+  }
+  *used = i;
+  return k;
+}
 // Whether the needle occurs in the compacted bytes p[0..n). The prefilter
 // compares the needle's two rare bytes at 64 positions at a time; only
 // positions where both agree are compared in full.
@@ -239,23 +387,33 @@ bool TextMatcher::FindIn(const std::uint8_t* p, std::size_t n) const {
 }
 
 bool ReferenceTextFound(std::string_view stored, std::string_view text, bool match_case) {
-  auto fold = [&](std::string s) {
+  auto decoded = [](std::string_view bytes) {
+    TextDecoder decoder;
+    std::u32string out;
+    decoder.Decode(ConstBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                   &out);
+    decoder.Finish(&out);
+    return out;
+  };
+  auto fold = [&](std::u32string s) {
     if (!match_case)
-      for (char& c : s) c = static_cast<char>(FoldAscii(static_cast<std::uint8_t>(c)));
+      for (char32_t& c : s) c = FoldCase(c);
     return s;
   };
-  for (char c : text)
-    if (c == '\n' || IsDroppedByte(static_cast<std::uint8_t>(c))) return false;
-  std::string needle = fold(std::string(text));
-  std::string line;
-  for (std::size_t i = 0; i <= stored.size(); ++i) {
-    bool end = i == stored.size();
-    if (end || stored[i] == '\n') {
+  auto dropped = [](char32_t c) { return c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c)); };
+  const std::u32string needle = fold(decoded(text));
+  for (char32_t c : needle)
+    if (c == '\n' || dropped(c)) return false;
+  const std::u32string chars = decoded(stored);
+  std::u32string line;
+  for (std::size_t i = 0; i <= chars.size(); ++i) {
+    bool end = i == chars.size();
+    if (end || chars[i] == '\n') {
       // The last line counts when it keeps characters.
-      if ((!end || !line.empty()) && fold(line).find(needle) != std::string::npos) return true;
+      if ((!end || !line.empty()) && fold(line).find(needle) != std::u32string::npos) return true;
       line.clear();
-    } else if (!IsDroppedByte(static_cast<std::uint8_t>(stored[i]))) {
-      line += stored[i];
+    } else if (!dropped(chars[i])) {
+      line += chars[i];
     }
   }
   return false;

@@ -130,11 +130,14 @@ TEST_F(FindTest, Cases) {
       {"UTF-8 name in index and text alike", "m\xC3\xBCller", kBoth, {6}},
       {"UTF-8 name in text", "from m\xC3\xBCller", kSearchText, {6}},
       {"Windows-1252 name kept in text", "and m\xFCller", kSearchText, {6}},
-      {"letters above 127 are never folded",
+      {"Windows-1252 name found by UTF-8", "and M\xC3\x9CLLER", kSearchText, {6}},
+      {"UTF-8 field found by Windows-1252", "M\xDCLLER", kSearchIndex, {6}},
+      {"a substring inside a word", "\xC3\xBCll", kBoth, {6}},
+      {"letters above 127 fold as Unicode folds them",
        "GR\xC3\x9C\xC3\x9F"
        "E",
        kSearchText,
-       {}},
+       {6}},
       {"hits in list order whatever made them", "in", kBoth, {0, 2, 5, 6}},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,7 @@ bool FoundInBlocks(const std::string& doc, const std::string& text, bool match_c
     if (matcher.Feed(ConstBytes(p + from, cut - from))) return true;
     from = cut;
   }
-  return matcher.Feed(ConstBytes(p + from, doc.size() - from));
+  return matcher.Feed(ConstBytes(p + from, doc.size() - from)) || matcher.Finish();
 }
 
 class TextMatcherTest : public ::testing::TestWithParam<bool> {
@@ -32,18 +32,46 @@ class TextMatcherTest : public ::testing::TestWithParam<bool> {
 INSTANTIATE_TEST_SUITE_P(Avx2AndBaseline, TextMatcherTest, ::testing::Bool());
 
 TEST_P(TextMatcherTest, AgreesWithTheReferenceInAnyBlocks) {
-  // Few distinct bytes so that matches, near misses, folded letters,
-  // dropped bytes inside and beside lines and high bytes all occur often.
-  const std::string doc_bytes = std::string("aAbB \t\r\n\xE9\x7F", 10) + std::string(1, '\0');
-  const std::string text_bytes = "aAbB \xE9";
+  // Few distinct pieces so that matches, near misses, folded letters,
+  // dropped bytes inside and beside lines, UTF-8 and Windows-1252 letters,
+  // characters that fold onto ASCII (the Kelvin sign, the long s), broken
+  // and cut sequences all occur often.
+  const std::vector<std::string> doc_pieces = {"a",
+                                               "A",
+                                               "k",
+                                               "K",
+                                               "s",
+                                               "S",
+                                               " ",
+                                               "\t",
+                                               "\r",
+                                               "\n",
+                                               std::string(1, '\0'),
+                                               "\x7F",
+                                               "\xE9",
+                                               "\xC9",
+                                               "\xC3\xA9",
+                                               "\xC3\x89",
+                                               "\xE2\x84\xAA",
+                                               "\xC5\xBF",
+                                               "\xC3",
+                                               "\x80",
+                                               "\xE2\x84",
+                                               "\xE1\xBA\x9E",
+                                               "\xC3\x9F",
+                                               "\xDF"};
+  const std::vector<std::string> text_pieces = {
+      "a", "A", "k", "s", " ", "\xE9", "\xC3\xA9", "\xC3\x89", "\xC3\x9F", "\xE2\x84\xAA"};
   std::mt19937 rng(7);
-  auto pick = [&](const std::string& from) { return from[rng() % from.size()]; };
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
   for (int round = 0; round < 4000; ++round) {
-    std::size_t length = round % 4 == 0 ? rng() % 3000 : rng() % 80;
+    std::size_t length = round % 4 == 0 ? rng() % 6000 : rng() % 80;
     std::string doc;
-    for (std::size_t i = 0; i < length; ++i) doc += pick(doc_bytes);
+    // Long ASCII runs too, so that the vector path meets the others.
+    for (std::size_t i = 0; i < length; ++i)
+      doc += (round % 8 == 0 && rng() % 4 != 0) ? std::string(40, 'a') : pick(doc_pieces);
     std::string text;
-    for (std::size_t i = 0, n = rng() % 6; i < n; ++i) text += pick(text_bytes);
+    for (std::size_t i = 0, n = rng() % 6; i < n; ++i) text += pick(text_pieces);
     if (round % 50 == 0) text += '\t';
     std::vector<std::size_t> cuts;
     for (std::size_t at = 0; doc.size() > 1;) {
@@ -73,6 +101,46 @@ TEST_P(TextMatcherTest, FindsTextInLongLinesAndAcrossBlocks) {
   for (std::size_t cut : {std::size_t{1}, std::size_t{5003}, std::size_t{5004}, tabbed.size() - 1})
     EXPECT_TRUE(FoundInBlocks(tabbed, "needle", false, {cut})) << cut;
   EXPECT_FALSE(FoundInBlocks("nee\ndle", "needle", false, {}));
+}
+
+TEST_P(TextMatcherTest, ComparesLettersDecodedAndFolded) {
+  struct Case {
+    const char* doc;
+    const char* text;
+    bool match_case;
+    bool found;
+  } cases[] = {
+      {"Herr M\xfcller", "m\xc3\xbcller", false, true},  // Windows-1252 found by UTF-8
+      {"Herr M\xc3\xbcller", "M\xfcLLER", false, true},  // and the other way
+      {"Herr M\xfcller", "M\xc3\xbcller", true, true},   // the same letters, same case
+      {"Herr M\xfcller", "M\xc3\x9cller", true, false},  // Ü is not ü with case
+      {"\xc3\x9c"
+       "bersetzung",
+       "\xc3\xbc"
+       "bersetzung",
+       false, true},
+      {"Stra\xc3\x9f"
+       "e",
+       "strasse", false, false},  // ß stays ß
+      {"\xe2\x84\xaa"
+       "elvin",
+       "kelvin", false, true},  // the Kelvin sign folds to k
+      {"\xe2\x84\xaa"
+       "elvin",
+       "kelvin", true, false},
+      {"Gr\xc3\xbc\xc3\x9f"
+       "e",
+       "GR\xc3\x9c\xc3\x9f"
+       "E",
+       false, true},
+      {"\xce\xa3\xce\x95\xce\x9b", "\xcf\x83\xce\xb5\xce\xbb", false, true},  // Greek
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.doc) + " / " + c.text);
+    std::string doc = std::string(5000, ' ') + c.doc + "\r\n";
+    EXPECT_EQ(FoundInBlocks(doc, c.text, c.match_case, {}), c.found);
+    EXPECT_EQ(FoundInBlocks(doc, c.text, c.match_case, {5002, 5003}), c.found);
+  }
 }
 
 }  // namespace
