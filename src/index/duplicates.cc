@@ -1,0 +1,108 @@
+#include "index/duplicates.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "index/sha256.h"
+#include "store/file_io.h"
+#include "store/folder_format.h"
+
+namespace orv::index {
+
+namespace {
+
+constexpr std::size_t kReadBlock = 1 << 20;
+
+Status HashFile(int fd, const std::string& path, Digest* d) {
+  Sha256 sha;
+  std::vector<std::uint8_t> buffer(kReadBlock);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      return Status::IOError("?Read failed for file " + path + " (" + ErrnoText(errno) + ")");
+    if (n == 0) break;
+    sha.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  *d = sha.Final();
+  return Status::Ok();
+}
+
+Status HashStored(const DOC& doc, const ReadFn& read, Digest* d) {
+  Sha256 sha;
+  std::vector<std::uint8_t> buffer(kReadBlock);
+  std::uint64_t at = doc.lpPointer, left = doc.ulByteCount;
+  while (left > 0) {
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    std::size_t got = 0;
+    Status s = read(at, Bytes(buffer.data(), want), &got);
+    if (!s.ok()) return s;
+    if (got < want)
+      return Status::Corruption("?The stored bytes of document " + std::to_string(doc.iUDI) +
+                                " end before their size");
+    sha.Update(ConstBytes(buffer.data(), got));
+    at += got;
+    left -= got;
+  }
+  *d = sha.Final();
+  return Status::Ok();
+}
+
+// The digest the index holds for list position `pos`; false when none.
+bool IndexedDigest(FolderIndex& index, std::size_t pos, Digest* d) {
+  Stmt q(index.db(), "SELECT sha256 FROM docs WHERE pos = ?");
+  q.Bind(1, static_cast<std::int64_t>(pos));
+  if (!q.Step()) return false;
+  std::string bytes = q.Text(0);
+  if (bytes.size() != d->size()) return false;
+  std::copy(bytes.begin(), bytes.end(), d->begin());
+  return true;
+}
+
+}  // namespace
+
+std::string AlreadyInFolderText(int id, const std::string& name) {
+  std::string text = kAlreadyInFolder;
+  text.replace(text.find("%d"), 2, std::to_string(id));
+  text.replace(text.find("%s"), 2, name);
+  return text;
+}
+
+Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string& path,
+                     FolderIndex* index, std::size_t covered, std::optional<std::size_t>* found) {
+  found->reset();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::Ok();  // the addition itself says the file cannot be opened
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::Ok();
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::vector<std::size_t> candidates;
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (docs[i].ulByteCount == size && (docs[i].wDocStatus & kStatusExternal) == 0)
+      candidates.push_back(i);
+  Status s;
+  Digest mine{};
+  if (!candidates.empty()) s = HashFile(fd, path, &mine);
+  ::close(fd);
+  for (std::size_t i : candidates) {
+    if (!s.ok()) break;
+    Digest theirs{};
+    if (index == nullptr || i >= covered || !IndexedDigest(*index, i, &theirs))
+      s = HashStored(docs[i], read, &theirs);
+    if (s.ok() && theirs == mine) {
+      *found = i;
+      return Status::Ok();
+    }
+  }
+  return s;
+}
+
+}  // namespace orv::index

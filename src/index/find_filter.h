@@ -1,0 +1,29 @@
+// Which documents Find may pass over: those whose text, as the index
+// holds it, lacks the search text as a substring.
+//
+// The index's substring table holds each document's text as Find compares
+// it without matching case (word_text.h), in rows cut at line feeds, and
+// is queried for every three-character piece of the search text. A
+// document without all of them cannot hold the text, with or without
+// matching case; one with them is scanned as usual, so Find's hits are
+// those of a full scan. Search texts shorter than three characters (or
+// longer than any row's overlap) pass nothing over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "index/folder_index.h"
+#include "store/status.h"
+
+namespace orv::index {
+
+// Sets (*may_hold)[i] for i < doc_count: 0 where document i cannot hold
+// `text`, 1 elsewhere, including every document at or past `covered`.
+// When the index cannot help, every entry is 1.
+Status SubstringCandidates(FolderIndex& index, std::string_view text, std::size_t covered,
+                           std::size_t doc_count, std::vector<std::uint8_t>* may_hold);
+
+}  // namespace orv::index

@@ -1,0 +1,120 @@
+// The index beside one folder: an SQLite database of every document's
+// fields, kind, date, size, SHA-256 and text, for queries, for Find's
+// passing over documents that cannot match, and for naming duplicates.
+//
+// It is derived data: built from the folder alone, never the record.
+// Documents are kept by their list position (0 = the first added). A
+// folder only grows, so the index holds the first `count` documents of the
+// list and is extended past them; it is valid for a list only while those
+// first `count` entries are the ones it was built from, which is checked
+// by a checksum of the entries as they read back from the file (cheap:
+// no document is read). A database of another schema or program version,
+// of another folder, damaged, or missing is made anew.
+//
+// Safety: every batch of documents is one SQLite transaction that also
+// moves `count` and the checksum, so a killed update leaves the index as
+// it was after its last whole batch. Several programs may update one
+// index at once: each batch starts by reading what the others committed
+// (write-ahead log, busy timeout), and goes on from there.
+//
+// Memory is bounded: documents are read in 1 MiB blocks, batches end
+// after 16 MiB of text, and a document's text enters the word table up to
+// kMaxWordText bytes (the substring table takes all of it, in rows of
+// about 1 MiB cut at line feeds).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "index/document_text.h"
+#include "index/index_location.h"
+#include "index/sha256.h"
+#include "index/sqlite_db.h"
+#include "store/doc.h"
+#include "store/status.h"
+
+namespace orv::index {
+
+// A document's text beyond this many bytes is not in the word table.
+constexpr std::size_t kMaxWordText = 8u << 20;
+
+struct UpdateReport {
+  std::size_t before = 0;  // documents the index held and kept
+  std::size_t added = 0;   // documents indexed now
+  bool rebuilt = false;    // it did not match and was made anew
+  std::string why;         // why it was made anew
+};
+
+struct UpdateOptions {
+  // Told after each batch: documents indexed so far, of `total`.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+  // Set from another thread to stop after the batch in progress.
+  const std::atomic<bool>* cancel = nullptr;
+  // A batch ends after this many bytes of stored text (or 2,000 documents).
+  std::uint64_t batch_bytes = 16u << 20;
+};
+
+class FolderIndex {
+ public:
+  // Opens the index of the folder `key`, making it when there is none and
+  // making it anew when it is damaged or of another version.
+  static Status Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out);
+  // Opens it only when it exists (queries across folders).
+  static Status OpenExisting(const std::string& file, std::unique_ptr<FolderIndex>* out);
+  // Removes the index of `key`; *existed tells whether there was one.
+  static Status Drop(const FolderKey& key, bool* existed);
+
+  // Brings the index up to date with `docs`, whose stored bytes `read`
+  // gives.
+  Status Update(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
+                UpdateReport* report);
+
+  // How many leading documents of `docs` the index holds exactly: 0 when
+  // it holds none or does not match the list.
+  Status Covered(const DocList& docs, std::size_t* count);
+
+  // The folder it was made for, as its database says.
+  Status StoredKey(FolderKey* key);
+
+  Db& db() { return db_; }
+  const std::string& file() const { return file_; }
+
+  // The checksum of the entries of docs[from..to), going on from the
+  // checksum of the entries before them.
+  static std::uint64_t EntriesChecksum(const DocList& docs, std::size_t from, std::size_t to,
+                                       std::uint64_t start = kChecksumStart);
+  static constexpr std::uint64_t kChecksumStart = 14695981039346656037ull;
+
+ private:
+  FolderIndex() = default;
+  Status OpenFile(bool create);
+  Status OpenFresh();
+  Status MakeSchema();
+  Status Reset();
+  struct State {
+    std::size_t count = 0;
+    std::uint64_t checksum = kChecksumStart;
+    bool matches = false;  // of this key, schema and program
+  };
+  Status ReadState(State* state);
+  struct Writer;  // the statements of one batch
+  Status IndexBatch(const DocList& docs, const ReadFn& read, std::uint64_t batch_bytes,
+                    std::size_t from, std::size_t* to);
+  Status IndexDocument(Writer& w, const DOC& doc, std::size_t pos, const ReadFn& read);
+  Status UpdateOnce(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
+                    UpdateReport* report);
+
+  FolderKey key_;
+  std::string file_;
+  Db db_;
+  // What this connection committed last: another program's commit since
+  // shows as a different state, which is then checked again.
+  std::optional<State> mine_;
+};
+
+}  // namespace orv::index

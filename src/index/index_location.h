@@ -1,0 +1,45 @@
+// Where a folder's index lives: one database per folder in the user's
+// cache directory, named after the folder's identity.
+//
+// A folder is known by its absolute path (symbolic links resolved) with
+// the device and inode of its file, so a folder moved or replaced by
+// another file of the same name gets an index of its own, and a folder on
+// read-only media is indexed all the same. The directory is made 0700 and
+// the databases 0600: they hold the documents' text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/status.h"
+
+namespace orv::index {
+
+struct FolderKey {
+  std::string path;  // absolute, links resolved
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FolderKey&) const = default;
+};
+
+// The key of the folder file at `folder_path`; NotFound when it is gone.
+Status KeyOf(const std::string& folder_path, FolderKey* key);
+
+// $XDG_CACHE_HOME/orvane, or ~/.cache/orvane without it.
+std::string CacheDirectory();
+
+// Makes the cache directory (mode 0700) when it is missing.
+Status MakeCacheDirectory();
+
+// The database file for `key` inside the cache directory.
+std::string IndexFile(const FolderKey& key);
+
+// The index databases in the cache directory, sorted by name.
+std::vector<std::string> IndexFiles();
+
+// Removes a database file with its write-ahead log and shared memory file;
+// *existed tells whether there was one.
+Status RemoveIndexFile(const std::string& file, bool* existed);
+
+}  // namespace orv::index

@@ -1,0 +1,122 @@
+#include "index/query_run.h"
+
+#include <string>
+
+#include "index/word_text.h"
+
+namespace orv::index {
+
+namespace {
+
+// The word table's column for each field of the query language.
+const char* Column(const std::string& field) {
+  if (field == "to") return "addressee";
+  if (field == "from") return "sender";
+  if (field == "subject") return "subject";
+  if (field == "name") return "name";
+  return nullptr;
+}
+
+// A WHERE clause and its parameters, in the order they are bound.
+struct Sql {
+  std::string where;
+  std::vector<std::string> texts;
+  std::vector<int> numbers;
+  std::vector<std::pair<bool, std::size_t>> order;  // (a text?, its index) per parameter
+};
+
+void Build(const QueryNode& n, Sql* sql) {
+  using K = QueryNode::Kind;
+  switch (n.kind) {
+    case K::kAnd:
+    case K::kOr: {
+      sql->where += '(';
+      for (std::size_t i = 0; i < n.children.size(); ++i) {
+        if (i > 0) sql->where += n.kind == K::kAnd ? " AND " : " OR ";
+        Build(n.children[i], sql);
+      }
+      sql->where += ')';
+      return;
+    }
+    case K::kNot:
+      sql->where += "NOT ";
+      Build(n.children[0], sql);
+      return;
+    case K::kText:
+      sql->where += "d.pos IN (SELECT rowid FROM words WHERE words MATCH ?)";
+      sql->order.push_back({true, sql->texts.size()});
+      sql->texts.push_back(MatchExpression(n));
+      return;
+    case K::kKind:
+      sql->where += "d.kind = ?";
+      sql->order.push_back({true, sql->texts.size()});
+      sql->texts.push_back(n.text);
+      return;
+    case K::kDate:
+      sql->where += "d.day BETWEEN ? AND ?";
+      sql->order.push_back({false, sql->numbers.size()});
+      sql->numbers.push_back(n.from);
+      sql->order.push_back({false, sql->numbers.size()});
+      sql->numbers.push_back(n.to);
+      return;
+  }
+}
+
+// The text terms that are not excluded: what relevance is measured by.
+void PositiveTerms(const QueryNode& n, std::string* expr) {
+  if (n.kind == QueryNode::Kind::kNot) return;
+  if (n.kind == QueryNode::Kind::kText) {
+    if (!expr->empty()) *expr += " OR ";
+    *expr += MatchExpression(n);
+  }
+  for (const QueryNode& c : n.children) PositiveTerms(c, expr);
+}
+
+}  // namespace
+
+std::string MatchExpression(const QueryNode& term) {
+  std::string words;
+  AppendWordText(term.text, &words);
+  std::string expr;
+  if (const char* column = Column(term.field)) expr = std::string(column) + " : ";
+  expr += '"';
+  for (char c : words) {
+    if (c == '"') expr += '"';
+    expr += c;
+  }
+  expr += '"';
+  if (term.prefix) expr += " *";
+  return expr;
+}
+
+Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered, bool rank,
+                std::vector<std::size_t>* positions) {
+  positions->clear();
+  Sql sql;
+  Build(query, &sql);
+  std::string ranked;
+  if (rank) PositiveTerms(query, &ranked);
+  std::string text = "SELECT d.pos FROM docs d";
+  if (!ranked.empty())
+    text +=
+        " LEFT JOIN (SELECT rowid AS r, bm25(words) AS score FROM words WHERE words MATCH ?)"
+        " m ON m.r = d.pos";
+  text += " WHERE d.pos < ? AND " + sql.where;
+  text += ranked.empty() ? " ORDER BY d.pos" : " ORDER BY coalesce(m.score, 0), d.pos";
+
+  Stmt q(index.db(), text.c_str());
+  if (!q.ok()) return q.status();
+  int p = 1;
+  if (!ranked.empty()) q.Bind(p++, ranked);
+  q.Bind(p++, static_cast<std::int64_t>(covered));
+  for (auto [is_text, i] : sql.order) {
+    if (is_text)
+      q.Bind(p++, sql.texts[i]);
+    else
+      q.Bind(p++, static_cast<std::int64_t>(sql.numbers[i]));
+  }
+  while (q.Step()) positions->push_back(static_cast<std::size_t>(q.Int(0)));
+  return q.status();
+}
+
+}  // namespace orv::index

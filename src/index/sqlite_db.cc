@@ -1,0 +1,105 @@
+#include "index/sqlite_db.h"
+
+#include <sqlite3.h>
+
+namespace orv::index {
+
+namespace {
+
+// Long enough for another program's batch to be committed.
+constexpr int kBusyTimeoutMs = 30000;
+
+bool IsCorrupt(int rc) {
+  rc &= 0xFF;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+}  // namespace
+
+Db::~Db() { Close(); }
+
+void Db::Close() {
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Status Db::Open(const std::string& path, bool create) {
+  Close();
+  corrupt_ = false;
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    Status s = Status::IOError("?Index: cannot open " + path + ": " +
+                               (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+    corrupt_ = IsCorrupt(rc);
+    Close();
+    return s;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  return Status::Ok();
+}
+
+Status Db::Failure(std::string_view doing) {
+  int rc = sqlite3_extended_errcode(db_);
+  corrupt_ = IsCorrupt(rc);
+  std::string text = "?Index: " + std::string(doing) + " failed: " + sqlite3_errmsg(db_);
+  return corrupt_ ? Status::Corruption(text) : Status::IOError(text);
+}
+
+Status Db::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Failure(sql);
+  return Status::Ok();
+}
+
+Stmt::Stmt(Db& db, const char* sql) : db_(db) {
+  if (sqlite3_prepare_v2(db.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+    status_ = db.Failure(sql);
+    stmt_ = nullptr;
+  }
+}
+
+Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+
+void Stmt::Bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+
+void Stmt::Bind(int i, std::string_view text) {
+  sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Stmt::BindBlob(int i, std::string_view bytes) {
+  sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
+
+bool Stmt::Step() {
+  if (stmt_ == nullptr) return false;
+  status_ = Status::Ok();
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) status_ = db_.Failure(sqlite3_sql(stmt_));
+  return false;
+}
+
+Status Stmt::Run() {
+  if (stmt_ == nullptr) return status_;
+  Step();
+  Status s = status_;
+  Reset();
+  return s;
+}
+
+void Stmt::Reset() {
+  if (stmt_ != nullptr) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+}
+
+std::int64_t Stmt::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+std::string Stmt::Text(int col) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : "";
+}
+
+}  // namespace orv::index
