@@ -4,13 +4,18 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "index/duplicates.h"
+#include "index/folder_index.h"
+#include "index/index_location.h"
 #include "intake/add_rules.h"
 #include "intake/date_text.h"
 #include "intake/document_info.h"
 #include "intake/mbox_add.h"
 #include "reader/recognise.h"
+#include "retrieval/extract.h"
 #include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"
@@ -44,6 +49,40 @@ PendingDocument Pending(const std::string& path, const DocumentInfo& info, const
   return doc;
 }
 
+bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// The folder's index when it has one (orvtool add never makes one).
+std::unique_ptr<index::FolderIndex> ExistingIndex(const Folder& folder) {
+  index::FolderKey key;
+  std::unique_ptr<index::FolderIndex> found;
+  if (index::KeyOf(folder.path(), &key).ok() && FileExists(index::IndexFile(key)))
+    index::FolderIndex::Open(key, &found);
+  return found;
+}
+
+index::ReadFn Reader(const Folder& folder) {
+  return [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
+    return folder.ReadAt(offset, dst, got);
+  };
+}
+
+// Warns of each file whose bytes are already in the folder (one line on
+// standard error); false when it is to be left out.
+bool CheckDuplicate(const Folder& folder, index::FolderIndex* idx, std::size_t covered,
+                    const std::string& path, bool skip) {
+  std::optional<std::size_t> found;
+  Status s = index::FindDuplicate(folder.docs(), Reader(folder), path, idx, covered, &found);
+  if (!s.ok()) {
+    std::cerr << path << ": " << s.message() << '\n';
+    return true;
+  }
+  if (!found) return true;
+  const DOC& doc = folder.docs()[*found];
+  std::cerr << path << ": " << index::AlreadyInFolderText(doc.iUDI, DisplayName(doc.cOldFileName))
+            << (skip ? " - not added" : "") << '\n';
+  return !skip;
+}
+
 // The files to add: each given file, or with --split an mbox's messages
 // (their files live as long as `splits`).
 struct SplitMbox {
@@ -75,10 +114,12 @@ Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string
 
 // Adds every file in one durable batch; a file that cannot be added is
 // reported and the others go in. With --delete an mbox that was split is
-// deleted only when every one of its messages went in.
+// deleted only when every one of its messages went in. A file already in
+// the folder is named and added all the same, unless --skip-duplicates. A
+// folder with an index has it extended.
 int Add(const std::vector<std::string>& args) {
-  ParsedArgs a =
-      ParseArgs(args, {"to", "from", "subject", "date"}, {"external", "delete", "split"});
+  ParsedArgs a = ParseArgs(args, {"to", "from", "subject", "date"},
+                           {"external", "delete", "split", "skip-duplicates"});
   if (!a.error.empty() || a.positional.size() < 2) return UsageError(kAddUsage, a.error);
   auto date = a.values.find("date");
   if (date != a.values.end()) {
@@ -94,17 +135,38 @@ int Add(const std::vector<std::string>& args) {
   std::vector<SplitMbox> splits;
   s = CollectFiles(*folder, a, &paths, &splits);
   if (!s.ok()) return Fail(s.message());
+  // The files already in the folder are named; with --skip-duplicates they
+  // are left out. kept[i] is where file i went in the batch.
+  std::unique_ptr<index::FolderIndex> idx = ExistingIndex(*folder);
+  std::size_t covered = 0;
+  if (idx && !idx->Covered(folder->docs(), &covered).ok()) covered = 0;
+  const bool skip = a.has("skip-duplicates");
+  constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> kept(paths.size(), kLeftOut);
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!a.has("external") && !CheckDuplicate(*folder, idx.get(), covered, paths[i], skip))
+      continue;
+    kept[i] = files.size();
+    files.push_back(paths[i]);
+  }
   bool all_given = a.values.count("to") && a.values.count("from") && a.values.count("subject") &&
                    a.values.count("date");
   std::vector<DocumentInfo> infos =
-      all_given ? std::vector<DocumentInfo>(paths.size()) : GetDocumentInfos(paths);
+      all_given ? std::vector<DocumentInfo>(files.size()) : GetDocumentInfos(files);
   std::vector<PendingDocument> batch;
-  for (std::size_t i = 0; i < paths.size(); ++i) batch.push_back(Pending(paths[i], infos[i], a));
+  for (std::size_t i = 0; i < files.size(); ++i) batch.push_back(Pending(files[i], infos[i], a));
   for (const SplitMbox& m : splits)
-    for (std::size_t i = m.first; i < m.first + m.count; ++i) batch[i].delete_source = false;
+    for (std::size_t i = m.first; i < m.first + m.count; ++i)
+      if (kept[i] != kLeftOut) batch[kept[i]].delete_source = false;
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
-  s = folder->AddDocuments(batch, &results);
+  s = batch.empty() ? Status::Ok() : folder->AddDocuments(batch, &results);
+  if (idx && folder->docs().size() > before) {
+    index::UpdateReport report;
+    Status u = idx->Update(folder->docs(), Reader(*folder), {}, &report);
+    if (!u.ok()) std::cerr << u.message() << '\n';
+  }
   std::string out;
   for (std::size_t i = before; i < folder->docs().size(); ++i)
     out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
@@ -112,12 +174,13 @@ int Add(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (!results[i].ok())
       std::cerr << results[i].message() << '\n';
-    else if (std::string text = ReadFailureText(paths[i], infos[i]); !text.empty())
+    else if (std::string text = ReadFailureText(files[i], infos[i]); !text.empty())
       std::cerr << text << '\n';
   }
   for (const SplitMbox& m : splits) {
-    bool all_in = s.ok() && results.size() >= m.first + m.count;
-    for (std::size_t i = m.first; all_in && i < m.first + m.count; ++i) all_in = results[i].ok();
+    bool all_in = s.ok();
+    for (std::size_t i = m.first; all_in && i < m.first + m.count; ++i)
+      all_in = kept[i] != kLeftOut && kept[i] < results.size() && results[kept[i]].ok();
     if (all_in && a.flags.count("delete") && !a.flags.count("external")) ::unlink(m.path.c_str());
   }
   return s.ok() ? kExitDone : kExitFailed;

@@ -28,7 +28,7 @@ inline constexpr char kListUsage[] =
 
 inline constexpr char kAddUsage[] =
     "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] "
-    "[--delete] [--split]";
+    "[--delete] [--split] [--skip-duplicates]";
 inline constexpr char kExtractUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]";
 inline constexpr char kPrintUsage[] = "print FOLDER --pdf OUT.pdf [--settings N]";
 inline constexpr char kExportUsage[] = "export FOLDER DIR";

@@ -82,7 +82,7 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"date:..1999-12-31", {2}},
       {"date:2026-04-01..", {1}},
       {"date:2025", {4}},
-      {"cafe", {2}},                    // accents ignored
+      {"cafe", {2}},  // accents ignored
       {"CAF\xC3\x89 tres", {2}},
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
@@ -125,7 +125,9 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
       {"rent)", 5, "no '(' for this ')'"},
       {"- rent", 1, "'-' needs a term"},
       {"to:", 1, "'to:' needs a word"},
-      {"\xC3\xBC" "ber &", 6, "'&' holds no word"},
+      {"\xC3\xBC"
+       "ber &",
+       6, "'&' holds no word"},
   };
   for (const Case& c : cases) {
     QueryNode q;

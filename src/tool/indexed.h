@@ -1,0 +1,22 @@
+// A folder with its index brought up to date, for orvtool's index and
+// query commands.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "index/folder_index.h"
+#include "index/folder_source.h"
+
+namespace orv::tool {
+
+struct Indexed {
+  std::unique_ptr<index::FolderSource> source;
+  std::unique_ptr<index::FolderIndex> index;
+  index::UpdateReport report;
+};
+
+// Reads the folder at `path` and builds or extends its index.
+Status OpenIndexed(const std::string& path, Indexed* out);
+
+}  // namespace orv::tool

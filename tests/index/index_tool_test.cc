@@ -1,0 +1,121 @@
+// orvtool index, query and add's duplicate warnings, run as a user runs
+// them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/listing_line.h"
+#include "index/memory_folder.h"
+#include "store/folder.h"
+#include "support/orvtool_run.h"
+
+namespace orv {
+namespace {
+
+using test::RunOrvtool;
+
+class IndexToolTest : public ::testing::Test {
+ protected:
+  std::string MakeFolder(const std::string& name,
+                         const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string path = cache_.dir().path(name);
+    std::unique_ptr<Folder> folder;
+    EXPECT_TRUE(Folder::Create(path, &folder).ok());
+    for (const auto& [file, text] : files) {
+      PendingDocument doc;
+      doc.path = cache_.dir().Write(file, text);
+      doc.day = {5, 3, 126};
+      EXPECT_TRUE(folder->AddDocument(doc).ok());
+    }
+    return path;
+  }
+  static std::string Line(const std::string& folder, std::size_t i) {
+    DocList docs;
+    EXPECT_TRUE(Folder::Scan(folder, [&](std::span<const DOC> b) {
+                  docs.insert(docs.end(), b.begin(), b.end());
+                }).ok());
+    return ListingLine(docs[i], 0xFFFF) + "\n";
+  }
+
+  test::CacheHome cache_;
+};
+
+TEST_F(IndexToolTest, IndexQueryAcrossFoldersAndDrop) {
+  const std::string a =
+      MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}, {"M.TXT", "M\xFCller"}});
+  const std::string b = MakeFolder("B.ORV", {{"LEASE.TXT", "the rent and the lease"}});
+  const std::string gone = MakeFolder("GONE.ORV", {{"X.TXT", "rent"}});
+
+  auto r = RunOrvtool({"index", a});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Built the index of " + a + " (there was none): 2 documents\n");
+  r = RunOrvtool({"index", a});
+  EXPECT_EQ(r.out, "The index of " + a + " is up to date: 2 documents\n");
+  EXPECT_EQ(RunOrvtool({"query", a, "m\xC3\xBCller OR due"}).out, Line(a, 0) + Line(a, 1));
+
+  // Made stale by an addition from another program: extended, not rebuilt.
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Open(a, &folder).ok());
+    PendingDocument doc;
+    doc.path = cache_.dir().Write("NEW.TXT", "a lease at last");
+    doc.day = {1, 4, 126};
+    ASSERT_TRUE(folder->AddDocument(doc).ok());
+  }
+  EXPECT_EQ(RunOrvtool({"query", a, "lease date:2026-04"}).out, Line(a, 2));
+  EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 3 documents\n");
+
+  ASSERT_EQ(RunOrvtool({"index", b}).status, 0);
+  ASSERT_EQ(RunOrvtool({"index", gone}).status, 0);
+  std::filesystem::remove(gone);
+  r = RunOrvtool({"query", "--all", "rent"});
+  EXPECT_EQ(r.status, 0);
+  // Folders in the order of their index files: compare as a set of lines.
+  std::string want = a + ": " + Line(a, 0) + b + ": " + Line(b, 0);
+  std::multiset<std::string> got_lines, want_lines;
+  for (auto [text, set] : {std::pair{&r.out, &got_lines}, std::pair{&want, &want_lines}})
+    for (std::size_t at = 0, nl; (nl = text->find('\n', at)) != std::string::npos; at = nl + 1)
+      set->insert(text->substr(at, nl - at));
+  EXPECT_EQ(got_lines, want_lines);
+  EXPECT_EQ(r.err, "Skipped " + gone + ": the folder is no longer there\n");
+
+  r = RunOrvtool({"index", "--drop", a});
+  EXPECT_EQ(r.out, "Removed the index of " + a + "\n");
+  EXPECT_EQ(RunOrvtool({"index", "--drop", a}).out, "There was no index of " + a + "\n");
+  EXPECT_EQ(RunOrvtool({"query", "--all", "due"}).out, ".... No Match ....\n");
+}
+
+TEST_F(IndexToolTest, MalformedQueryExitsWithTwoAndPointsAtTheError) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "rent"}});
+  auto r = RunOrvtool({"query", a, "rent date:2026-13"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("?Query: a date is written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\n  rent date:2026-13\n            ^\n"), std::string::npos) << r.err;
+  EXPECT_EQ(RunOrvtool({"query", a.substr(0, a.size() - 1), "rent"}).status, 1);  // no folder
+}
+
+TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  const std::string copy = cache_.dir().Write("copy.txt", "the rent is due");
+  const std::string warning = copy + ": Already in this folder as document 1 (RENT.TXT)";
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed);
+    if (indexed) ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    // Of the same size, other bytes: added without a word.
+    const std::string other =
+        cache_.dir().Write("other.txt", indexed ? "the rent is dub" : "the rent is duf");
+    auto r = RunOrvtool({"add", a, copy, other, "--date", "1/1/126", "--skip-duplicates"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, warning + " - not added\n");
+    EXPECT_EQ(r.out, indexed ? "added 4\n" : "added 2\n");
+    r = RunOrvtool({"add", a, copy, "--date", "1/1/126"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, warning + "\n");
+    EXPECT_EQ(r.out, indexed ? "added 5\n" : "added 3\n");
+  }
+  EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 5 documents\n");
+}
+
+}  // namespace
+}  // namespace orv
