@@ -34,8 +34,9 @@ FolderSource::~FolderSource() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-ReadFn FolderSource::reader() const {
-  const int fd = fd_;
+ReadFn FolderSource::reader() const { return PositionedReader(fd_); }
+
+ReadFn PositionedReader(int fd) {
   return [fd](std::uint64_t offset, Bytes dst, std::size_t* got) {
     std::size_t n = 0;
     while (n < dst.size()) {

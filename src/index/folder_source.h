@@ -16,6 +16,10 @@
 
 namespace orv::index {
 
+// Reads the open file `fd` with positioned reads; safe from several
+// threads. The descriptor must outlive the function.
+ReadFn PositionedReader(int fd);
+
 class FolderSource {
  public:
   // Fails as Folder::Scan fails (missing, damaged, in use by another

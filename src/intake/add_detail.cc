@@ -125,6 +125,10 @@ bool AddDetail::Accept() {
     date_->selectAll();
     return false;
   }
+  if (confirm_ && !confirm_(this, pending_)) {
+    reject();
+    return false;
+  }
   accept();
   return true;
 }

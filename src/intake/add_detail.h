@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ class AddDetail : public QDialog {
   // shows its message and gives 0 without showing the form.
   int Run();
 
+  // Asked at OK with the document to add, before anything changes: false
+  // cancels the form (a document already in the folder, say).
+  using Confirm = std::function<bool(QWidget* form, const PendingDocument& doc)>;
+  void SetConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+
   // The document to add, after OK.
   const PendingDocument& pending() const { return pending_; }
   // The settings word after OK, as the check boxes left it: the caller
@@ -62,6 +68,7 @@ class AddDetail : public QDialog {
   // date is shown and the form stays open (false).
   bool Accept();
 
+  Confirm confirm_;
   Status start_status_;
   AddDetailStart start_;
   std::uint16_t wSettingsWork_;

@@ -91,7 +91,9 @@ void Search::RunFind() {
   try {
     if (folder_ != nullptr) {
       std::string text = text_->text().toStdString();  // UTF-8
-      s = Find(*folder_, {text, work_}, [&](std::size_t index) {
+      FindRequest request{text, work_};
+      if (pass_over_) request.may_hold = pass_over_(text);
+      s = Find(*folder_, request, [&](std::size_t index) {
         ++found;  // counted in the title even when it cannot be listed
         try {
           QString line =

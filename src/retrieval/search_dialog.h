@@ -19,6 +19,8 @@
 #include <QDialog>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "foundation/ids.h"
@@ -62,9 +64,16 @@ class Search : public QDialog {
   // Runs Find with the text and options as they stand (the Find button).
   void RunFind();
 
+  // Given a search text, says which documents cannot hold it, so that Find
+  // passes over them (FindRequest::may_hold); an index provides it. Find
+  // scans every document without it.
+  using PassOver = std::function<std::function<bool(std::size_t)>(std::string_view text)>;
+  void SetPassOver(PassOver pass_over) { pass_over_ = std::move(pass_over); }
+
   void done(int result) override;
 
  private:
+  PassOver pass_over_;
   void ToggleOption(int id, std::uint16_t bit);
   void Collect(bool for_extract);
   void FocusText();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,15 +19,18 @@
 #include <QVBoxLayout>
 
 #include "foundation/settings.h"
+#include "index/duplicates.h"
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "print/print_command.h"
 #include "reader/recognise.h"
 #include "retrieval/export_dialog.h"
+#include "retrieval/extract.h"
 #include "retrieval/extract_command.h"
 #include "retrieval/search_dialog.h"
 #include "retrieval/view_dialog.h"
 #include "shell/about_dialog.h"
+#include "shell/folder_indexer.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
 #include "shell/message_hook.h"
@@ -62,6 +66,12 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
           [this] { filter_selection_ = state_.listing.iSelectedRecord; });
   setAcceptDrops(true);
   CreateMenus();
+  // The index's progress, in the menu bar's corner: the listing keeps its
+  // size.
+  auto* progress = new QLabel(this);
+  progress->setObjectName("indexProgress");
+  menuBar()->setCornerWidget(progress);
+  indexer_ = new FolderIndexer(progress, this);
   QPixmap cursor(":/orv/HelpCursor.png");
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
   hook_ = std::make_unique<MessageHook>(this);
@@ -177,6 +187,23 @@ bool MainWindow::RefuseReadOnly() {
   return true;
 }
 
+void MainWindow::FolderChanged() {
+  if (state_.folder)
+    indexer_->Start(*state_.folder);
+  else
+    indexer_->Stop();
+}
+
+bool MainWindow::ConfirmAddition(QWidget* form, const PendingDocument& doc) {
+  if (doc.external || !state_.folder) return true;  // no stored bytes to compare
+  std::optional<std::size_t> found = indexer_->Duplicate(*state_.folder, doc.path);
+  if (!found) return true;
+  const DOC& d = state_.folder->docs()[*found];
+  return AskOkCancel(
+      form, QString::fromStdString(index::AlreadyInFolderText(d.iUDI, DisplayName(d.cOldFileName))),
+      MessageIcon::kQuestion);
+}
+
 void MainWindow::Command(int id) {
   if (state_.help.bHelpContext) {
     onHelpPick(id);
@@ -236,6 +263,7 @@ void MainWindow::onNewFolder() {
   dialog.exec();
   if (state_.folder_open()) NoteOpenedFolder();
   // Accepted or not, the folder open before is closed now.
+  FolderChanged();
   UpdateTitle();
   RepaintListing();
 }
@@ -249,6 +277,7 @@ void MainWindow::onOpenFolder() {
   const std::string chosen = state_.zsOpenName;
   Status s = OpenChosenFolder(state_);
   if (state_.folder_open()) NoteOpenedFolder();
+  FolderChanged();
   UpdateTitle();
   RepaintListing();
   QApplication::restoreOverrideCursor();
@@ -257,6 +286,7 @@ void MainWindow::onOpenFolder() {
 
 void MainWindow::onCloseFolder() {
   CloseFolder(state_);
+  FolderChanged();
   UpdateTitle();
   RepaintListing();
 }
@@ -318,6 +348,10 @@ void MainWindow::onSearch() {
   }
   for (;;) {
     Search dialog(state_.folder.get(), &state_.wSettings, this);
+    dialog.SetPassOver([this](std::string_view text) {
+      return state_.folder ? indexer_->PassOver(*state_.folder, text)
+                           : std::function<bool(std::size_t)>();
+    });
     int r = dialog.exec();
     if (dialog.settings_changed()) SaveSettings();
     if (r == kSearchExtract) {
@@ -345,13 +379,16 @@ void MainWindow::onAdd() {
   if (chosen != QDialog::Accepted) return;
   std::string path = AddFullPath(state_.zsPathName, state_.zsOpenName);
   if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) {
+    FolderChanged();
     RepaintListing();
   } else {
     AddDetail form(state_.folder.get(), path, state_.wSettings, chooser.bClickDBL(), 0, this);
+    form.SetConfirm([this](QWidget* f, const PendingDocument& d) { return ConfirmAddition(f, d); });
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) return;
     TakeSettings(form.settings());
     AddToFolder(this, *state_.folder, {form.pending()}, {form.read_note()});
+    FolderChanged();
     RepaintListing();
   }
   ShowStatus(state_.profile.WriteDefaultPath(state_.zsPathName));
@@ -491,6 +528,7 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     }
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
                    static_cast<std::uint16_t>(batch.size()), this);
+    form.SetConfirm([this](QWidget* f, const PendingDocument& d) { return ConfirmAddition(f, d); });
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) break;
     TakeSettings(form.settings());
@@ -531,6 +569,7 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
     done = end;
   }
   progress.close();
+  if (added > 0) FolderChanged();
   if (done < batch.size())
     ShowMessage(this,
                 QString("Cancelled: %1 of the %2 dropped files were added; the rest were not.")
@@ -578,6 +617,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::EndProgram() {
   if (ended_) return;
   ended_ = true;
+  indexer_->Stop();
   CloseFolder(state_);
   CloseHelp(state_.help, *help_);
   hook_.reset();

@@ -38,6 +38,7 @@ class HelpEngine;
 
 namespace orv::ui {
 
+class FolderIndexer;
 class ListingView;
 class MessageHook;
 
@@ -84,6 +85,10 @@ class MainWindow : public QMainWindow {
   void PlaceAtStart();
   // Remembers the window's normal size and position in the profile.
   void SavePlace();
+  // The open folder changed (opened, made, closed, or grown by an
+  // addition): its index is built or extended in the background.
+  void FolderChanged();
+  FolderIndexer& indexer() { return *indexer_; }
 
   // Carries out menu command `id`.
   void Command(int id);
@@ -180,10 +185,14 @@ class MainWindow : public QMainWindow {
   // The documents shown, for printing, and the note saying how.
   std::string ShownNote() const;
   void UpdateFilterCount();
+  // At OK in the details form: a document already in the folder is named,
+  // and added only when the user says so.
+  bool ConfirmAddition(QWidget* form, const PendingDocument& doc);
 
   AppState state_;
   HelpEngine* help_;
   ListingView* listing_;
+  FolderIndexer* indexer_;
   std::optional<QCursor> help_cursor_;
   std::unique_ptr<MessageHook> hook_;  // the dialogs' key filter, for the whole run
   bool ended_ = false;

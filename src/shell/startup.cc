@@ -24,6 +24,7 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
   // A folder named on the command line was opened by the user; the default
   // folder opened again at each start was not.
   if (!options.command_line.empty() && state.folder_open()) window->NoteOpenedFolder();
+  window->FolderChanged();
   MakeHelpPathName(options.program_path, &state.help);
   OpenHelpIndex(state.help, window->help(), kStartupHelpFile);
   // Read again: after a command-line folder failed, zsOpenName is the

@@ -1,0 +1,111 @@
+#include "shell/folder_indexer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPointer>
+
+#include "index/duplicates.h"
+#include "index/find_filter.h"
+#include "index/folder_source.h"
+
+namespace orv::ui {
+
+namespace {
+
+index::ReadFn FolderReader(const Folder& folder) {
+  return [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
+    return folder.ReadAt(offset, dst, got);
+  };
+}
+
+}  // namespace
+
+FolderIndexer::FolderIndexer(QLabel* progress, QObject* parent)
+    : QObject(parent), progress_(progress) {}
+
+FolderIndexer::~FolderIndexer() { Stop(); }
+
+void FolderIndexer::Join() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void FolderIndexer::Stop() {
+  cancel_ = true;
+  Join();
+  cancel_ = false;
+  reading_.reset();
+  key_.reset();
+  if (progress_) progress_->clear();
+}
+
+void FolderIndexer::Wait() { Join(); }
+
+void FolderIndexer::Start(const Folder& folder) {
+  cancel_ = true;
+  Join();
+  cancel_ = false;
+  index::FolderKey key;
+  if (!index::KeyOf(folder.path(), &key).ok()) return;
+  if (!key_ || !(*key_ == key)) reading_.reset();
+  key_ = key;
+  int fd = ::open(key.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  QPointer<QLabel> label = progress_;
+  auto show = [this, label](QString text) {
+    QMetaObject::invokeMethod(
+        this,
+        [label, text] {
+          if (label) label->setText(text);
+        },
+        Qt::QueuedConnection);
+  };
+  worker_ = std::thread([this, fd, key, docs = folder.docs(), show] {
+    std::unique_ptr<index::FolderIndex> idx;
+    Status s = index::FolderIndex::Open(key, &idx);
+    index::UpdateOptions options;
+    options.cancel = &cancel_;
+    options.progress = [&](std::size_t done, std::size_t total) {
+      show(done < total ? QString("Indexing %1 %").arg(done * 100 / total) : QString());
+    };
+    index::UpdateReport report;
+    if (s.ok()) s = idx->Update(docs, index::PositionedReader(fd), options, &report);
+    ::close(fd);
+    show(s.ok() ? QString() : QString("Index: ") + QString::fromStdString(s.message()));
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
+  });
+}
+
+index::FolderIndex* FolderIndexer::Reading() {
+  if (!reading_ && key_) {
+    if (!index::FolderIndex::OpenExisting(index::IndexFile(*key_), &reading_).ok())
+      reading_.reset();
+  }
+  return reading_.get();
+}
+
+std::function<bool(std::size_t)> FolderIndexer::PassOver(const Folder& folder,
+                                                         std::string_view text) {
+  index::FolderIndex* idx = Reading();
+  std::size_t covered = 0;
+  if (idx == nullptr || !idx->Covered(folder.docs(), &covered).ok() || covered == 0) return {};
+  auto may_hold = std::make_shared<std::vector<std::uint8_t>>();
+  if (!index::SubstringCandidates(*idx, text, covered, folder.docs().size(), may_hold.get()).ok())
+    return {};
+  return [may_hold](std::size_t i) { return i >= may_hold->size() || (*may_hold)[i] != 0; };
+}
+
+std::optional<std::size_t> FolderIndexer::Duplicate(const Folder& folder, const std::string& path) {
+  index::FolderIndex* idx = Reading();
+  std::size_t covered = 0;
+  if (idx != nullptr && !idx->Covered(folder.docs(), &covered).ok()) covered = 0;
+  std::optional<std::size_t> found;
+  // A failure to read is no duplicate: the addition goes on and says so.
+  index::FindDuplicate(folder.docs(), FolderReader(folder), path, covered ? idx : nullptr, covered,
+                       &found);
+  return found;
+}
+
+}  // namespace orv::ui
