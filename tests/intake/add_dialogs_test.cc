@@ -17,6 +17,7 @@
 #include "intake/add_detail.h"
 #include "intake/add_open.h"
 #include "intake/date_text.h"
+#include "shell/folder_indexer.h"
 #include "shell/gui_support.h"
 #include "shell/main_window.h"
 #include "shell/window_fixture.h"
@@ -494,6 +495,45 @@ TEST_F(AddTest, AnExternalDocumentNeedsAVolumeLabel) {
   EXPECT_EQ(doc.wDocStatus, kStatusExternal);
   EXPECT_EQ(doc.ulByteCount, DocV1().size());
   EXPECT_TRUE(test::FileExists(report));
+}
+
+}  // namespace
+}  // namespace orv::ui
+
+namespace orv::ui {
+namespace {
+
+// A document already in the folder is named at OK, with the index built
+// or not, and goes in only when the user says so.
+TEST_F(AddTest, ADocumentAlreadyInTheFolderIsNamedAndAddedOnlyWhenConfirmed) {
+  OpenFolder();
+  FormWatch watch;
+  window_->DragFiles({Write("ONE.TXT", kLetter)});
+  ASSERT_EQ(state().iLinesDOC(), 1);
+  const std::string copy = Write("COPY.TXT", kLetter);
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed);
+    if (indexed) {
+      window_->FolderChanged();
+      window_->indexer().Wait();
+    }
+    for (bool answer : {false, true}) {
+      V asked;
+      SetMessageSinkForTesting([&](const QString& text, MessageIcon) {
+        asked.push_back(text.toStdString());
+        return answer;
+      });
+      const int before = state().iLinesDOC();
+      window_->DragFiles({copy});
+      EXPECT_EQ(asked, V{"Already in this folder as document 1 (ONE.TXT)"});
+      EXPECT_EQ(state().iLinesDOC(), before + (answer ? 1 : 0));
+    }
+  }
+  SetMessageSinkForTesting(nullptr);
+  // Another letter of its own is asked nothing.
+  window_->DragFiles({Write("TWO.TXT", kLetter + "P.S.\r\n")});
+  EXPECT_EQ(messages_.texts, V{});
+  EXPECT_EQ(state().iLinesDOC(), 4);
 }
 
 }  // namespace
