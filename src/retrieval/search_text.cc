@@ -179,8 +179,6 @@ constexpr std::size_t kMaxGrowth = 3;
 // Blocks shorter than this are always compacted: passing over them saves
 // little.
 constexpr std::size_t kMinPassOver = 4096;
-// Longer needles are never passed over by.
-constexpr std::size_t kMaxPassOverNeedle = 512;
 
 }  // namespace
 
@@ -190,16 +188,12 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
     fold_[c] = match_case ? b : FoldAscii(b);
   }
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-  bool ascii = true, folds_onto = false;
   needle_.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t c;
     i += DecodeChar(p + i, text.size() - i, true, &c);
     if (c == '\n' || (c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c)))) possible_ = false;
     if (!match_case) c = FoldCase(c);
-    // The Kelvin sign and the long s fold onto k and s.
-    if (c == 'k' || c == 's') folds_onto = true;
-    if (c >= 0x80) ascii = false;
     AppendUtf8(c, needle_);
   }
   auto score = [&](std::size_t i) {
@@ -210,12 +204,21 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
   rare2_ = rare1_;
   for (std::size_t i = 0; i < needle_.size(); ++i)
     if (i != rare1_ && (rare2_ == rare1_ || score(i) < score(rare2_))) rare2_ = i;
-  if (ascii && !needle_.empty() && (match_case || !folds_onto)) {
-    skip1_ = static_cast<std::uint8_t>(needle_[rare1_]);
-    skip2_ = skip1_;
-    if (!match_case && skip1_ >= 'a' && skip1_ <= 'z')
-      skip2_ = static_cast<std::uint8_t>(skip1_ - ('a' - 'A'));
+  // The pass-over byte: the needle's rarest ASCII character that only
+  // ASCII bytes stand for. Folded, the Kelvin sign and the long s become k
+  // and s, so those two are left out unless case matters.
+  int best = 1 << 30;
+  for (char ch : needle_) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (c >= 0x80 || (!match_case && (c == 'k' || c == 's'))) continue;
+    if (Commonness(c, match_case) < best) {
+      best = Commonness(c, match_case);
+      skip1_ = c;
+    }
   }
+  skip2_ = skip1_;
+  if (!match_case && skip1_ >= 'a' && skip1_ <= 'z')
+    skip2_ = static_cast<std::uint8_t>(skip1_ - ('a' - 'A'));
 }
 
 void TextMatcher::Reset() {
@@ -285,29 +288,31 @@ bool TextMatcher::Search(std::size_t fresh) {
   return found_;
 }
 
-// A block holds the needle only where the needle's rare byte (in either
-// case) occurs in it or in the carry. When it occurs in neither, the
-// block is passed over; the next carry is its last kept ASCII characters,
-// back to the first character from 0x80 up (which no ASCII needle crosses).
+// A block holds the needle only where the needle's pass-over byte (in
+// either case) occurs in it or in the carry: an ASCII byte always stands
+// for its own character, and no other character folds onto that one. When
+// it occurs in neither, the block is passed over, and only its tail is
+// compacted, for the next carry: from an ASCII byte near its end, where
+// decoding from the block's start would also have arrived.
 bool TextMatcher::PassOver(const std::uint8_t* p, std::size_t n) {
   if (skip1_ == 0 || n < kMinPassOver) return false;
+  const std::size_t want = needle_.size() - 1;
+  const std::size_t tail = kMaxGrowth * want + 64;
+  if (tail >= n / 2) return false;
   if (std::memchr(compacted_.data(), skip1_, carry_) != nullptr) return false;
   if (std::memchr(p, skip1_, n) != nullptr) return false;
   if (skip2_ != skip1_ && std::memchr(p, skip2_, n) != nullptr) return false;
-  const std::size_t want = needle_.size() - 1;
-  std::uint8_t tail[kMaxPassOverNeedle];
-  if (want > sizeof tail) return false;
-  std::size_t got = 0, j = n;
-  while (got < want && j > 0) {
-    const std::uint8_t c = p[--j];
-    if (c >= 0x80) break;
-    if (!IsDroppedByte(c)) tail[got++] = fold_[c];
-  }
-  if (got < want && j == 0) return false;  // the block is all dropped bytes: compact it
-  if (compacted_.size() < got) compacted_.resize(got + 32);
-  for (std::size_t k = 0; k < got; ++k) compacted_[k] = tail[got - 1 - k];
-  carry_ = got;
-  pending_size_ = 0;
+  std::size_t from = n - tail;
+  while (from < n && p[from] >= 0x80) ++from;
+  if (tail_.size() < kMaxGrowth * tail + 32) tail_.resize(kMaxGrowth * tail + 32);
+  std::size_t used = 0;
+  const std::size_t k = Compact(p + from, n - from, false, tail_.data(), &used);
+  if (k < want) return false;  // mostly dropped bytes: the block is compacted whole
+  if (compacted_.size() < want + 32) compacted_.resize(want + 32);
+  std::memcpy(compacted_.data(), tail_.data() + k - want, want);
+  carry_ = want;
+  pending_size_ = n - from - used;
+  std::memcpy(pending_, p + from + used, pending_size_);
   return true;
 }
 

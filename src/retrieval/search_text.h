@@ -86,9 +86,10 @@ class TextMatcher {
   bool possible_ = true;
   std::size_t rare1_ = 0;  // two positions in the needle whose bytes
   std::size_t rare2_ = 0;  //   are rare in text: the vector prefilter
-  // A block that holds neither of these bytes cannot hold an ASCII needle
-  // whose characters no other character folds to (0 when not so).
+  // A block that holds neither of these bytes cannot hold the needle (0
+  // when the needle has no such byte): see PassOver.
   std::uint8_t skip1_ = 0, skip2_ = 0;
+  std::vector<std::uint8_t> tail_;  // a passed-over block's tail, compacted
   std::array<std::uint8_t, 256> fold_{};
   // Compacted bytes: the carry from the last block (a match may run across
   // a block's edge), then the current block's.

@@ -85,6 +85,32 @@ TEST_P(TextMatcherTest, AgreesWithTheReferenceInAnyBlocks) {
   }
 }
 
+// Large blocks, most of them without the needle's rarest ASCII letter, so
+// that whole blocks are passed over and the needle, when there, lies
+// across their edges, after non-ASCII letters and cut sequences.
+TEST_P(TextMatcherTest, PassingOverBlocksAgreesWithTheReference) {
+  const std::vector<std::string> filler = {"x", "y", " ", "\t", "\r\n", "\xC3\xA9", "\xE9",
+                                           "\xE2\x84\xAA", "\xC3", "\xE6\x97\xA5", "Q"};
+  const std::vector<std::string> needles = {"qu\xC3\xA9", "x q", "Q\xC3\x89X", "\xE9q",
+                                            "y\xE6\x97\xA5q", "K\xC3\xA9Q"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::string doc;
+    while (doc.size() < 40000) {
+      const std::string& piece = filler[rng() % filler.size()];
+      if (piece == "Q" && rng() % 50 != 0) continue;  // rare
+      doc += piece;
+    }
+    const std::string& text = needles[rng() % needles.size()];
+    if (round % 3 == 0) doc.insert(8192 - rng() % 8, text);  // across a block's edge
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 8192; at < doc.size(); at += 8192) cuts.push_back(at);
+    bool match_case = round % 2 == 1;
+    ASSERT_EQ(FoundInBlocks(doc, text, match_case, cuts), ReferenceTextFound(doc, text, match_case))
+        << "round " << round << " text '" << text << "' case " << match_case;
+  }
+}
+
 TEST_P(TextMatcherTest, FindsTextInLongLinesAndAcrossBlocks) {
   std::string line(100000, 'x');
   line.replace(70000, 6, "Needle");
