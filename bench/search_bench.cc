@@ -6,8 +6,11 @@
 //
 //   BM_FindBesideRipgrep   each iteration times Find, then rg, in turns;
 //                          counters find_s, rg_s and ratio (find / rg)
-//   BM_FindText/T          Find alone with T threads (0: as Find picks)
-//   BM_Ripgrep/J           rg alone with J threads (0: as rg picks)
+//   BM_FindText/T/N        Find alone with T threads (0: as Find picks),
+//                          search text N (0: ASCII, 1: with a letter
+//                          outside ASCII, which both fold as Unicode does;
+//                          2 and 3 the same, of common letters only)
+//   BM_Ripgrep/J/N         rg alone with J threads (0: as rg picks)
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -28,7 +31,13 @@
 
 namespace {
 
-constexpr char kAbsentText[] = "Quixotic Zebra";
+// The third is made of the corpus's own syllables: no block can be passed
+// over for want of its rare letter, so every byte is decoded and compared.
+constexpr const char* kAbsentTexts[] = {"Quixotic Zebra",
+                                        "Quixotic Z\xC3\xA9"
+                                        "bra",
+                                        "Tionment Alberch", "Tionment Alb\xC3\xA9rch"};
+constexpr const char* kAbsentText = kAbsentTexts[0];
 constexpr std::size_t kDocumentBytes = 128 * 1024;
 
 struct Setup {
@@ -99,23 +108,25 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double TimeFind(benchmark::State& state, const Setup& s, unsigned threads) {
+double TimeFind(benchmark::State& state, const Setup& s, unsigned threads,
+                const char* text = kAbsentText) {
   auto start = std::chrono::steady_clock::now();
   std::size_t hits = 0;
-  orv::Status st = orv::Find(*s.folder, {kAbsentText, orv::settings::kSearchText, threads},
+  orv::Status st = orv::Find(*s.folder, {text, orv::settings::kSearchText, threads},
                              [&](std::size_t) { ++hits; });
   double t = Seconds(start);
   if (!st.ok() || hits != 0) state.SkipWithError("Find failed or found the absent text");
   return t;
 }
 
-double TimeRipgrep(benchmark::State& state, const Setup& s, int threads) {
+double TimeRipgrep(benchmark::State& state, const Setup& s, int threads,
+                   const char* text = kAbsentText) {
   static const QString rg = QStandardPaths::findExecutable("rg");
   if (rg.isEmpty()) {
     state.SkipWithError("rg is not installed (Debian package ripgrep)");
     return 0;
   }
-  QStringList args{"-F", "-i", "-c", kAbsentText, QString::fromStdString(s.docs)};
+  QStringList args{"-F", "-i", "-c", QString::fromUtf8(text), QString::fromStdString(s.docs)};
   if (threads > 0) args.prepend("-j" + QString::number(threads));
   auto start = std::chrono::steady_clock::now();
   int rc = QProcess::execute(rg, args);
@@ -146,18 +157,26 @@ BENCHMARK(BM_FindBesideRipgrep)->UseManualTime()->Iterations(20)->Unit(benchmark
 void BM_FindText(benchmark::State& state) {
   Setup& s = GetSetup();
   for (auto _ : state)
-    state.SetIterationTime(TimeFind(state, s, static_cast<unsigned>(state.range(0))));
+    state.SetIterationTime(
+        TimeFind(state, s, static_cast<unsigned>(state.range(0)), kAbsentTexts[state.range(1)]));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
-BENCHMARK(BM_FindText)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindText)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Ripgrep(benchmark::State& state) {
   Setup& s = GetSetup();
   for (auto _ : state)
-    state.SetIterationTime(TimeRipgrep(state, s, static_cast<int>(state.range(0))));
+    state.SetIterationTime(
+        TimeRipgrep(state, s, static_cast<int>(state.range(0)), kAbsentTexts[state.range(1)]));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes));
 }
-BENCHMARK(BM_Ripgrep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ripgrep)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

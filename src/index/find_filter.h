@@ -1,13 +1,13 @@
 // Which documents Find may pass over: those whose text, as the index
 // holds it, lacks the search text as a substring.
 //
-// The index's substring table holds each document's text as Find compares
-// it without matching case (word_text.h), in rows cut at line feeds, and
-// is queried for every three-character piece of the search text. A
-// document without all of them cannot hold the text, with or without
-// matching case; one with them is scanned as usual, so Find's hits are
-// those of a full scan. Search texts shorter than three characters (or
-// longer than any row's overlap) pass nothing over.
+// The index holds, for each piece of each document's text as Find
+// compares it without matching case, a bit set of its three-character runs
+// (trigram_bits.h). A document none of whose pieces has the bits of all
+// the search text's runs cannot hold the text, with or without matching
+// case; the others are scanned as usual, so Find's hits are those of a
+// full scan. Search texts shorter than three characters (or longer than
+// the pieces' overlap) pass nothing over.
 #pragma once
 
 #include <cstddef>

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/version.h"
-#include "index/word_text.h"
+#include "index/prepared_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
 #include "store/text_fold.h"
@@ -19,15 +23,11 @@ namespace orv::index {
 namespace {
 
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "1";
+constexpr char kSchema[] = "2";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
-// Rows of the substring table end at a line feed after this many bytes;
-// a longer line is cut with an overlap that any search text fits in.
-constexpr std::size_t kPieceBytes = 1u << 20;
-constexpr std::size_t kPieceOverlap = 512;  // above 118 characters of 4 bytes
-// The first bytes of a document that tell its kind.
-constexpr std::size_t kHeadBytes = 512;
+// Documents prepared at once, besides the thread that writes them.
+constexpr unsigned kMaxHelpers = 4;
 
 constexpr char kSchemaSql[] = R"(
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);
@@ -43,9 +43,8 @@ CREATE INDEX IF NOT EXISTS docs_size ON docs(size);
 CREATE VIRTUAL TABLE IF NOT EXISTS words USING fts5(
   addressee, sender, subject, name, body,
   content='', tokenize='unicode61 remove_diacritics 2');
-CREATE TABLE IF NOT EXISTS pieces(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL);
-CREATE VIRTUAL TABLE IF NOT EXISTS grams USING fts5(
-  body, content='', detail='none', tokenize='trigram case_sensitive 1');
+-- The substring filter of each piece of a document's text (trigram_bits.h).
+CREATE TABLE IF NOT EXISTS pieces(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL, bits BLOB NOT NULL);
 )";
 
 std::string ProgramVersion() {
@@ -68,12 +67,6 @@ void EntryBytes(const DOC& doc, std::uint8_t* out) {
   EncodeEntry(back, out);
 }
 
-// The last character boundary at or before `at` in UTF-8 `s`.
-std::size_t Boundary(const std::string& s, std::size_t at) {
-  while (at > 0 && (static_cast<std::uint8_t>(s[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
 }  // namespace
 
 struct FolderIndex::Writer {
@@ -82,14 +75,13 @@ struct FolderIndex::Writer {
         words(db,
               "INSERT INTO words(rowid, addressee, sender, subject, name, body) "
               "VALUES(?,?,?,?,?,?)"),
-        piece(db, "INSERT INTO pieces(pos) VALUES(?)"),
-        gram(db, "INSERT INTO grams(rowid, body) VALUES(?,?)") {}
+        piece(db, "INSERT INTO pieces(pos, bits) VALUES(?,?)") {}
   Status ok() const {
-    for (const Stmt* s : {&doc, &words, &piece, &gram})
+    for (const Stmt* s : {&doc, &words, &piece})
       if (!s->ok()) return s->status();
     return Status::Ok();
   }
-  Stmt doc, words, piece, gram;
+  Stmt doc, words, piece;
 };
 
 std::uint64_t FolderIndex::EntriesChecksum(const DocList& docs, std::size_t from, std::size_t to,
@@ -148,7 +140,14 @@ Status FolderIndex::OpenFile(bool create) {
     ::close(fd);
   }
   Status s = db_.Open(file_, false);
-  if (s.ok()) s = db_.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // Large pages (for a new database) and a large cache: the word table's
+  // segments are big blobs, and building writes them in bulk. The log is
+  // checkpointed every 64 MiB and kept no larger.
+  if (s.ok()) s = db_.Exec("PRAGMA page_size=32768");
+  if (s.ok())
+    s = db_.Exec(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;"
+        "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
   // Another schema or program version: the caller makes it anew.
@@ -168,6 +167,9 @@ Status FolderIndex::OpenFile(bool create) {
 Status FolderIndex::MakeSchema() {
   Status s = db_.Exec("BEGIN IMMEDIATE");
   if (s.ok()) s = db_.Exec(kSchemaSql);
+  // Segments merged only once sixteen of one size are there: building
+  // spends its time adding, not merging; a query still reads few.
+  if (s.ok()) s = db_.Exec("INSERT INTO words(words, rank) VALUES('automerge', 16)");
   if (s.ok()) {
     Stmt set(db_, "INSERT OR IGNORE INTO meta(name, value) VALUES(?, ?)");
     for (auto [name, value] : {std::pair<const char*, std::string>{"schema", kSchema},
@@ -218,8 +220,7 @@ Status FolderIndex::ReadState(State* state) {
 Status FolderIndex::Reset() {
   Status s = db_.Exec(
       "DELETE FROM docs; DELETE FROM pieces;"
-      "INSERT INTO words(words) VALUES('delete-all');"
-      "INSERT INTO grams(grams) VALUES('delete-all');");
+      "INSERT INTO words(words) VALUES('delete-all');");
   Stmt set(db_, "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)");
   const std::pair<const char*, std::string> values[] = {
       {"path", key_.path},
@@ -316,92 +317,81 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
 
 Status FolderIndex::IndexBatch(const DocList& docs, const ReadFn& read, std::uint64_t batch_bytes,
                                std::size_t from, std::size_t* to) {
+  std::uint64_t bytes = 0;
+  std::size_t end = from;
+  while (end < docs.size() && end - from < kBatchDocuments && bytes < batch_bytes)
+    bytes += docs[end++].ulByteCount;
+  *to = from;
+
+  // Helpers prepare the documents in turn while this thread writes them,
+  // in list order, as each is ready.
+  const std::size_t n = end - from;
+  std::vector<PreparedDocument> prepared(n);
+  std::vector<Status> results(n);
+  std::vector<char> ready(n, 0);
+  std::mutex mutex;
+  std::condition_variable done;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (std::size_t k; !stop && (k = next++) < n;) {
+      Status st = PrepareDocument(docs[from + k], read, &prepared[k]);
+      std::lock_guard<std::mutex> lock(mutex);
+      results[k] = std::move(st);
+      ready[k] = 1;
+      done.notify_all();
+    }
+  };
+  const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(
+      n, std::clamp(std::thread::hardware_concurrency(), 1u, kMaxHelpers + 1) - 1));
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < helpers; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) work();  // prepared here, all of them first
+
   Writer w(db_);
   Status s = w.ok();
-  std::uint64_t bytes = 0;
-  std::size_t i = from;
-  for (; s.ok() && i < docs.size() && i - from < kBatchDocuments && bytes < batch_bytes; ++i) {
-    s = IndexDocument(w, docs[i], i, read);
-    bytes += docs[i].ulByteCount;
+  for (std::size_t k = 0; k < n && s.ok(); ++k) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      done.wait(lock, [&] { return ready[k] != 0; });
+      s = results[k];
+    }
+    if (s.ok()) s = WriteDocument(w, docs[from + k], prepared[k], from + k);
+    prepared[k] = PreparedDocument{};  // its memory back at once
+    if (s.ok()) *to = from + k + 1;
   }
-  *to = i;
+  stop = true;
+  for (std::thread& t : threads) t.join();
   return s;
 }
 
-Status FolderIndex::IndexDocument(Writer& w, const DOC& doc, std::size_t pos, const ReadFn& read) {
-  const bool external = (doc.wDocStatus & kStatusExternal) != 0;
-  std::uint8_t head[kHeadBytes];
-  std::size_t head_size = 0;
-  if (!external && doc.ulByteCount > 0) {
-    std::size_t want = std::min<std::size_t>(kHeadBytes, doc.ulByteCount);
-    Status s = read(doc.lpPointer, Bytes(head, want), &head_size);
-    if (!s.ok()) return s;
-  }
-
-  // The text, read once: hashed as it is read, decoded into the word
-  // table's text and the substring table's rows.
-  Sha256 sha;
-  ReadFn hashing = [&](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    Status s = read(offset, dst, got);
-    if (s.ok()) sha.Update(ConstBytes(dst.data(), *got));
-    return s;
-  };
-  std::string body, folded;
-  bool whole = true;
-  Status s;
-  auto flush = [&](std::size_t n) {
-    w.piece.Bind(1, static_cast<std::int64_t>(pos));
-    if (s.ok()) s = w.piece.Run();
-    w.gram.Bind(1, sqlite3_last_insert_rowid(db_.handle()));
-    w.gram.Bind(2, std::string_view(folded).substr(0, n));
-    if (s.ok()) s = w.gram.Run();
-  };
-  Status read_status = DocumentText(doc, hashing, [&](std::string_view piece) {
-    if (body.size() < kMaxWordText)
-      AppendWordText(piece, &body);
-    else
-      whole = false;
-    AppendFoldedText(piece, &folded);
-    while (s.ok() && folded.size() >= kPieceBytes) {
-      std::size_t lf = folded.rfind('\n', kPieceBytes);
-      if (lf != std::string::npos && lf > 0) {
-        flush(lf);
-        folded.erase(0, lf + 1);
-      } else {  // one long line: cut, and begin the next row a little before the cut
-        std::size_t cut = Boundary(folded, kPieceBytes);
-        flush(cut);
-        folded.erase(0, Boundary(folded, cut - kPieceOverlap));
-      }
-    }
-  });
-  if (!read_status.ok()) return read_status;
-  if (s.ok() && !folded.empty()) flush(folded.size());
-  if (!s.ok()) return s;
-  if (body.size() > kMaxWordText) {
-    body.resize(Boundary(body, kMaxWordText));
-    whole = false;
-  }
-
-  const int day =
-      (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
-  w.doc.Bind(1, static_cast<std::int64_t>(pos));
+Status FolderIndex::WriteDocument(Writer& w, const DOC& doc, const PreparedDocument& d,
+                                  std::size_t pos) {
+  const auto at = static_cast<std::int64_t>(pos);
+  w.doc.Bind(1, at);
   w.doc.Bind(2, doc.iUDI);
-  w.doc.Bind(3, DocumentKind(doc, ConstBytes(head, head_size)));
-  w.doc.Bind(4, day);
+  w.doc.Bind(3, d.kind);
+  w.doc.Bind(4, d.day);
   w.doc.Bind(5, static_cast<std::int64_t>(doc.ulByteCount));
-  if (!external) {
-    Digest d = sha.Final();
-    w.doc.BindBlob(6, std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+  if (d.sha256)
+    w.doc.BindBlob(
+        6, std::string_view(reinterpret_cast<const char*>(d.sha256->data()), d.sha256->size()));
+  w.doc.Bind(7, d.whole ? 1 : 0);
+  Status s = w.doc.Run();
+  for (const std::vector<std::uint8_t>& bits : d.pieces) {
+    w.piece.Bind(1, at);
+    w.piece.BindBlob(2, std::string_view(reinterpret_cast<const char*>(bits.data()), bits.size()));
+    if (s.ok()) s = w.piece.Run();
   }
-  w.doc.Bind(7, whole ? 1 : 0);
-  s = w.doc.Run();
-
-  std::string fields[4];
-  const std::string_view raw[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
-  for (int k = 0; k < 4; ++k) AppendWordText(DecodedText(raw[k]), &fields[k]);
-  w.words.Bind(1, static_cast<std::int64_t>(pos));
-  for (int k = 0; k < 4; ++k) w.words.Bind(2 + k, fields[k]);
-  w.words.Bind(6, body);
+  w.words.Bind(1, at);
+  for (int k = 0; k < 4; ++k) w.words.Bind(2 + k, d.fields[k]);
+  w.words.Bind(6, d.body);
   if (s.ok()) s = w.words.Run();
   return s;
 }

@@ -19,8 +19,9 @@
 //
 // Memory is bounded: documents are read in 1 MiB blocks, batches end
 // after 16 MiB of text, and a document's text enters the word table up to
-// kMaxWordText bytes (the substring table takes all of it, in rows of
-// about 1 MiB cut at line feeds).
+// kMaxWordText bytes (the substring filter takes all of it, in pieces of
+// about 1 MiB cut at line feeds). The documents of a batch are prepared
+// by a few threads at once while the caller's thread writes them.
 #pragma once
 
 #include <atomic>
@@ -33,15 +34,13 @@
 
 #include "index/document_text.h"
 #include "index/index_location.h"
+#include "index/prepared_document.h"
 #include "index/sha256.h"
 #include "index/sqlite_db.h"
 #include "store/doc.h"
 #include "store/status.h"
 
 namespace orv::index {
-
-// A document's text beyond this many bytes is not in the word table.
-constexpr std::size_t kMaxWordText = 8u << 20;
 
 struct UpdateReport {
   std::size_t before = 0;  // documents the index held and kept
@@ -105,7 +104,8 @@ class FolderIndex {
   struct Writer;  // the statements of one batch
   Status IndexBatch(const DocList& docs, const ReadFn& read, std::uint64_t batch_bytes,
                     std::size_t from, std::size_t* to);
-  Status IndexDocument(Writer& w, const DOC& doc, std::size_t pos, const ReadFn& read);
+  Status WriteDocument(Writer& w, const DOC& doc, const PreparedDocument& prepared,
+                       std::size_t pos);
   Status UpdateOnce(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                     UpdateReport* report);
 

@@ -102,4 +102,10 @@ std::string Stmt::Text(int col) const {
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : "";
 }
 
+ConstBytes Stmt::Blob(int col) const {
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+  const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col));
+  return p ? ConstBytes(p, n) : ConstBytes();
+}
+
 }  // namespace orv::index

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/coding.h"
 #include "store/status.h"
 
 struct sqlite3;
@@ -68,6 +69,8 @@ class Stmt {
 
   std::int64_t Int(int col) const;
   std::string Text(int col) const;
+  // The bytes of a blob, valid until the next step.
+  ConstBytes Blob(int col) const;
 
  private:
   Db& db_;

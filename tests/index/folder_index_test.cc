@@ -178,7 +178,7 @@ TEST(FolderIndexTest, DamagedDeletedOrKilledIndexIsRebuiltAndAnswersAsTheScan) {
          if (child == 0) {
            std::unique_ptr<FolderIndex> index;
            if (!FolderIndex::Open(MemoryKey(), &index).ok()) ::_exit(1);
-           int reads = 0;
+           std::atomic<int> reads{0};
            ReadFn dying = [&](std::uint64_t offset, Bytes dst, std::size_t* got) {
              if (++reads == 70) ::raise(SIGKILL);  // in the third batch of a few documents
              return f.Reader()(offset, dst, got);

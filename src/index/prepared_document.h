@@ -1,0 +1,37 @@
+// One document made ready for the index: everything its rows hold,
+// computed from the folder's bytes alone, so that several documents can be
+// prepared at once while another thread writes the rows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "index/document_text.h"
+#include "index/sha256.h"
+#include "store/doc.h"
+#include "store/status.h"
+
+namespace orv::index {
+
+// A document's text beyond this many bytes is not in the word table.
+constexpr std::size_t kMaxWordText = 8u << 20;
+
+struct PreparedDocument {
+  std::string kind;
+  std::optional<Digest> sha256;  // of the stored bytes; none when kept elsewhere
+  int day = 0;                   // yyyymmdd
+  bool whole = true;             // false when the word table's text was cut
+  std::string fields[4];         // To, From, Subject, stored name, as the word table takes them
+  std::string body;              // the text, as the word table takes it
+  // The substring filter of each piece of the text (trigram_bits.h): the
+  // pieces end at line feeds after about 1 MiB, and a longer line is cut
+  // with an overlap that any search text fits in.
+  std::vector<std::vector<std::uint8_t>> pieces;
+};
+
+// Reads `doc`'s stored bytes once through `read` (which must allow calls
+// from several threads when documents are prepared at once).
+Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out);
+
+}  // namespace orv::index
