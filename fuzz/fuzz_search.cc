@@ -2,7 +2,7 @@
 // text, then documents whose first bytes give their To field and whose
 // rest is their stored text; a byte chooses the options. Find must end,
 // report hits in list order without repeats, and match the plain
-// definition: a hit in the stored text is a hit of a simple byte scan.
+// definition: a hit in the stored text is a hit of the reference scan.
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,33 +13,18 @@
 
 namespace {
 
-// The stored text as the scan sees it: control bytes and 0x7F out but for
-// line feeds, letters folded unless case matters.
-std::string Kept(std::string_view bytes, bool match_case) {
-  std::string out;
-  for (char ch : bytes) {
-    auto c = static_cast<std::uint8_t>(ch);
-    if ((c < 0x20 && c != '\n') || c == 0x7F) continue;
-    out.push_back(static_cast<char>(match_case ? c : orv::FoldAscii(c)));
-  }
-  return out;
-}
-
-// For a printable search text and a search of the stored text only, the
-// hits are exactly the stored documents whose kept bytes hold the text.
+// For a search of the stored text only, the hits are exactly the stored
+// documents whose text holds the search text by the plain reference rule
+// (decoded, folded unless case matters, line by line).
 void CheckTextHits(const orv::DocList& docs, const std::string& stored, const std::string& text,
                    std::uint16_t options, const std::vector<std::size_t>& hits) {
-  if (text.empty()) return;
-  for (char c : text)
-    if (c < 0x20 || c > 0x7E) return;
   const bool match_case = options & orv::settings::kMatchCase;
-  const std::string needle = Kept(text, match_case);
   std::size_t next = 0;
   for (std::size_t i = 0; i < docs.size(); ++i) {
-    bool expected =
-        !(docs[i].wDocStatus & orv::kStatusExternal) &&
-        Kept(std::string_view(stored).substr(docs[i].lpPointer, docs[i].ulByteCount), match_case)
-                .find(needle) != std::string::npos;
+    bool expected = !(docs[i].wDocStatus & orv::kStatusExternal) && docs[i].ulByteCount > 0 &&
+                    orv::ReferenceTextFound(
+                        std::string_view(stored).substr(docs[i].lpPointer, docs[i].ulByteCount),
+                        text, match_case);
     bool hit = next < hits.size() && hits[next] == i;
     if (hit) ++next;
     if (hit != expected) std::abort();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
 # fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
-# fuzz_reader_input, fuzz_hostile and fuzz_salvage. Folders are made with orvtool
+# fuzz_reader_input, fuzz_hostile, fuzz_salvage and fuzz_query. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage,fuzz_query}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -106,3 +106,11 @@ put "$work/RECORD.ORV" 365 '\x02\x00'
 put "$work/RECORD.ORV" 13 '\x01\x00'
 cp "$work/RECORD.ORV" "$out/fuzz_hostile/RECORD.ORV"
 cp "$work/RECORD.ORV" "$out/fuzz_salvage/RECORD.ORV"
+
+# fuzz_query: queries of every form, and malformed ones.
+n=0
+for q in 'rent' 'rent* lease' '"the rent"' 'from:anna subject:"the rent"' 'name:letter.txt' \
+         'kind:mail date:2026-03' 'date:2026-03-01..2026-03-31' 'date:..1999-12-31' \
+         '(rent OR lease) -draft' 'm\xc3\xbcller \xe6\x9d\xb1\xe4\xba\xac' '"from anna' 'OR' 'to:' '- x'; do
+  printf "$q" > "$out/fuzz_query/q$((n++))"
+done

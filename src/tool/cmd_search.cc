@@ -1,8 +1,13 @@
 // orvtool search: the result lines the Search dialog would show.
+#include <unistd.h>
+
 #include <iostream>
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "index/find_filter.h"
+#include "index/folder_index.h"
+#include "index/index_location.h"
 #include "retrieval/search.h"
 #include "store/folder.h"
 #include "tool/args.h"
@@ -14,6 +19,21 @@ namespace orv::tool {
 namespace {
 
 constexpr char kUsage[] = "search FOLDER TEXT [--index] [--text] [--case] [--settings N] [--json]";
+
+// With an index of the folder (orvtool search never makes one), the
+// documents Find may pass over; false when there is no index to ask.
+bool PassOverByIndex(const Folder& folder, const std::string& text,
+                     std::vector<std::uint8_t>* may_hold) {
+  index::FolderKey key;
+  std::unique_ptr<index::FolderIndex> idx;
+  std::size_t covered = 0;
+  if (!index::KeyOf(folder.path(), &key).ok() ||
+      ::access(index::IndexFile(key).c_str(), F_OK) != 0 ||
+      !index::FolderIndex::OpenExisting(index::IndexFile(key), &idx).ok() ||
+      !idx->Covered(folder.docs(), &covered).ok() || covered == 0)
+    return false;
+  return index::SubstringCandidates(*idx, text, covered, folder.docs().size(), may_hold).ok();
+}
 
 int SearchCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings"}, {"index", "text", "case", "json"});
@@ -34,9 +54,13 @@ int SearchCommand(const std::vector<std::string>& args) {
   if (!s.ok()) return Fail(s.message());
   const std::string text = CutSearchText(a.positional[1]);
   const bool json = a.has("json");
+  FindRequest request{text, options};
+  std::vector<std::uint8_t> may_hold;
+  if (PassOverByIndex(*folder, text, &may_hold))
+    request.may_hold = [&may_hold](std::size_t i) { return may_hold[i] != 0; };
   std::string out;
   bool any = false;
-  s = Find(*folder, {text, options}, [&](std::size_t index) {
+  s = Find(*folder, request, [&](std::size_t index) {
     const DOC& doc = folder->docs()[index];
     out += json ? DocumentJson(doc) : ListingLine(doc, columns) + '\n';
     any = true;
