@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "index/sha256.h"
+#include "store/sha256.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kReadBlock = 1 << 20;
 
-Status HashFile(int fd, const std::string& path, Digest* d) {
+Status HashFile(int fd, const std::string& path, Sha256Value* d) {
   Sha256 sha;
   std::vector<std::uint8_t> buffer(kReadBlock);
   for (;;) {
@@ -29,11 +29,11 @@ Status HashFile(int fd, const std::string& path, Digest* d) {
     if (n == 0) break;
     sha.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
   }
-  *d = sha.Final();
+  *d = sha.Finish();
   return Status::Ok();
 }
 
-Status HashStored(const DOC& doc, const ReadFn& read, Digest* d) {
+Status HashStored(const DOC& doc, const ReadFn& read, Sha256Value* d) {
   Sha256 sha;
   std::vector<std::uint8_t> buffer(kReadBlock);
   std::uint64_t at = doc.lpPointer, left = doc.ulByteCount;
@@ -49,12 +49,12 @@ Status HashStored(const DOC& doc, const ReadFn& read, Digest* d) {
     at += got;
     left -= got;
   }
-  *d = sha.Final();
+  *d = sha.Finish();
   return Status::Ok();
 }
 
 // The digest the index holds for list position `pos`; false when none.
-bool IndexedDigest(FolderIndex& index, std::size_t pos, Digest* d) {
+bool IndexedDigest(FolderIndex& index, std::size_t pos, Sha256Value* d) {
   Stmt q(index.db(), "SELECT sha256 FROM docs WHERE pos = ?");
   q.Bind(1, static_cast<std::int64_t>(pos));
   if (!q.Step()) return false;
@@ -89,12 +89,12 @@ Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string&
     if (docs[i].ulByteCount == size && (docs[i].wDocStatus & kStatusExternal) == 0)
       candidates.push_back(i);
   Status s;
-  Digest mine{};
+  Sha256Value mine{};
   if (!candidates.empty()) s = HashFile(fd, path, &mine);
   ::close(fd);
   for (std::size_t i : candidates) {
     if (!s.ok()) break;
-    Digest theirs{};
+    Sha256Value theirs{};
     if (index == nullptr || i >= covered || !IndexedDigest(*index, i, &theirs))
       s = HashStored(docs[i], read, &theirs);
     if (s.ok() && theirs == mine) {

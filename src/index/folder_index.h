@@ -35,7 +35,7 @@
 #include "index/document_text.h"
 #include "index/index_location.h"
 #include "index/prepared_document.h"
-#include "index/sha256.h"
+#include "store/sha256.h"
 #include "index/sqlite_db.h"
 #include "store/doc.h"
 #include "store/status.h"

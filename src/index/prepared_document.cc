@@ -75,7 +75,7 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out
     out->body.resize(Boundary(out->body, kMaxWordText));
     out->whole = false;
   }
-  if (!external) out->sha256 = sha.Final();
+  if (!external) out->sha256 = sha.Finish();
   return Status::Ok();
 }
 

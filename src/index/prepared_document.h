@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index/document_text.h"
-#include "index/sha256.h"
+#include "store/sha256.h"
 #include "store/doc.h"
 #include "store/status.h"
 
@@ -19,7 +19,7 @@ constexpr std::size_t kMaxWordText = 8u << 20;
 
 struct PreparedDocument {
   std::string kind;
-  std::optional<Digest> sha256;  // of the stored bytes; none when kept elsewhere
+  std::optional<Sha256Value> sha256;  // of the stored bytes; none when kept elsewhere
   int day = 0;                   // yyyymmdd
   bool whole = true;             // false when the word table's text was cut
   std::string fields[4];         // To, From, Subject, stored name, as the word table takes them

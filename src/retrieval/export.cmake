@@ -2,7 +2,6 @@
 # window in orvui.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 target_sources(orvcore PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/sha256.h ${CMAKE_CURRENT_LIST_DIR}/sha256.cc
   ${CMAKE_CURRENT_LIST_DIR}/folder_digest.h ${CMAKE_CURRENT_LIST_DIR}/folder_digest.cc
   ${CMAKE_CURRENT_LIST_DIR}/export_names.h ${CMAKE_CURRENT_LIST_DIR}/export_names.cc
   ${CMAKE_CURRENT_LIST_DIR}/export.h ${CMAKE_CURRENT_LIST_DIR}/export.cc

@@ -23,7 +23,7 @@
 #include <cstddef>
 #include <string>
 
-#include "retrieval/sha256.h"
+#include "store/sha256.h"
 #include "store/doc.h"
 #include "store/status.h"
 

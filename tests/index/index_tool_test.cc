@@ -101,7 +101,9 @@ TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
   const std::string warning = copy + ": Already in this folder as document 1 (RENT.TXT)";
   for (bool indexed : {false, true}) {
     SCOPED_TRACE(indexed);
-    if (indexed) ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    if (indexed) {
+      ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    }
     // Of the same size, other bytes: added without a word.
     const std::string other =
         cache_.dir().Write("other.txt", indexed ? "the rent is dub" : "the rent is duf");

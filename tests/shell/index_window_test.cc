@@ -26,8 +26,9 @@ class IndexWindowTest : public test::WindowTest {
     std::unique_ptr<index::FolderIndex> idx;
     std::size_t covered = 0;
     EXPECT_TRUE(index::KeyOf(state().folder->path(), &key).ok());
-    if (index::FolderIndex::OpenExisting(index::IndexFile(key), &idx).ok())
+    if (index::FolderIndex::OpenExisting(index::IndexFile(key), &idx).ok()) {
       EXPECT_TRUE(idx->Covered(state().folder->docs(), &covered).ok());
+    }
     return covered;
   }
 };

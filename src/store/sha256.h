@@ -1,5 +1,5 @@
-// SHA-256 (OpenSSL's libcrypto), fed in pieces: for the digest of a folder
-// and the hashes in an export's manifest.
+// SHA-256 (OpenSSL's libcrypto), fed in pieces: for the digest of a folder,
+// the hashes in an export's manifest and the duplicates the index names.
 #pragma once
 
 #include <array>
