@@ -24,13 +24,12 @@ int Drop(const std::string& path) {
   if (s.ok()) s = index::FolderIndex::Drop(key, &existed);
   if (!s.ok()) return Fail(s.message());
   std::cout << (existed ? "Removed the index of " : "There was no index of ") << key.path << '\n';
-  return 0;
+  return kExitDone;
 }
 
 int IndexCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {"drop"});
-  if (!a.error.empty() || a.positional.size() != 1)
-    return Fail(std::string("usage: orvtool ") + kUsage);
+  if (!a.error.empty() || a.positional.size() != 1) return UsageError(kUsage, a.error);
   if (a.has("drop")) return Drop(a.positional[0]);
   Indexed indexed;
   Status s = OpenIndexed(a.positional[0], &indexed);
@@ -46,7 +45,7 @@ int IndexCommand(const std::vector<std::string>& args) {
               << Documents(total) << '\n';
   else
     std::cout << "The index of " << path << " is up to date: " << Documents(total) << '\n';
-  return 0;
+  return kExitDone;
 }
 
 OrvtoolCommand index_command({"index", kUsage, IndexCommand});

@@ -16,8 +16,6 @@ namespace orv::tool {
 namespace {
 
 constexpr char kUsage[] = "query [--rank] [--settings N] FOLDER QUERY | query --all [--rank] QUERY";
-// A malformed query: the exit status that tells it from a failure.
-constexpr int kMalformed = 2;
 
 // The hits of `query` in the folder at `path`, its index brought up to
 // date first, appended to *out as listing lines (after the folder's path
@@ -43,14 +41,14 @@ int QueryCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings"}, {"rank", "all"});
   const bool all = a.has("all");
   if (!a.error.empty() || a.positional.size() != (all ? 1u : 2u))
-    return Fail(std::string("usage: orvtool ") + kUsage);
+    return UsageError(kUsage, a.error);
   std::uint16_t columns = settings::kAll;
   if (!ParseSettingsOption(a, &columns)) return Fail("?Settings must be a number from 0 to 65535");
   index::QueryNode query;
   Status s = index::ParseQuery(a.positional.back(), &query);
-  if (!s.ok()) {
+  if (!s.ok()) {  // malformed: told apart from a failure, as a misuse is
     Fail(s.message());
-    return kMalformed;
+    return kExitMisused;
   }
   const bool rank = a.has("rank");
   std::string out;
@@ -76,7 +74,7 @@ int QueryCommand(const std::vector<std::string>& args) {
   }
   if (hits == 0) out = std::string(kNoMatchLine) + '\n';
   std::cout << out;
-  return 0;
+  return kExitDone;
 }
 
 OrvtoolCommand query_command({"query", kUsage, QueryCommand});
