@@ -23,7 +23,8 @@ orv::index::FolderIndex& Index() {
     ::setenv("XDG_CACHE_HOME", dir, 1);
     static std::string file(orv::kHeaderSize, '\0');
     static orv::DocList docs;
-    for (const char* text : {"the rent is due", "M\xC3\xBCller and the lease", "\xE6\x9D\xB1\xE4\xBA\xAC"}) {
+    for (const char* text :
+         {"the rent is due", "M\xC3\xBCller and the lease", "\xE6\x9D\xB1\xE4\xBA\xAC"}) {
       orv::DOC& d = docs.emplace_back();
       d.iUDI = static_cast<std::uint16_t>(docs.size());
       d.lpPointer = static_cast<std::uint32_t>(file.size());

@@ -112,5 +112,5 @@ n=0
 for q in 'rent' 'rent* lease' '"the rent"' 'from:anna subject:"the rent"' 'name:letter.txt' \
          'kind:mail date:2026-03' 'date:2026-03-01..2026-03-31' 'date:..1999-12-31' \
          '(rent OR lease) -draft' 'm\xc3\xbcller \xe6\x9d\xb1\xe4\xba\xac' '"from anna' 'OR' 'to:' '- x'; do
-  printf "$q" > "$out/fuzz_query/q$((n++))"
+  printf -- "$q" > "$out/fuzz_query/q$((n++))"
 done

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "store/sha256.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
+#include "store/sha256.h"
 
 namespace orv::index {
 

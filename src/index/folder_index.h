@@ -35,9 +35,9 @@
 #include "index/document_text.h"
 #include "index/index_location.h"
 #include "index/prepared_document.h"
-#include "store/sha256.h"
 #include "index/sqlite_db.h"
 #include "store/doc.h"
+#include "store/sha256.h"
 #include "store/status.h"
 
 namespace orv::index {

@@ -16,6 +16,10 @@ namespace {
 // characters of 4 bytes (Find's longest search text, less one).
 constexpr std::size_t kPieceBytes = 1u << 20;
 constexpr std::size_t kPieceOverlap = 512;
+// Past this much text a document's filter stops with an empty piece, which
+// rules nothing out: Find scans the rest of such a document. It keeps the
+// filter of a document of any size within a few megabytes.
+constexpr std::size_t kMaxFilteredText = 64u << 20;
 // The first bytes of a document that tell its kind.
 constexpr std::size_t kHeadBytes = 512;
 
@@ -51,11 +55,20 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out
     return s;
   };
   std::string folded;
+  std::uint64_t filtered = 0;
+  bool filtering = true;
   Status s = DocumentText(doc, hashing, [&](std::string_view piece) {
     if (out->body.size() < kMaxWordText)
       AppendWordText(piece, &out->body);
     else
       out->whole = false;
+    if (!filtering) return;
+    if ((filtered += piece.size()) > kMaxFilteredText) {
+      out->pieces.emplace_back();  // empty: anything may stand in the rest
+      folded.clear();
+      filtering = false;
+      return;
+    }
     AppendFoldedText(piece, &folded);
     while (folded.size() >= kPieceBytes) {
       std::size_t lf = folded.rfind('\n', kPieceBytes);
@@ -70,7 +83,7 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out
     }
   });
   if (!s.ok()) return s;
-  if (!folded.empty()) out->pieces.push_back(TrigramBits(folded));
+  if (filtering && !folded.empty()) out->pieces.push_back(TrigramBits(folded));
   if (out->body.size() > kMaxWordText) {
     out->body.resize(Boundary(out->body, kMaxWordText));
     out->whole = false;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "index/document_text.h"
-#include "store/sha256.h"
 #include "store/doc.h"
+#include "store/sha256.h"
 #include "store/status.h"
 
 namespace orv::index {
@@ -20,13 +20,14 @@ constexpr std::size_t kMaxWordText = 8u << 20;
 struct PreparedDocument {
   std::string kind;
   std::optional<Sha256Value> sha256;  // of the stored bytes; none when kept elsewhere
-  int day = 0;                   // yyyymmdd
-  bool whole = true;             // false when the word table's text was cut
-  std::string fields[4];         // To, From, Subject, stored name, as the word table takes them
-  std::string body;              // the text, as the word table takes it
+  int day = 0;                        // yyyymmdd
+  bool whole = true;                  // false when the word table's text was cut
+  std::string fields[4];  // To, From, Subject, stored name, as the word table takes them
+  std::string body;       // the text, as the word table takes it
   // The substring filter of each piece of the text (trigram_bits.h): the
   // pieces end at line feeds after about 1 MiB, and a longer line is cut
-  // with an overlap that any search text fits in.
+  // with an overlap that any search text fits in. An empty one (past the
+  // first 64 MiB of a document's text) rules nothing out.
   std::vector<std::vector<std::uint8_t>> pieces;
 };
 

@@ -68,7 +68,11 @@ void Stmt::Bind(int i, std::string_view text) {
 }
 
 void Stmt::BindBlob(int i, std::string_view bytes) {
-  sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  // An empty blob, not NULL, also when there is no buffer.
+  if (bytes.empty())
+    sqlite3_bind_zeroblob(stmt_, i, 0);
+  else
+    sqlite3_bind_blob64(stmt_, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
 }
 
 bool Stmt::Step() {

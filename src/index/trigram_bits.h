@@ -23,7 +23,8 @@ std::vector<std::uint64_t> TrigramHashes(std::string_view text);
 // per byte, as bytes.
 std::vector<std::uint8_t> TrigramBits(std::string_view text);
 
-// Whether `bits` (a set of TrigramBits) has the bit of every hash.
+// Whether `bits` (a set of TrigramBits) has the bit of every hash; true
+// for anything else (an empty set: the text is not filtered).
 bool HasAll(const std::uint8_t* bits, std::size_t size, const std::vector<std::uint64_t>& hashes);
 
 }  // namespace orv::index
