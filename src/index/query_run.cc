@@ -82,7 +82,9 @@ std::string MatchExpression(const QueryNode& term) {
   expr += '"';
   for (char c : words) {
     if (c == '"') expr += '"';
-    expr += c;
+    // Control characters separate words, as the tokenizer takes them; a
+    // NUL would end the expression early.
+    expr += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   }
   expr += '"';
   if (term.prefix) expr += " *";

@@ -97,6 +97,13 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
 }
 
+// A NUL or another control character in a word separates words; bytes
+// that are not UTF-8 are read as Windows-1252.
+TEST_F(QueryTest, ControlCharactersAndStrayBytesInAQueryAreRead) {
+  EXPECT_EQ(Run(std::string("rent\0is", 7)), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(Run("caf\xE9 tr\xE8s"), (std::vector<std::size_t>{2}));
+}
+
 TEST_F(QueryTest, RankPutsTheBestMatchFirst) {
   EXPECT_EQ(Run("rent"), (std::vector<std::size_t>{0, 5}));
   EXPECT_EQ(Run("rent", true), (std::vector<std::size_t>{5, 0}));
