@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "reader/recognise.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
 #include "store/text_fold.h"
@@ -48,7 +50,48 @@ bool LooksLikeMail(ConstBytes head) {
   return false;
 }
 
+// Find reads a document's first block of this size and tells its kind
+// from it: the same head gives the same answer here.
+constexpr std::size_t kFindHeadBytes = 256 * 1024;
+
 }  // namespace
+
+bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
+                 ForeignDocument* out) {
+  if ((doc.wDocStatus & kStatusExternal) || doc.ulByteCount == 0) return false;
+  auto read_range = [&](std::uint64_t offset, std::size_t length) {
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    if (offset > doc.ulByteCount || doc.ulByteCount - offset < length) return std::string();
+    Bytes dst(reinterpret_cast<std::uint8_t*>(bytes.data()), length);
+    if (!read(doc.lpPointer + offset, dst, &got).ok() || got != length) return std::string();
+    return bytes;
+  };
+  const std::string head = read_range(0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
+  if (head.empty()) return false;
+  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
+  if (!kind) return false;
+  const std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
+  const std::string bytes = size == head.size() ? head : read_range(0, size);
+  if (bytes.size() != size) return false;
+  if (!*reader) *reader = std::make_unique<ReaderClient>();
+  return (*reader)->Read(*kind, bytes, out).ok();
+}
+
+const char* ForeignKindWord(ForeignKind kind) {
+  switch (kind) {
+    case ForeignKind::kPdf:
+      return "pdf";
+    case ForeignKind::kDocx:
+      return "docx";
+    case ForeignKind::kOdt:
+      return "odt";
+    case ForeignKind::kMail:
+    case ForeignKind::kMbox:
+      break;
+  }
+  return "mail";
+}
 
 std::string DocumentKind(const DOC& doc, ConstBytes head) {
   if (doc.wDocStatus & kStatusExternal) return "text";

@@ -1,18 +1,21 @@
 // What the index learns of one document: its kind and its text.
 //
-// This is the one place the index takes a document's text from. Today it
-// is the stored bytes decoded as the viewer decodes them (store/
-// text_fold.h: valid UTF-8 as UTF-8, any other byte as Windows-1252), for
-// every kind: the same characters Find scans, so the index can tell Find
-// which documents cannot hold a search text. The text of mail, PDF, DOCX
-// and ODT as the reader module decodes it comes in here.
+// This is the one place the index takes a document's text from: the text
+// the reader helper decodes for a document of today's kinds (mail, mbox,
+// PDF, DOCX, ODT; reader/reader_client.h), found as Find finds it, and the
+// stored bytes decoded as the viewer decodes them (store/text_fold.h:
+// valid UTF-8 as UTF-8, any other byte as Windows-1252). Find scans the
+// first when the reader reads the document and the second when it fails,
+// so the index's substring filter takes both.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "reader/reader_client.h"
 #include "store/coding.h"
 #include "store/doc.h"
 #include "store/status.h"
@@ -31,7 +34,17 @@ inline constexpr const char* kKinds[] = {"mail", "pdf", "docx", "odt", "text", "
 // or "text". A document kept on an external volume is "text".
 std::string DocumentKind(const DOC& doc, ConstBytes head);
 
-// Hands the decoded text of `doc` (UTF-8) to `sink` in pieces, in order;
+// The reader's reading of `doc` when it is of today's kinds, found and read
+// as Find finds and reads it; false for other kinds and when the reader
+// fails. `reader` is started when first needed and kept for the next call
+// (one thread at a time).
+bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
+                 ForeignDocument* out);
+
+// The query language's name of a kind the reader reads.
+const char* ForeignKindWord(ForeignKind kind);
+
+// Hands the stored bytes of `doc` decoded (UTF-8) to `sink` in pieces, in order;
 // pieces end at character boundaries. An external document, or one of 0
 // bytes, has no text. A read that fails or ends early is the failure.
 Status DocumentText(const DOC& doc, const ReadFn& read,

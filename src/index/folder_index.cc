@@ -334,8 +334,9 @@ Status FolderIndex::IndexBatch(const DocList& docs, const ReadFn& read, std::uin
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   auto work = [&] {
+    std::unique_ptr<ReaderClient> reader;  // started at the first document that needs it
     for (std::size_t k; !stop && (k = next++) < n;) {
-      Status st = PrepareDocument(docs[from + k], read, &prepared[k]);
+      Status st = PrepareDocument(docs[from + k], read, &reader, &prepared[k]);
       std::lock_guard<std::mutex> lock(mutex);
       results[k] = std::move(st);
       ready[k] = 1;

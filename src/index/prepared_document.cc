@@ -4,6 +4,7 @@
 
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
+#include "reader/foreign_document.h"
 #include "store/folder_format.h"
 #include "store/text_fold.h"
 
@@ -29,9 +30,56 @@ std::size_t Boundary(const std::string& s, std::size_t at) {
   return at;
 }
 
+// The substring filter of one text, fed in pieces: a bit set per piece
+// of about kPieceBytes, cut at line feeds.
+class Filter {
+ public:
+  explicit Filter(std::vector<std::vector<std::uint8_t>>* pieces) : pieces_(pieces) {}
+
+  void Add(std::string_view text) {
+    if (!filtering_) return;
+    if ((filtered_ += text.size()) > kMaxFilteredText) {
+      pieces_->emplace_back();  // empty: anything may stand in the rest
+      folded_.clear();
+      filtering_ = false;
+      return;
+    }
+    AppendFoldedText(text, &folded_);
+    while (folded_.size() >= kPieceBytes) {
+      std::size_t lf = folded_.rfind('\n', kPieceBytes);
+      if (lf != std::string::npos && lf > 0) {
+        pieces_->push_back(TrigramBits(std::string_view(folded_).substr(0, lf)));
+        folded_.erase(0, lf + 1);
+      } else {  // one long line: cut, and begin the next piece a little before the cut
+        std::size_t cut = Boundary(folded_, kPieceBytes);
+        pieces_->push_back(TrigramBits(std::string_view(folded_).substr(0, cut)));
+        folded_.erase(0, Boundary(folded_, cut - kPieceOverlap));
+      }
+    }
+  }
+  void Finish() {
+    if (filtering_ && !folded_.empty()) pieces_->push_back(TrigramBits(folded_));
+    folded_.clear();
+  }
+
+ private:
+  std::vector<std::vector<std::uint8_t>>* pieces_;
+  std::string folded_;
+  std::uint64_t filtered_ = 0;
+  bool filtering_ = true;
+};
+
+void AppendBody(std::string_view text, PreparedDocument* out) {
+  if (out->body.size() < kMaxWordText)
+    AppendWordText(text, &out->body);
+  else
+    out->whole = false;
+}
+
 }  // namespace
 
-Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out) {
+Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
+                       PreparedDocument* out) {
   *out = PreparedDocument{};
   const bool external = (doc.wDocStatus & kStatusExternal) != 0;
   std::uint8_t head[kHeadBytes];
@@ -41,49 +89,42 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out
     Status s = read(doc.lpPointer, Bytes(head, want), &head_size);
     if (!s.ok()) return s;
   }
-  out->kind = DocumentKind(doc, ConstBytes(head, head_size));
   out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
-  const std::string_view raw[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
-  for (int k = 0; k < 4; ++k) AppendWordText(DecodedText(raw[k]), &out->fields[k]);
+  // A mail's whole To, From and Subject, as its reader decodes them; the
+  // index entry's (cut to their widths) otherwise.
+  ForeignDocument foreign;
+  const bool decoded = ReadForeign(doc, read, reader, &foreign);
+  out->kind =
+      decoded ? ForeignKindWord(foreign.kind) : DocumentKind(doc, ConstBytes(head, head_size));
+  const std::string_view entry[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
+  const std::string_view read_fields[3] = {foreign.to, foreign.from, foreign.subject};
+  for (int k = 0; k < 4; ++k) {
+    const bool from_reader = decoded && k < 3 && !read_fields[k].empty();
+    AppendWordText(from_reader ? read_fields[k] : DecodedText(entry[k]), &out->fields[k]);
+  }
 
-  // The text, read once: hashed as it is read, decoded into the word
-  // table's text and the substring filter's pieces.
+  // The stored bytes, read once: hashed as they are read, decoded into the
+  // substring filter and, unless the reader gave the text, the word
+  // table's text.
   Sha256 sha;
   ReadFn hashing = [&](std::uint64_t offset, Bytes dst, std::size_t* got) {
     Status s = read(offset, dst, got);
     if (s.ok()) sha.Update(ConstBytes(dst.data(), *got));
     return s;
   };
-  std::string folded;
-  std::uint64_t filtered = 0;
-  bool filtering = true;
+  Filter stored(&out->pieces);
   Status s = DocumentText(doc, hashing, [&](std::string_view piece) {
-    if (out->body.size() < kMaxWordText)
-      AppendWordText(piece, &out->body);
-    else
-      out->whole = false;
-    if (!filtering) return;
-    if ((filtered += piece.size()) > kMaxFilteredText) {
-      out->pieces.emplace_back();  // empty: anything may stand in the rest
-      folded.clear();
-      filtering = false;
-      return;
-    }
-    AppendFoldedText(piece, &folded);
-    while (folded.size() >= kPieceBytes) {
-      std::size_t lf = folded.rfind('\n', kPieceBytes);
-      if (lf != std::string::npos && lf > 0) {
-        out->pieces.push_back(TrigramBits(std::string_view(folded).substr(0, lf)));
-        folded.erase(0, lf + 1);
-      } else {  // one long line: cut, and begin the next piece a little before the cut
-        std::size_t cut = Boundary(folded, kPieceBytes);
-        out->pieces.push_back(TrigramBits(std::string_view(folded).substr(0, cut)));
-        folded.erase(0, Boundary(folded, cut - kPieceOverlap));
-      }
-    }
+    if (!decoded) AppendBody(piece, out);
+    stored.Add(piece);
   });
   if (!s.ok()) return s;
-  if (filtering && !folded.empty()) out->pieces.push_back(TrigramBits(folded));
+  stored.Finish();
+  if (decoded) {
+    AppendBody(foreign.text, out);
+    Filter text(&out->pieces);
+    text.Add(foreign.text);
+    text.Finish();
+  }
   if (out->body.size() > kMaxWordText) {
     out->body.resize(Boundary(out->body, kMaxWordText));
     out->whole = false;

@@ -3,6 +3,7 @@
 // prepared at once while another thread writes the rows.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +32,11 @@ struct PreparedDocument {
   std::vector<std::vector<std::uint8_t>> pieces;
 };
 
-// Reads `doc`'s stored bytes once through `read` (which must allow calls
-// from several threads when documents are prepared at once).
-Status PrepareDocument(const DOC& doc, const ReadFn& read, PreparedDocument* out);
+// Reads `doc`'s stored bytes through `read` (which must allow calls from
+// several threads when documents are prepared at once), and a document of
+// today's kinds through the reader helper `reader` (started when first
+// needed; one per thread).
+Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
+                       PreparedDocument* out);
 
 }  // namespace orv::index

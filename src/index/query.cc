@@ -1,7 +1,5 @@
 #include "index/query.h"
 
-#include <unicode/uchar.h>
-
 #include <cstdint>
 #include <optional>
 
@@ -18,13 +16,13 @@ constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name"};
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Ends(char c) { return IsSpace(c) || c == '(' || c == ')' || c == '"'; }
 
-// Whether `text` holds a letter or digit for the word table to find.
+// Whether `text` may hold a word for the word table to find: an ASCII
+// letter or digit, or any other character (most are letters).
 bool HasWord(std::string_view text) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c;
-    i += DecodeChar(p + i, text.size() - i, true, &c);
-    if (u_isalnum(static_cast<UChar32>(c))) return true;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+      return true;
   }
   return false;
 }

@@ -1,14 +1,28 @@
 #include "store/text_fold.h"
 
-#include <unicode/uchar.h>
+#include <algorithm>
 
 #include "store/text_codec.h"
 
 namespace orv {
 
+namespace {
+
+struct CaseFold {
+  char32_t from, to;
+};
+// Every character from U+0080 up that simple case folding changes, in
+// order (written from ICU by make_fold_table).
+#include "case_folds.inc"
+
+}  // namespace
+
 char32_t FoldCase(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+  const CaseFold* end = std::end(kCaseFolds);
+  const CaseFold* at = std::lower_bound(std::begin(kCaseFolds), end, c,
+                                        [](const CaseFold& f, char32_t v) { return f.from < v; });
+  return at != end && at->from == c ? at->to : c;
 }
 
 std::size_t DecodeChar(const std::uint8_t* p, std::size_t n, bool at_end, char32_t* c) {

@@ -19,7 +19,8 @@
 
 namespace orv {
 
-// Simple case folding of one character.
+// Simple case folding of one character (Unicode's, as ICU gives it when
+// the program is built).
 char32_t FoldCase(char32_t c);
 
 // The character the bytes at p[0..n) begin with, decoded as the viewer

@@ -85,6 +85,27 @@ TEST_F(IndexToolTest, IndexQueryAcrossFoldersAndDrop) {
   EXPECT_EQ(RunOrvtool({"query", "--all", "due"}).out, ".... No Match ....\n");
 }
 
+// A mail's text as its reader decodes it (here from base64) and its whole
+// Subject, longer than the index entry keeps, are what queries find; Find
+// passing over what the index rules out still finds it.
+TEST_F(IndexToolTest, MailIsIndexedAsItsReaderDecodesIt) {
+  const std::string mail =
+      "From: \"Oduya, Margaret\" <m@example.org>\nTo: Harold <h@example.org>\n"
+      "Subject: =?ISO-8859-1?Q?R=E9sum=E9_of_the_quarterly_accounts_for_the_board?=\n"
+      "Date: Mon, 1 Jan 2024 10:00:00 +0000\nMIME-Version: 1.0\n"
+      "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n"
+      "RGFzIMOcYmVyc2V0enVuZ3Niw7xybyBzY2hpY2t0IGRpZSBSZWNobnVuZy4K\n";
+  const std::string a = MakeFolder("A.ORV", {{"M1.EML", mail}, {"NOTE.TXT", "a note"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  EXPECT_EQ(RunOrvtool({"query", a,
+                        "kind:mail \xC3\xBC"
+                        "bersetzungsburo"})
+                .out,
+            Line(a, 0));
+  EXPECT_EQ(RunOrvtool({"query", a, "subject:board"}).out, Line(a, 0));
+  EXPECT_EQ(RunOrvtool({"search", a, "BERSETZUNGSB\xC3\x9CRO", "--text"}).out, Line(a, 0));
+}
+
 TEST_F(IndexToolTest, MalformedQueryExitsWithTwoAndPointsAtTheError) {
   const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "rent"}});
   auto r = RunOrvtool({"query", a, "rent date:2026-13"});
