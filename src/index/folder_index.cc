@@ -26,8 +26,10 @@ namespace {
 constexpr char kSchema[] = "2";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
-// Documents prepared at once, besides the thread that writes them.
-constexpr unsigned kMaxHelpers = 4;
+// Documents prepared at once, besides the thread that writes them: each
+// helper has a reader helper process of its own for mail, PDF and office
+// documents.
+constexpr unsigned kMaxHelpers = 8;
 
 constexpr char kSchemaSql[] = R"(
 CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);
