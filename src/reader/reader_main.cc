@@ -96,6 +96,18 @@ std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes)
 
 }  // namespace
 
+// LeakSanitizer's check at exit needs system calls (ptrace, a thread of
+// its own) that the sandbox's filter refuses, and then it ends the helper
+// with a fatal error of its own instead of its exit status. The readers'
+// leaks are checked where the tests and fuzz targets run them in process.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __lsan_is_turned_off() { return 1; }
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" int __lsan_is_turned_off() { return 1; }
+#endif
+#endif
+
 int main() {
   std::set_new_handler(OutOfMemory);
   // GMime's tables are set up before the filter.
