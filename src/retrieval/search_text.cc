@@ -299,7 +299,7 @@ bool TextMatcher::PassOver(const std::uint8_t* p, std::size_t n) {
   const std::size_t want = needle_.size() - 1;
   const std::size_t tail = kMaxGrowth * want + 64;
   if (tail >= n / 2) return false;
-  if (std::memchr(compacted_.data(), skip1_, carry_) != nullptr) return false;
+  if (carry_ > 0 && std::memchr(compacted_.data(), skip1_, carry_) != nullptr) return false;
   if (std::memchr(p, skip1_, n) != nullptr) return false;
   if (skip2_ != skip1_ && std::memchr(p, skip2_, n) != nullptr) return false;
   std::size_t from = n - tail;
