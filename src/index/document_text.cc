@@ -60,12 +60,7 @@ bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClien
                  ForeignDocument* out) {
   if ((doc.wDocStatus & kStatusExternal) || doc.ulByteCount == 0) return false;
   auto read_range = [&](std::uint64_t offset, std::size_t length) {
-    std::string bytes(length, '\0');
-    std::size_t got = 0;
-    if (offset > doc.ulByteCount || doc.ulByteCount - offset < length) return std::string();
-    Bytes dst(reinterpret_cast<std::uint8_t*>(bytes.data()), length);
-    if (!read(doc.lpPointer + offset, dst, &got).ok() || got != length) return std::string();
-    return bytes;
+    return ReadStoredRange(read, doc, offset, length);
   };
   const std::string head = read_range(0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
   if (head.empty()) return false;

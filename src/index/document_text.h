@@ -18,13 +18,13 @@
 #include "reader/reader_client.h"
 #include "store/coding.h"
 #include "store/doc.h"
+#include "store/read_at.h"
 #include "store/status.h"
 
 namespace orv::index {
 
-// Reads stored bytes of the folder: up to dst.size() at offset, fewer only
-// at the end of the file.
-using ReadFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
+// Reads stored bytes of the folder (store/read_at.h).
+using ReadFn = ReadAtFn;
 
 // The kinds the query language names with kind:.
 inline constexpr const char* kKinds[] = {"mail", "pdf", "docx", "odt", "text", "doc", "mhs"};

@@ -10,21 +10,12 @@ namespace orv {
 
 namespace {
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool IsBlockTag(std::string_view name) {
   static constexpr std::array<std::string_view, 22> kBlocks = {
       "p",  "br", "div",   "li",         "tr",  "h1", "h2",      "h3",      "h4", "h5", "h6",
       "ul", "ol", "table", "blockquote", "pre", "hr", "section", "article", "dd", "dt", "title"};
   for (std::string_view b : kBlocks)
-    if (IEquals(name, b)) return true;
+    if (EqualsIgnoringAsciiCase(name, b)) return true;
   return false;
 }
 
@@ -138,13 +129,17 @@ std::string HtmlToText(std::string_view html) {
       ++name_end;
     std::string_view name = tag.substr(0, name_end);
     i = end + 1;
-    if (!closing && (IEquals(name, "script") || IEquals(name, "style") || IEquals(name, "title"))) {
+    if (!closing &&
+        (EqualsIgnoringAsciiCase(name, "script") || EqualsIgnoringAsciiCase(name, "style") ||
+         EqualsIgnoringAsciiCase(name, "title"))) {
       // Skip to the matching end tag, whatever lies between.
       std::string close = "</" + std::string(name);
       std::size_t j = i;
       while (j < html.size()) {
         j = html.find("</", j);
-        if (j == std::string_view::npos || IEquals(html.substr(j, close.size()), close)) break;
+        if (j == std::string_view::npos ||
+            EqualsIgnoringAsciiCase(html.substr(j, close.size()), close))
+          break;
         j += 2;
       }
       if (j == std::string_view::npos) break;

@@ -9,23 +9,15 @@
 #include <functional>
 
 #include "store/coding.h"
+#include "store/text_codec.h"
 
 namespace orv {
 
 namespace {
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool IsKeyHeader(std::string_view name) {
   for (std::string_view key : {"Date", "Message-ID", "Received", "MIME-Version"})
-    if (IEquals(name, key)) return true;
+    if (EqualsIgnoringAsciiCase(name, key)) return true;
   return false;
 }
 

@@ -59,12 +59,7 @@ Status EndsEarly(const DOC& doc) {
 bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
                  std::unique_ptr<ReaderClient>* reader, std::string* text) {
   auto read_range = [&](std::uint64_t offset, std::size_t length) {
-    std::string bytes(length, '\0');
-    std::size_t got = 0;
-    if (offset > doc.ulByteCount || doc.ulByteCount - offset < length) return std::string();
-    Bytes dst(reinterpret_cast<std::uint8_t*>(bytes.data()), length);
-    if (!read(doc.lpPointer + offset, dst, &got).ok() || got != length) return std::string();
-    return bytes;
+    return ReadStoredRange(read, doc, offset, length);
   };
   std::string_view head_view(reinterpret_cast<const char*>(head.data()), head.size());
   std::optional<ForeignKind> kind = ForeignKindOf(head_view, doc.ulByteCount, read_range);

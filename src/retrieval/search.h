@@ -27,6 +27,7 @@
 
 #include "store/coding.h"
 #include "store/doc.h"
+#include "store/read_at.h"
 #include "store/status.h"
 
 namespace orv {
@@ -41,11 +42,6 @@ inline constexpr char kNoMatchLine[] = ".... No Match ....";
 // The text typed or given, cut to kMaxSearchText characters (UTF-8 code
 // points; bytes when the text is not valid UTF-8).
 std::string CutSearchText(std::string_view text);
-
-// Reads stored bytes: up to dst.size() bytes at offset, *got fewer only at
-// the end of the file (Folder::ReadAt's contract). With more than one
-// thread it is called from several threads at once.
-using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
 
 struct FindRequest {
   std::string_view text;      // the search text as bytes (UTF-8 when typed)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "store/coding.h"
+#include "store/read_at.h"
 #include "store/status.h"
 
 namespace orv {
@@ -29,9 +30,6 @@ struct VolumeRecord {
   // the end bytes it has), else behind its text.
   std::uint64_t end = 0;
 };
-
-// Reads `size` bytes or fewer at an offset, as FileIo::ReadAt does.
-using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
 
 // The record at `at` of a file of `file_size` bytes.
 Status ReadVolumeRecordAt(const ReadAtFn& read, std::uint64_t at, std::uint64_t file_size,
