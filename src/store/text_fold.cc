@@ -26,43 +26,14 @@ char32_t FoldCase(char32_t c) {
 }
 
 std::size_t DecodeChar(const std::uint8_t* p, std::size_t n, bool at_end, char32_t* c) {
-  const std::uint8_t lead = p[0];
-  std::size_t len;
-  char32_t v;
-  if (lead < 0x80) {
-    *c = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-    v = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    v = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    v = lead & 0x07;
-  } else {
-    *c = Windows1252Char(lead);
+  if (p[0] < 0x80) {
+    *c = p[0];
     return 1;
   }
-  for (std::size_t k = 1; k < len; ++k) {
-    if (k >= n) {
-      if (!at_end) return 0;
-      break;  // cut short by the end: the lead byte alone
-    }
-    const std::uint8_t b = p[k];
-    // Overlong forms, surrogates and values past U+10FFFF show in the
-    // second byte, so a prefix found valid here is valid as a whole.
-    const bool bad_second = k == 1 && ((lead == 0xE0 && b < 0xA0) || (lead == 0xED && b > 0x9F) ||
-                                       (lead == 0xF0 && b < 0x90) || (lead == 0xF4 && b > 0x8F));
-    if ((b & 0xC0) != 0x80 || bad_second) break;
-    v = (v << 6) | (b & 0x3F);
-    if (k + 1 == len) {
-      *c = v;
-      return len;
-    }
-  }
-  *c = Windows1252Char(lead);
+  const int len = Utf8Sequence(p, n, c);
+  if (len > 0) return static_cast<std::size_t>(len);
+  if (len == 0 && !at_end) return 0;  // a sequence the next block completes
+  *c = Windows1252Char(p[0]);
   return 1;
 }
 
