@@ -2,15 +2,19 @@
 // and at the last: the cost must not grow with the scroll offset. Sorting
 // that listing by a text column, with the collation keys made afresh and
 // with the keys kept from the sort before. The filter's answer to a
-// keystroke, with the folded fields kept and made afresh.
+// keystroke, with the folded fields kept and made afresh (no index), and
+// as a query of a 10,000-document folder's index.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPixmap>
 #include <cstdlib>
+#include <memory>
 
 #include "bench_folder.h"
 #include "foundation/listing_order.h"
+#include "index/folder_index.h"
+#include "index/folder_source.h"
 #include "shell/app_state.h"
 #include "shell/listing_filter.h"
 #include "shell/listing_view.h"
@@ -74,18 +78,50 @@ BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
 void BM_FilterKeystroke(benchmark::State& state) {
   const orv::DocList& docs = State().folder->docs();
   orv::ListingFilter filter;
-  filter.Match(docs, "");
-  for (auto _ : state) benchmark::DoNotOptimize(filter.Match(docs, "finch 1995"));
+  filter.Match(docs, "", nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(filter.Match(docs, "finch 1995", nullptr));
 }
 void BM_FilterFirstKeystroke(benchmark::State& state) {
   const orv::DocList& docs = State().folder->docs();
   for (auto _ : state) {
     orv::ListingFilter filter;
-    benchmark::DoNotOptimize(filter.Match(docs, "f"));
+    benchmark::DoNotOptimize(filter.Match(docs, "f", nullptr));
   }
+}
+
+// A folder of 10,000 documents and its index, in the cache under TMPDIR.
+struct Indexed {
+  std::unique_ptr<orv::index::FolderSource> source;
+  std::unique_ptr<orv::index::FolderIndex> index;
+};
+Indexed& TenThousand() {
+  static Indexed* indexed = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string dir = std::string(tmp ? tmp : "/tmp");
+    const std::string path = dir + "/orv_filter_bench.ORV";
+    ::setenv("XDG_CACHE_HOME", (dir + "/orv_filter_bench_cache").c_str(), 1);
+    orv::bench::WriteFolder(path, 10000);
+    auto* s = new Indexed;
+    orv::index::UpdateReport report;
+    if (!orv::index::FolderSource::Open(path, &s->source).ok() ||
+        !orv::index::FolderIndex::Open(s->source->key(), &s->index).ok() ||
+        !s->index->Update(s->source->docs(), s->source->reader(), {}, &report).ok())
+      std::abort();
+    return s;
+  }();
+  return *indexed;
+}
+
+void BM_FilterQueryKeystroke(benchmark::State& state) {
+  Indexed& s = TenThousand();
+  orv::ListingFilter filter;
+  const char* text = state.range(0) == 0 ? "finch" : "from:finch -oduya date:1995..2000";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(filter.Match(s.source->docs(), text, s.index.get()));
 }
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterFirstKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterQueryKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

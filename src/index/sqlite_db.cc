@@ -40,6 +40,10 @@ Status Db::Open(const std::string& path, bool create) {
   return Status::Ok();
 }
 
+void Db::SetBusyTimeout(int milliseconds) {
+  if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
+}
+
 Status Db::Failure(std::string_view doing) {
   int rc = sqlite3_extended_errcode(db_);
   corrupt_ = IsCorrupt(rc);

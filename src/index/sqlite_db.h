@@ -28,6 +28,9 @@ class Db {
   // Opens (creating when `create`) the database file at `path` with a
   // busy timeout, so that several programs may take turns writing.
   Status Open(const std::string& path, bool create);
+  // How long a statement waits for another connection's lock before it
+  // fails as busy; a window's thread asks for a short one.
+  void SetBusyTimeout(int milliseconds);
   void Close();
   bool is_open() const { return db_ != nullptr; }
 

@@ -14,6 +14,10 @@ namespace orv::ui {
 
 namespace {
 
+// The window waits no longer than this for a lock; a reader of the
+// index's write-ahead log seldom waits at all.
+constexpr int kWindowBusyTimeoutMs = 5;
+
 index::ReadFn FolderReader(const Folder& folder) {
   return [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
     return folder.ReadAt(offset, dst, got);
@@ -80,7 +84,9 @@ void FolderIndexer::Start(const Folder& folder) {
 
 index::FolderIndex* FolderIndexer::Reading() {
   if (!reading_ && key_) {
-    if (!index::FolderIndex::OpenExisting(index::IndexFile(*key_), &reading_).ok())
+    if (index::FolderIndex::OpenExisting(index::IndexFile(*key_), &reading_).ok())
+      reading_->db().SetBusyTimeout(kWindowBusyTimeoutMs);
+    else
       reading_.reset();
   }
   return reading_.get();

@@ -52,6 +52,12 @@ class FolderIndexer : public QObject {
   // at `path`; exact with or without the index.
   std::optional<std::size_t> Duplicate(const Folder& folder, const std::string& path);
 
+  // The window's own connection to the open folder's index, for questions
+  // asked from the window's thread: it waits at most a few milliseconds
+  // for another connection's lock (a question that would wait longer
+  // fails). Null while there is no index to open.
+  index::FolderIndex* Reading();
+
  signals:
   // The background work has finished (its outcome is in the progress
   // label when it failed).
@@ -59,7 +65,6 @@ class FolderIndexer : public QObject {
 
  private:
   void Join();
-  index::FolderIndex* Reading();
 
   QPointer<QLabel> progress_;  // the window may destroy it first
   std::thread worker_;

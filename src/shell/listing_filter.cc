@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "index/folder_index.h"
+#include "index/query.h"
+#include "index/query_run.h"
 #include "store/text_codec.h"
 
 namespace orv {
@@ -81,7 +84,29 @@ ListingFilter::~ListingFilter() = default;
 
 void ListingFilter::Clear() { kept_->hay.clear(); }
 
-FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text) {
+FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
+                                  index::FolderIndex* index) {
+  if (index == nullptr) return MatchPlainWords(docs, text);
+  FilterAnswer answer;
+  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+    for (std::size_t i = 0; i < docs.size(); ++i) answer.docs.push_back(i);
+    return answer;
+  }
+  index::QueryNode query;
+  std::size_t covered = 0;
+  Status s = index::ParseQuery(text, &query);
+  if (s.ok()) s = index->Covered(docs, &covered);
+  if (s.ok()) s = index::RunQuery(*index, query, covered, /*rank=*/false, &answer.docs);
+  if (!s.ok()) {
+    answer.docs.clear();
+    answer.error = s.message();
+    return answer;
+  }
+  answer.partial = covered < docs.size();
+  return answer;
+}
+
+FilterAnswer ListingFilter::MatchPlainWords(const DocList& docs, std::string_view text) {
   Kept& k = *kept_;
   std::size_t n = k.hay.size();
   if (n > docs.size() ||

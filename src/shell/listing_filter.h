@@ -1,12 +1,18 @@
 // Filter as you type: the documents of the open folder that match a text.
 //
 // This is the one place the listing's filter asks which documents match;
-// the window only shows the answer. Today it matches plain words over the
-// index fields held in memory: every word of the text (split at blanks)
-// must occur, ignoring case and accents, in the document's ID, stored
-// name, To, From, Subject or date (M/D/YYYY). The folded fields are made
-// once per document and kept while the list only grows, so each keystroke
-// costs one pass over them.
+// the window only shows the answer. The text is a query of the query
+// language (index/query.h: plain words match fields and text), answered
+// by the open folder's index over the documents it holds; while it holds
+// fewer than the list, the answer is partial. A malformed query is an
+// error, and so is a question the index could not answer at once.
+//
+// Where no index can be opened (none built yet, no cache directory), the
+// filter falls back to plain words over the index fields held in memory:
+// every word of the text (split at blanks) must occur, ignoring case and
+// accents, in the document's ID, stored name, To, From, Subject or date
+// (M/D/YYYY). Those folded fields are made once per document and kept
+// while the list only grows, so each keystroke costs one pass over them.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +27,10 @@ class QString;
 
 namespace orv {
 
+namespace index {
+class FolderIndex;
+}
+
 struct FilterAnswer {
   std::vector<std::size_t> docs;  // list positions of the matches, ascending
   bool partial = false;           // only part of the folder could be asked
@@ -34,13 +44,16 @@ class ListingFilter {
   ListingFilter(const ListingFilter&) = delete;
   ListingFilter& operator=(const ListingFilter&) = delete;
 
-  // The documents of `docs` that match `text` (UTF-8). A text without a
-  // word matches every document.
-  FilterAnswer Match(const DocList& docs, std::string_view text);
+  // The documents of `docs` that match `text` (UTF-8), asked of `index`
+  // (the folder's index, or null when none could be opened). A text
+  // without a word matches every document.
+  FilterAnswer Match(const DocList& docs, std::string_view text, index::FolderIndex* index);
   // Forgets what was kept (the folder was closed).
   void Clear();
 
  private:
+  FilterAnswer MatchPlainWords(const DocList& docs, std::string_view text);
+
   struct Kept;
   std::unique_ptr<Kept> kept_;
 };

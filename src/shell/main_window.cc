@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -142,10 +142,12 @@ void MainWindow::CreateMenus() {
 void MainWindow::RepaintListing() {
   if (state_.folder) {
     if (filter_bar_->isVisible() && !filter_edit_->text().isEmpty()) {
-      FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString());
+      FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString(),
+                                     indexer_->Reading());
       filter_partial_ = a.partial;
       filter_error_ = a.error;
-      state_.rows.SetMatches(std::move(a.docs));
+      // A text that is no query leaves the listing as it was.
+      if (a.error.empty()) state_.rows.SetMatches(std::move(a.docs));
     }
     state_.rows.Update(state_.folder->docs());
   } else {

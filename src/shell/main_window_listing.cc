@@ -226,9 +226,15 @@ void MainWindow::UpdateFilterCount() {
                      .arg(locale.toString(state_.shown_rows()))
                      .arg(locale.toString(state_.iLinesDOC()));
   if (filter_partial_) text += " (the index is still being built)";
-  if (!filter_error_.empty() && filter_bar_->isVisible())
-    text = QString::fromStdString(filter_error_);
+  QString why;
+  if (!filter_error_.empty() && filter_bar_->isVisible()) {
+    // The first line says what and where; the query with its caret below
+    // lines up only in a fixed font, so it is the tooltip's.
+    why = QString::fromStdString(filter_error_);
+    text = why.section('\n', 0, 0);
+  }
   filter_count_->setText(text);
+  filter_count_->setToolTip(why);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 
+#include "foundation/ids.h"
 #include "index/folder_index.h"
 #include "shell/folder_indexer.h"
 #include "shell/window_fixture.h"
@@ -15,11 +17,23 @@ namespace {
 
 class IndexWindowTest : public test::WindowTest {
  protected:
-  void AddDocument(const std::string& name, const std::string& text) {
+  void AddDocument(const std::string& name, const std::string& text, const std::string& from = "",
+                   const std::string& subject = "", date day = {1, 1, 126}) {
     PendingDocument doc;
     doc.path = dir_.Write(name, text);
-    doc.day = {1, 1, 126};
+    doc.from = from;
+    doc.subject = subject;
+    doc.day = day;
     ASSERT_TRUE(state().folder->AddDocument(doc).ok());
+  }
+  // The list positions the listing shows under the filter `text`.
+  std::vector<std::size_t> Filtered(const std::string& text) {
+    window_->Command(cmd::kFilter);
+    window_->filterEdit()->setText(QString::fromStdString(text));
+    window_->ApplyFilter();
+    std::vector<std::size_t> shown;
+    for (int r = 0; r < state().shown_rows(); ++r) shown.push_back(state().rows.doc(r));
+    return shown;
   }
   std::size_t Covered() {
     index::FolderKey key;
@@ -58,6 +72,48 @@ TEST_F(IndexWindowTest, BuiltOnOpenExtendedAfterAnAdditionAndExactForFind) {
   window_->FolderChanged();
   window_->indexer().Wait();
   EXPECT_EQ(Covered(), 3u);
+}
+
+// The filter asks the index: fields, dates, exclusion and the text itself;
+// a malformed query says so and leaves the listing as it was; documents
+// the index does not hold yet make the answer partial, never a guess.
+TEST_F(IndexWindowTest, FilterAnswersQueriesFromTheIndex) {
+  ASSERT_TRUE(Folder::Create(root_ + "/F.ORV", &state().folder).ok());
+  AddDocument("RENT.TXT", "the rent is due", "Anna Berg", "March", {5, 3, 126});
+  AddDocument("LEASE.TXT", "a new lease, and the rent", "Office", "Lease", {10, 4, 126});
+  AddDocument("OLD.TXT", "draft of the rent letter", "Anna Berg", "Draft", {31, 12, 99});
+  window_->FolderChanged();
+  window_->indexer().Wait();
+
+  const struct {
+    const char* query;
+    std::vector<std::size_t> shown;
+  } kCases[] = {
+      {"rent", {0, 1, 2}},        {"from:anna", {0, 2}},   {"date:2026-03", {0}},
+      {"date:..1999-12-31", {2}}, {"rent -draft", {0, 1}}, {"lease OR march", {0, 1}},
+      {"from:office march", {}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Filtered(c.query), c.shown) << c.query;
+    EXPECT_EQ(window_->filterCount()->text(), QString("%1 of 3 documents").arg(c.shown.size()))
+        << c.query;
+  }
+
+  Filtered("from:anna");
+  EXPECT_EQ(Filtered("(rent"), (std::vector<std::size_t>{0, 2}));
+  EXPECT_TRUE(window_->filterCount()->text().startsWith("?Query: there is no ')' for this '('"))
+      << window_->filterCount()->text().toStdString();
+
+  AddDocument("NEW.TXT", "rent again", "Anna Berg");  // not indexed yet
+  window_->RepaintListing();
+  EXPECT_EQ(Filtered("rent"), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(window_->filterCount()->text(),
+            QString("3 of 4 documents (the index is still being built)"));
+  window_->FolderChanged();
+  window_->indexer().Wait();
+  EXPECT_EQ(Filtered("rent"), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(window_->filterCount()->text(), QString("4 of 4 documents"));
+  EXPECT_TRUE(messages_.texts.empty()) << messages_.texts.front();
 }
 
 }  // namespace
