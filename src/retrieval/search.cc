@@ -75,15 +75,20 @@ bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
 }
 
 // Scans one document's stored bytes until the matcher finds the text; of
-// a document of today's kinds, the text its reader decodes.
+// a document of today's kinds, the text its reader decodes. With `cancel`
+// set it stops between two blocks and sets *cancelled.
 Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
                     std::vector<std::uint8_t>& buffer, std::unique_ptr<ReaderClient>* reader,
-                    bool* hit) {
+                    const std::atomic<bool>* cancel, bool* hit, bool* cancelled) {
   matcher.Reset();
   std::uint64_t at = doc.lpPointer;
   std::uint64_t left = doc.ulByteCount;
   bool first = true;
   while (left > 0) {
+    if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+      *cancelled = true;
+      return Status::Ok();
+    }
     std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
     std::size_t got = 0;
     Status s = read(at, Bytes(buffer.data(), want), &got);
@@ -108,8 +113,9 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
 // by the threads, and what each scan gave.
 class TextScans {
  public:
-  TextScans(const DocList& docs, const ReadAtFn& read, const TextMatcher& matcher)
-      : docs_(docs), read_(read), matcher_(matcher), hit_(docs.size(), 0) {}
+  TextScans(const DocList& docs, const ReadAtFn& read, const TextMatcher& matcher,
+            FindProgress* progress)
+      : docs_(docs), read_(read), matcher_(matcher), progress_(progress), hit_(docs.size(), 0) {}
 
   void Add(std::size_t index) {
     pending_.push_back(index);
@@ -117,6 +123,7 @@ class TextScans {
   }
 
   void Run(unsigned threads) {
+    if (progress_ != nullptr) progress_->to_scan = pending_.size();
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
     std::uint64_t useful = std::max<std::uint64_t>(1, bytes_ / kBytesPerThread);
     threads = static_cast<unsigned>(
@@ -134,7 +141,8 @@ class TextScans {
   }
 
   bool hit(std::size_t index) const { return hit_[index] != 0; }
-  // The first document whose scan failed (docs.size() when none did).
+  // The first document whose scan failed or was cancelled (SIZE_MAX when
+  // none was); failure() is Ok when it was cancelled.
   std::size_t failed_at() const { return failed_at_.load(); }
   const Status& failure() const { return failure_; }
 
@@ -148,23 +156,30 @@ class TextScans {
       if (k >= pending_.size()) return;
       std::size_t index = pending_[k];
       if (index > failed_at_.load()) return;  // past a failure nothing counts
-      bool hit = false;
-      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &reader, &hit);
-      if (!s.ok()) {
-        std::lock_guard<std::mutex> lock(failure_mutex_);
-        if (index < failed_at_.load()) {
-          failed_at_.store(index);
-          failure_ = s;
-        }
+      bool hit = false, cancelled = false;
+      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &reader,
+                              progress_ ? &progress_->cancel : nullptr, &hit, &cancelled);
+      if (!s.ok() || cancelled) {
+        StopAt(index, s);
         continue;
       }
       hit_[index] = hit ? 1 : 0;
+      if (progress_ != nullptr) progress_->scanned.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
+  void StopAt(std::size_t index, const Status& s) {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    if (index < failed_at_.load()) {
+      failed_at_.store(index);
+      failure_ = s;
     }
   }
 
   const DocList& docs_;
   const ReadAtFn& read_;
   const TextMatcher& matcher_;
+  FindProgress* progress_;
   std::vector<std::size_t> pending_;
   std::uint64_t bytes_ = 0;
   std::vector<std::uint8_t> hit_;  // one byte per document: no two threads share one
@@ -195,7 +210,7 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
   const TextMatcher matcher(request.text, match_case);
 
   std::vector<std::uint8_t> index_hit(docs.size(), 0);
-  TextScans scans(docs, read, matcher);
+  TextScans scans(docs, read, matcher, request.progress);
   for (std::size_t i = 0; i < docs.size(); ++i) {
     const DOC& doc = docs[i];
     if (by_index && IndexHolds(doc, needle, match_case))
@@ -209,7 +224,9 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
   std::size_t end = std::min(docs.size(), scans.failed_at());
   for (std::size_t i = 0; i < end; ++i)
     if (index_hit[i] != 0 || scans.hit(i)) on_hit(i);
-  return end < docs.size() ? scans.failure() : Status::Ok();
+  if (end == docs.size()) return Status::Ok();
+  if (request.progress != nullptr && scans.failure().ok()) request.progress->stopped = true;
+  return scans.failure();
 }
 
 Status Find(const Folder& folder, const FindRequest& request,

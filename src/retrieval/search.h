@@ -18,6 +18,7 @@
 // Find only reads: nothing in the folder or its list changes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,17 @@ inline constexpr char kNoMatchLine[] = ".... No Match ....";
 // points; bytes when the text is not valid UTF-8).
 std::string CutSearchText(std::string_view text);
 
+// How far a Find is, shared with another thread that shows it and may stop
+// it. Cancel stops Find between two blocks of stored text: the hits it
+// reports are then those of the documents before the first one it did not
+// finish, all of them in list order, and `stopped` is set.
+struct FindProgress {
+  std::atomic<bool> cancel{false};      // set by the other thread to stop
+  std::atomic<std::size_t> scanned{0};  // stored texts scanned so far
+  std::atomic<std::size_t> to_scan{0};  // stored texts to scan, once known
+  bool stopped = false;                 // set by Find when Cancel cut it short
+};
+
 struct FindRequest {
   std::string_view text;      // the search text as bytes (UTF-8 when typed)
   std::uint16_t options = 0;  // settings bits kSearchIndex, kSearchText, kMatchCase
@@ -53,6 +65,8 @@ struct FindRequest {
   // to is not scanned: it cannot hold the text (an index that knows it).
   // Called on the calling thread, once per document Find would scan.
   std::function<bool(std::size_t index)> may_hold;
+  // When set, Find counts its progress in it and stops at its Cancel.
+  FindProgress* progress = nullptr;
 };
 
 // Runs Find over `docs`, reading stored bytes through `read`; on_hit gets

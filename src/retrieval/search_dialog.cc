@@ -1,13 +1,20 @@
 #include "retrieval/search_dialog.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
@@ -19,6 +26,10 @@
 namespace orv::ui {
 
 namespace {
+
+// A Find that takes longer than this shows its progress window.
+constexpr int kProgressAfterMs = 500;
+constexpr int kProgressTickMs = 50;
 
 struct OptionBox {
   int id;
@@ -81,41 +92,102 @@ Search::Search(const Folder* folder, std::uint16_t* settings, QWidget* parent)
 }
 
 void Search::RunFind() {
+  if (finding_) return;  // the Find button again while one runs
+  finding_ = true;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   setWindowTitle("Search");
   results_->clear();
   hits_.clear();
   Status s;
-  std::size_t found = 0;
   bool out_of_memory = false;
+  cancelled_ = false;
+  std::vector<std::size_t> found;
   try {
-    if (folder_ != nullptr) {
-      std::string text = text_->text().toStdString();  // UTF-8
-      FindRequest request{text, work_};
-      if (pass_over_) request.may_hold = pass_over_(text);
-      s = Find(*folder_, request, [&](std::size_t index) {
-        ++found;  // counted in the title even when it cannot be listed
-        try {
-          QString line =
-              QString::fromStdString(ListingLine(folder_->docs()[index], start_settings_));
-          hits_.push_back(index);
-          results_->addItem(line);
-        } catch (const std::bad_alloc&) {
-          out_of_memory = true;
-        }
-      });
+    if (folder_ != nullptr) s = FindWithProgress(&found, &out_of_memory);
+  } catch (const std::bad_alloc&) {
+    out_of_memory = true;
+  }
+  // The hits come in list order, also those found before a Cancel.
+  try {
+    for (std::size_t index : found) {
+      results_->addItem(
+          QString::fromStdString(ListingLine(folder_->docs()[index], start_settings_)));
+      hits_.push_back(index);
     }
   } catch (const std::bad_alloc&) {
     out_of_memory = true;
   }
-  if (found > 0)
-    setWindowTitle(QString("Search - Found %1").arg(found));
+  if (!found.empty())
+    setWindowTitle(QString("Search - Found %1").arg(found.size()));  // also those not listed
   else
     results_->addItem(kNoMatchLine);
+  if (cancelled_) setWindowTitle(windowTitle() + " (cancelled)");
   QGuiApplication::restoreOverrideCursor();
+  finding_ = false;
   if (out_of_memory) ShowMessage(this, CrashText("Search:?Local Alloc Failed", 1));
   if (!s.ok()) ShowMessage(this, s.message());
+  if (closing_) {
+    done(*std::exchange(closing_, std::nullopt));
+    return;
+  }
   FocusText();
+}
+
+// Find runs on a thread of its own while this one keeps the windows
+// alive; after kProgressAfterMs a progress window shows how far it is,
+// and its Cancel stops it with the hits found so far.
+Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_memory) {
+  const std::string text = text_->text().toStdString();  // UTF-8
+  FindProgress progress;
+  FindRequest request{text, work_};
+  if (pass_over_) request.may_hold = pass_over_(text);
+  request.progress = &progress;
+
+  Status s;
+  bool no_memory = false;
+  std::atomic<bool> finished{false};
+  QEventLoop loop;
+  progress_cancel_ = &progress.cancel;
+  std::thread worker([&] {
+    try {
+      s = Find(*folder_, request, [&](std::size_t index) { found->push_back(index); });
+    } catch (const std::bad_alloc&) {
+      no_memory = true;
+    }
+    finished = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+
+  QProgressDialog window("Searching " + QString::number(folder_->docs().size()) + " documents",
+                         "Cancel", 0, 0, this);
+  window.setWindowTitle("Search");
+  window.setWindowModality(Qt::WindowModal);
+  window.setMinimumDuration(std::numeric_limits<int>::max());  // shown by the timer below
+  window.setAutoClose(false);
+  window.setAutoReset(false);
+  window.setObjectName("findProgress");
+  connect(&window, &QProgressDialog::canceled, &loop, [&] { progress.cancel = true; });
+  QTimer show_later;
+  show_later.setSingleShot(true);
+  connect(&show_later, &QTimer::timeout, &window, [&] {
+    if (finished) return;
+    QGuiApplication::restoreOverrideCursor();  // Cancel is to be clicked
+    window.show();
+  });
+  QTimer tick;
+  connect(&tick, &QTimer::timeout, &window, [&] {
+    window.setMaximum(static_cast<int>(std::max<std::size_t>(1, progress.to_scan.load())));
+    window.setValue(static_cast<int>(progress.scanned.load()));
+  });
+  show_later.start(kProgressAfterMs);
+  tick.start(kProgressTickMs);
+  if (!finished) loop.exec();
+  worker.join();
+  progress_cancel_ = nullptr;
+  if (window.isVisible()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // put back
+  cancelled_ = progress.stopped;
+  if (no_memory) *out_of_memory = true;
+  return s;
 }
 
 void Search::ToggleOption(int id, std::uint16_t bit) {
@@ -150,6 +222,12 @@ void Search::FocusText() {
 
 // Every way out: the hit list goes, the options are handed back.
 void Search::done(int result) {
+  if (finding_) {
+    // Closed while Find runs: it stops, and the dialog ends after it.
+    closing_ = result;
+    if (progress_cancel_) *progress_cancel_ = true;
+    return;
+  }
   hits_.clear();
   *settings_ = work_;
   QDialog::done(result);

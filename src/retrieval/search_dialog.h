@@ -17,13 +17,16 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "foundation/ids.h"
+#include "store/status.h"
 
 class QLineEdit;
 class QListWidget;
@@ -62,6 +65,10 @@ class Search : public QDialog {
   bool settings_changed() const { return *settings_ != start_settings_; }
 
   // Runs Find with the text and options as they stand (the Find button).
+  // The dialog stays alive meanwhile; a Find that takes more than half a
+  // second shows a progress window whose Cancel stops it with the hits
+  // found so far, in list order (the title then says "(cancelled)").
+  // Closing the dialog during a Find stops it too.
   void RunFind();
 
   // Given a search text, says which documents cannot hold it, so that Find
@@ -74,6 +81,7 @@ class Search : public QDialog {
 
  private:
   PassOver pass_over_;
+  Status FindWithProgress(std::vector<std::size_t>* found, bool* out_of_memory);
   void ToggleOption(int id, std::uint16_t bit);
   void Collect(bool for_extract);
   void FocusText();
@@ -87,6 +95,10 @@ class Search : public QDialog {
   // The hit list: hits_[k] is the document of result line k.
   std::vector<std::size_t> hits_;
   std::vector<std::size_t> selected_;
+  bool finding_ = false;                          // a Find runs
+  bool cancelled_ = false;                        // the last Find was cancelled
+  std::atomic<bool>* progress_cancel_ = nullptr;  // stops the Find that runs
+  std::optional<int> closing_;                    // done() came while Find ran
 };
 
 }  // namespace orv::ui

@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "retrieval/search.h"
 #include "store/folder.h"
 #include "support/temp_files.h"
 #include "ui/dialog_template.h"
@@ -104,6 +107,56 @@ TEST_F(SearchDialogTest, FindListsHitsAndViewHandsOverTheSelectionInLineOrder) {
   EXPECT_EQ(dialog.result(), kSearchView);
   EXPECT_EQ(dialog.selected(), (std::vector<std::size_t>{0, 2}));
   EXPECT_FALSE(dialog.settings_changed());
+  EXPECT_TRUE(messages_.empty());
+}
+
+// A long Find keeps the dialog alive and shows its progress; Cancel there
+// stops it and lists the hits found so far, in list order.
+TEST_F(SearchDialogTest, CancelInTheProgressWindowListsTheHitsSoFar) {
+  // Each mail message goes through the reader helper, so that 20,000 of
+  // them take Find well past the half second after which progress shows.
+  std::vector<PendingDocument> batch(20000);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    batch[i].path =
+        dir_.Write("M" + std::to_string(i) + ".EML",
+                   "From: Anna <a@example.org>\r\nTo: Bo <b@example.org>\r\n"
+                   "Subject: Letter\r\nDate: Mon, 2 Mar 2026 10:00:00 +0000\r\n"
+                   "Content-Type: text/plain\r\n\r\n" +
+                       std::string(i % 100 == 0 ? "the rent is due" : "hello") + "\r\n");
+    batch[i].day = {2, 3, 126};
+  }
+  std::vector<Status> added;
+  ASSERT_TRUE(folder_->AddDocuments(batch, &added).ok());
+  const DocList& docs = folder_->docs();
+  QStringList every;  // the lines of a whole Find
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (i == 0 || i == 2 || (i >= 3 && (i - 3) % 100 == 0))
+      every << QString::fromStdString(ListingLine(docs[i], kColumns));
+
+  Search dialog(folder_.get(), &settings_);
+  dialog.show();
+  Control<QLineEdit>(&dialog, Search::kIdText)->setText("rent");
+  bool shown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* progress = dialog.findChild<QProgressDialog*>("findProgress");
+    if (progress == nullptr || !progress->isVisible()) return;
+    shown = true;
+    watch.stop();
+    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+  });
+  watch.start(10);
+  dialog.RunFind();
+
+  ASSERT_TRUE(shown);
+  const QStringList lines = Lines(dialog);
+  if (lines == QStringList{kNoMatchLine}) {
+    EXPECT_EQ(dialog.windowTitle(), "Search (cancelled)");
+  } else {
+    EXPECT_EQ(dialog.windowTitle(), QString("Search - Found %1 (cancelled)").arg(lines.size()));
+    EXPECT_LT(lines.size(), every.size());
+    EXPECT_EQ(lines, every.mid(0, lines.size()));
+  }
   EXPECT_TRUE(messages_.empty());
 }
 
