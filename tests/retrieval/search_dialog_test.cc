@@ -111,8 +111,9 @@ TEST_F(SearchDialogTest, FindListsHitsAndViewHandsOverTheSelectionInLineOrder) {
 }
 
 // A long Find keeps the dialog alive and shows its progress; Cancel there
-// stops it and lists the hits found so far, in list order.
-TEST_F(SearchDialogTest, CancelInTheProgressWindowListsTheHitsSoFar) {
+// stops it and lists the hits found so far, in list order. Closing the
+// dialog meanwhile stops it too, and the dialog ends once it has.
+TEST_F(SearchDialogTest, CancelledFindListsTheHitsSoFar) {
   // Each mail message goes through the reader helper, so that 20,000 of
   // them take Find well past the half second after which progress shows.
   std::vector<PendingDocument> batch(20000);
@@ -133,29 +134,38 @@ TEST_F(SearchDialogTest, CancelInTheProgressWindowListsTheHitsSoFar) {
     if (i == 0 || i == 2 || (i >= 3 && (i - 3) % 100 == 0))
       every << QString::fromStdString(ListingLine(docs[i], kColumns));
 
-  Search dialog(folder_.get(), &settings_);
-  dialog.show();
-  Control<QLineEdit>(&dialog, Search::kIdText)->setText("rent");
-  bool shown = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    auto* progress = dialog.findChild<QProgressDialog*>("findProgress");
-    if (progress == nullptr || !progress->isVisible()) return;
-    shown = true;
-    watch.stop();
-    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
-  });
-  watch.start(10);
-  dialog.RunFind();
+  // Cancel in the progress window, or the dialog closed while Find runs.
+  for (bool close_dialog : {false, true}) {
+    Search dialog(folder_.get(), &settings_);
+    dialog.show();
+    Control<QLineEdit>(&dialog, Search::kIdText)->setText("rent");
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (close_dialog) {
+        watch.stop();
+        dialog.reject();
+        return;
+      }
+      auto* progress = dialog.findChild<QProgressDialog*>("findProgress");
+      if (progress == nullptr || !progress->isVisible()) return;
+      shown = true;
+      watch.stop();
+      QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    watch.start(10);
+    dialog.RunFind();
 
-  ASSERT_TRUE(shown);
-  const QStringList lines = Lines(dialog);
-  if (lines == QStringList{kNoMatchLine}) {
-    EXPECT_EQ(dialog.windowTitle(), "Search (cancelled)");
-  } else {
-    EXPECT_EQ(dialog.windowTitle(), QString("Search - Found %1 (cancelled)").arg(lines.size()));
-    EXPECT_LT(lines.size(), every.size());
-    EXPECT_EQ(lines, every.mid(0, lines.size()));
+    EXPECT_EQ(shown, !close_dialog);
+    EXPECT_EQ(dialog.isVisible(), !close_dialog);
+    const QStringList lines = Lines(dialog);
+    if (lines == QStringList{kNoMatchLine}) {
+      EXPECT_EQ(dialog.windowTitle(), "Search (cancelled)");
+    } else {
+      EXPECT_EQ(dialog.windowTitle(), QString("Search - Found %1 (cancelled)").arg(lines.size()));
+      EXPECT_LT(lines.size(), every.size());
+      EXPECT_EQ(lines, every.mid(0, lines.size()));
+    }
   }
   EXPECT_TRUE(messages_.empty());
 }
