@@ -72,6 +72,10 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   progress->setObjectName("indexProgress");
   menuBar()->setCornerWidget(progress);
   indexer_ = new FolderIndexer(progress, this);
+  // A filter answered while the index was being built is asked again.
+  connect(indexer_, &FolderIndexer::finished, this, [this] {
+    if (filter_partial_) ApplyFilter();
+  });
   QPixmap cursor(":/orv/HelpCursor.png");
   if (!cursor.isNull()) help_cursor_ = QCursor(cursor, 0, 0);
   hook_ = std::make_unique<MessageHook>(this);

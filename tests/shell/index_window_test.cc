@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 
 #include "foundation/ids.h"
 #include "index/folder_index.h"
@@ -109,9 +110,9 @@ TEST_F(IndexWindowTest, FilterAnswersQueriesFromTheIndex) {
   EXPECT_EQ(Filtered("rent"), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(window_->filterCount()->text(),
             QString("3 of 4 documents (the index is still being built)"));
-  window_->FolderChanged();
+  window_->FolderChanged();  // indexed now, and the filter asked again
   window_->indexer().Wait();
-  EXPECT_EQ(Filtered("rent"), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return state().shown_rows() == 4; }));
   EXPECT_EQ(window_->filterCount()->text(), QString("4 of 4 documents"));
   EXPECT_TRUE(messages_.texts.empty()) << messages_.texts.front();
 }
