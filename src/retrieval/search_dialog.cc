@@ -169,9 +169,11 @@ Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_me
   connect(&window, &QProgressDialog::canceled, &loop, [&] { progress.cancel = true; });
   QTimer show_later;
   show_later.setSingleShot(true);
+  bool cursor_lifted = false;
   connect(&show_later, &QTimer::timeout, &window, [&] {
     if (finished) return;
     QGuiApplication::restoreOverrideCursor();  // Cancel is to be clicked
+    cursor_lifted = true;
     window.show();
   });
   QTimer tick;
@@ -184,7 +186,7 @@ Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_me
   if (!finished) loop.exec();
   worker.join();
   progress_cancel_ = nullptr;
-  if (window.isVisible()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // put back
+  if (cursor_lifted) QGuiApplication::setOverrideCursor(Qt::WaitCursor);  // RunFind lifts it
   cancelled_ = progress.stopped;
   if (no_memory) *out_of_memory = true;
   return s;
