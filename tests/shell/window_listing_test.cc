@@ -170,15 +170,18 @@ TEST_F(WindowListingTest, FilterNarrowsAndEscapeRestores) {
   QTest::keyClick(window_.get(), Qt::Key_F, Qt::ControlModifier);
   ASSERT_TRUE(window_->filterEdit()->isVisible());
   QTest::keyClicks(window_->filterEdit(), "ALPHA");
-  QTRY_COMPARE(window_->filterCount()->text(), QString("2 of 5 documents"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->filterCount()->text() == "2 of 5 documents"; }))
+      << window_->filterCount()->text().toStdString();
   EXPECT_EQ(ShownTo(), (std::vector<std::string>{"alpha", "ALPHA"}));
   EXPECT_EQ(state().listing.iSelectedRecord, 2);  // the hidden selection gave way
 
   window_->filterEdit()->clear();
   QTest::keyClicks(window_->filterEdit(), "emile 3/1/1992");  // accents, case, the full date
-  QTRY_COMPARE(window_->filterCount()->text(), QString("1 of 5 documents"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->filterCount()->text() == "1 of 5 documents"; }))
+      << window_->filterCount()->text().toStdString();
   QTest::keyClicks(window_->filterEdit(), " nothing");
-  QTRY_COMPARE(window_->filterCount()->text(), QString("0 of 5 documents"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->filterCount()->text() == "0 of 5 documents"; }))
+      << window_->filterCount()->text().toStdString();
 
   window_->SetHelpPick(true);
   QTest::keyClick(window_->filterEdit(), Qt::Key_Escape);
