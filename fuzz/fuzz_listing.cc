@@ -95,7 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orv::ParseSortOrder(text);
 
   orv::ListingFilter filter;
-  orv::FilterAnswer answer = filter.Match(docs, text);
+  // No index: the plain matcher the filter falls back on (the query
+  // language has a fuzz target of its own).
+  orv::FilterAnswer answer = filter.Match(docs, text, nullptr);
   if (!std::is_sorted(answer.docs.begin(), answer.docs.end())) std::abort();
   if (std::adjacent_find(answer.docs.begin(), answer.docs.end()) != answer.docs.end()) std::abort();
   if (Ascii(text) && !text.empty())
