@@ -9,6 +9,7 @@
 
 #include "foundation/settings.h"
 #include "store/folder_format.h"
+#include "support/memory_folder.h"
 
 namespace orv {
 namespace {
@@ -19,34 +20,7 @@ using settings::kSearchText;
 constexpr std::uint16_t kBoth = kSearchIndex | kSearchText;
 
 // A document list and the file bytes it points into.
-struct MemoryFolder {
-  DocList docs;
-  std::string file = std::string(kHeaderSize, '\0');
-
-  void Add(const std::string& name, const std::string& to, const std::string& subject,
-           const std::string& bytes, const std::string& from = "") {
-    DOC doc;
-    doc.iUDI = static_cast<std::uint16_t>(docs.size() + 1);
-    doc.lpPointer = static_cast<std::uint32_t>(file.size());
-    doc.cOldFileName = StoredName(name);
-    doc.zsTo = to;
-    doc.zsFrom = from;
-    doc.zsSubject = subject;
-    doc.ulByteCount = static_cast<std::uint32_t>(bytes.size());
-    file += bytes;
-    file += '\x1A';
-    docs.push_back(doc);
-  }
-
-  ReadAtFn Reader() const {
-    return [this](std::uint64_t offset, Bytes dst, std::size_t* got) {
-      std::size_t n = offset >= file.size() ? 0 : std::min(dst.size(), file.size() - offset);
-      std::memcpy(dst.data(), file.data() + offset, n);
-      *got = n;
-      return Status::Ok();
-    };
-  }
-};
+using test::MemoryFolder;
 
 std::vector<std::size_t> Hits(const DocList& docs, const ReadAtFn& read, std::string_view text,
                               std::uint16_t options, unsigned threads = 1,
@@ -70,20 +44,20 @@ std::string LongLine() {
 class FindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    f.Add("LETTER.TXT", "Smith", "Invoice", "Dear Mr Brown,\r\nthe order.\r\n",
-          "Jones");  // 0
-    f.Add("TABS.TXT", "", "",
+    f.Add("LETTER.TXT", "Dear Mr Brown,\r\nthe order.\r\n", "Smith", "Jones", "Invoice");  // 0
+    f.Add("TABS.TXT",
           "a\tb\r\nc\rd\r\n\x01"
-          "ef\n");                                                          // 1
-    f.Add("LONG.TXT", "", "", "intro\n" + LongLine());                      // 2
-    f.Add("AWAY.TXT", "", "Kept on a disk", "Brown in the stored record");  // 3, external
+          "ef\n");                                                              // 1
+    f.Add("LONG.TXT", "intro\n" + LongLine());                                  // 2
+    f.Add("AWAY.TXT", "Brown in the stored record", "", "", "Kept on a disk");  // 3, external
     f.docs[3].wDocStatus = kStatusExternal;
-    f.Add("EMPTY.TXT", "", "", "");            // 4
-    f.Add("CONTROL.BIN", "", "", "\r\t\x02");  // 5
-    f.Add("NAMES.TXT", "M\xC3\xBCller", "",
+    f.Add("EMPTY.TXT", "");            // 4
+    f.Add("CONTROL.BIN", "\r\t\x02");  // 5
+    f.Add("NAMES.TXT",
           "from M\xC3\xBCller\nand M\xFCller, "
           "Gr\xC3\xBC\xC3\x9F"
-          "e\nlast line without LF: Orvane Index");  // 6
+          "e\nlast line without LF: Orvane Index",
+          "M\xC3\xBCller");  // 6
   }
   MemoryFolder f;
 };
