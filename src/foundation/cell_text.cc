@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "store/text_codec.h"
+
 namespace orv {
 
 namespace {
@@ -20,21 +22,11 @@ constexpr CellRange kRanges[] = {
 // The code point at `i`, and the bytes it takes; a byte that starts no
 // well-formed sequence stands for itself, one byte long.
 char32_t Decode(std::string_view s, std::size_t i, std::size_t* length) {
-  const auto b = static_cast<std::uint8_t>(s[i]);
-  *length = 1;
-  std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
-  if (b < 0x80 || n == 1 || (b >= 0xF5) || i + n > s.size()) return b;
-  char32_t c = b & (0xFF >> (n + 1));
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto t = static_cast<std::uint8_t>(s[i + k]);
-    if ((t & 0xC0) != 0x80) return b;
-    c = (c << 6) | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < least[n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return b;
-  *length = n;
-  return c;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data()) + i;
+  char32_t c = p[0];
+  const int n = p[0] < 0x80 ? 1 : Utf8Sequence(p, s.size() - i, &c);
+  *length = n > 0 ? static_cast<std::size_t>(n) : 1;
+  return n > 0 ? c : p[0];
 }
 
 }  // namespace

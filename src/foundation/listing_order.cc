@@ -36,13 +36,6 @@ constexpr ColumnName kNames[] = {
 
 constexpr std::string_view kDescending = " descending";
 
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool IsText(SortColumn c) {
   return c == SortColumn::kName || c == SortColumn::kTo || c == SortColumn::kFrom ||
          c == SortColumn::kSubject;
@@ -114,7 +107,7 @@ const char* SortColumnName(SortColumn column) {
 
 std::optional<SortColumn> ParseSortColumn(std::string_view name) {
   for (const ColumnName& n : kNames)
-    if (SameWord(name, n.name)) return n.column;
+    if (EqualsIgnoringAsciiCase(name, n.name)) return n.column;
   return std::nullopt;
 }
 
@@ -127,7 +120,7 @@ std::string SortOrderText(const SortOrder& order) {
 SortOrder ParseSortOrder(std::string_view text) {
   SortOrder order;
   if (text.size() > kDescending.size() &&
-      SameWord(text.substr(text.size() - kDescending.size()), kDescending)) {
+      EqualsIgnoringAsciiCase(text.substr(text.size() - kDescending.size()), kDescending)) {
     order.descending = true;
     text.remove_suffix(kDescending.size());
   }

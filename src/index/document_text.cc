@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/document_ids.h"
 #include "reader/recognise.h"
 #include "store/folder_format.h"
 #include "store/text_codec.h"
@@ -40,12 +41,8 @@ bool LooksLikeMail(ConstBytes head) {
   static constexpr std::string_view kHeaders[] = {
       "Received:", "Return-Path:", "Message-ID:", "MIME-Version:", "Delivered-To:", "Date:"};
   for (std::string_view h : kHeaders) {
-    if (text.size() < h.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < h.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(text[i])) ==
-             std::tolower(static_cast<unsigned char>(h[i]));
-    if (same) return true;
+    if (text.size() >= h.size() && EqualsIgnoringAsciiCase(text.substr(0, h.size()), h))
+      return true;
   }
   return false;
 }
@@ -98,8 +95,8 @@ std::string DocumentKind(const DOC& doc, ConstBytes head) {
   }
   if (head.size() >= 2) {
     const std::uint16_t id = getw(head.data());
-    if (ext == "DOC" && (id == 0xA59B || id == 0xA5DB)) return "doc";
-    if (head[0] == 0x03 && head[1] == 0x0A) return "mhs";
+    if (ext == "DOC" && (id == kDocV1Identifier || id == kDocV2Identifier)) return "doc";
+    if (id == kMhsIdentifier) return "mhs";
   }
   if (ext == "EML" || ext == "MBO" || LooksLikeMail(head)) return "mail";
   return "text";

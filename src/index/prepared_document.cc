@@ -6,6 +6,7 @@
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
 #include "store/folder_format.h"
+#include "store/text_codec.h"
 #include "store/text_fold.h"
 
 namespace orv::index {
@@ -23,12 +24,6 @@ constexpr std::size_t kPieceOverlap = 512;
 constexpr std::size_t kMaxFilteredText = 64u << 20;
 // The first bytes of a document that tell its kind.
 constexpr std::size_t kHeadBytes = 512;
-
-// The last character boundary at or before `at` in UTF-8 `s`.
-std::size_t Boundary(const std::string& s, std::size_t at) {
-  while (at > 0 && (static_cast<std::uint8_t>(s[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
 
 // The substring filter of one text, fed in pieces: a bit set per piece
 // of about kPieceBytes, cut at line feeds.
@@ -51,9 +46,9 @@ class Filter {
         pieces_->push_back(TrigramBits(std::string_view(folded_).substr(0, lf)));
         folded_.erase(0, lf + 1);
       } else {  // one long line: cut, and begin the next piece a little before the cut
-        std::size_t cut = Boundary(folded_, kPieceBytes);
+        std::size_t cut = Utf8BoundaryAtOrBefore(folded_, kPieceBytes);
         pieces_->push_back(TrigramBits(std::string_view(folded_).substr(0, cut)));
-        folded_.erase(0, Boundary(folded_, cut - kPieceOverlap));
+        folded_.erase(0, Utf8BoundaryAtOrBefore(folded_, cut - kPieceOverlap));
       }
     }
   }
@@ -126,7 +121,7 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
     text.Finish();
   }
   if (out->body.size() > kMaxWordText) {
-    out->body.resize(Boundary(out->body, kMaxWordText));
+    out->body.resize(Utf8BoundaryAtOrBefore(out->body, kMaxWordText));
     out->whole = false;
   }
   if (!external) out->sha256 = sha.Finish();

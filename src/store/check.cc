@@ -188,9 +188,7 @@ void Checker::CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t
 
 void Checker::CheckRecord(std::uint16_t id, std::uint32_t pointer) {
   VolumeRecord record;
-  Status s = ReadVolumeRecordAt(
-      [this](std::uint64_t at, Bytes dst, std::size_t* got) { return io_.ReadAt(at, dst, got); },
-      pointer, size_, &record);
+  Status s = ReadVolumeRecordAt(ReaderOf(io_), pointer, size_, &record);
   if (!s.ok()) {
     Damage("reading at " + At(pointer) + " failed: " + s.message());
     return;

@@ -213,9 +213,6 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   order.Add(HeaderRegion());
   std::unordered_set<std::uint64_t> visited;  // the blocks of the chain so far
   std::vector<std::uint8_t> block(block_size);
-  const ReadAtFn read = [this](std::uint64_t at, Bytes dst, std::size_t* n) {
-    return io_->ReadAt(at, dst, n);
-  };
   std::uint64_t pos = h.first_block;
   std::uint32_t last_block = 0, used_in_last = 0;
   std::uint16_t max_id = 0;
@@ -247,8 +244,7 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
       std::uint64_t end = StoredEnd(doc);
       if (doc.wDocStatus & kStatusExternal) {
         VolumeRecord record;
-        if (doc.lpPointer < file_size_)
-          s = ReadVolumeRecordAt(read, doc.lpPointer, file_size_, &record);
+        if (doc.lpPointer < file_size_) s = ReadVolumeRecord(doc, &record);
         if (!s.ok()) return read_failed(s);
         end = doc.lpPointer < file_size_ ? record.end : file_size_ + 1;
         // Its end would move with the next bytes appended.
@@ -324,9 +320,7 @@ Status Folder::ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) const {
 }
 
 Status Folder::ReadVolumeRecord(const DOC& doc, VolumeRecord* record) const {
-  return ReadVolumeRecordAt(
-      [this](std::uint64_t at, Bytes dst, std::size_t* got) { return io_->ReadAt(at, dst, got); },
-      doc.lpPointer, file_size_, record);
+  return ReadVolumeRecordAt(ReaderOf(*io_), doc.lpPointer, file_size_, record);
 }
 
 }  // namespace orv

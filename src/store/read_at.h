@@ -19,6 +19,15 @@ namespace orv {
 // that use several threads call it from each of them.
 using ReadAtFn = std::function<Status(std::uint64_t offset, Bytes dst, std::size_t* got)>;
 
+// The ReadAtFn of anything with a ReadAt of that contract (a FileIo, a
+// Folder); `io` must outlive it.
+template <class Io>
+ReadAtFn ReaderOf(Io& io) {
+  return [&io](std::uint64_t offset, Bytes dst, std::size_t* got) {
+    return io.ReadAt(offset, dst, got);
+  };
+}
+
 // `length` bytes at `offset` within `doc`'s stored bytes; empty when that
 // range is not inside them or the read fails or comes up short.
 inline std::string ReadStoredRange(const ReadAtFn& read, const DOC& doc, std::uint64_t offset,

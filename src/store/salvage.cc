@@ -50,9 +50,7 @@ class Reader {
     }
     if (getw(entry + kStatusOffset) & kStatusExternal) {
       VolumeRecord record;
-      Status s = ReadVolumeRecordAt([this](std::uint64_t at, Bytes dst,
-                                           std::size_t* got) { return io_.ReadAt(at, dst, got); },
-                                    pointer, size_, &record);
+      Status s = ReadVolumeRecordAt(ReaderOf(io_), pointer, size_, &record);
       if (s.ok() && record.complete) return record.end;
       *why = s.ok() ? "its volume record is not ended by NUL and 0x1A" : s.message();
       return 0;

@@ -146,9 +146,12 @@ std::size_t CharacterCount(std::string_view utf8) {
 
 std::string CutUtf8(std::string_view utf8, std::size_t max_bytes) {
   if (utf8.size() <= max_bytes) return std::string(utf8);
-  std::size_t end = max_bytes;
-  while (end > 0 && (static_cast<std::uint8_t>(utf8[end]) & 0xC0) == 0x80) --end;
-  return std::string(utf8.substr(0, end));
+  return std::string(utf8.substr(0, Utf8BoundaryAtOrBefore(utf8, max_bytes)));
+}
+
+std::size_t Utf8BoundaryAtOrBefore(std::string_view utf8, std::size_t at) {
+  while (at > 0 && (static_cast<std::uint8_t>(utf8[at]) & 0xC0) == 0x80) --at;
+  return at;
 }
 
 std::size_t CharacterCut(std::string_view bytes, std::size_t max_bytes) {

@@ -45,6 +45,10 @@ std::size_t CharacterCount(std::string_view utf8);
 // a character.
 std::string CutUtf8(std::string_view utf8, std::size_t max_bytes);
 
+// The last character boundary at or before `at` in UTF-8 text (`at` must
+// be less than its size).
+std::size_t Utf8BoundaryAtOrBefore(std::string_view utf8, std::size_t at);
+
 // Where to cut `bytes` to keep at most max_bytes without splitting a
 // character: max_bytes, or less when a whole UTF-8 sequence lies across
 // that point (then the cut comes before it). Bytes that are not UTF-8
