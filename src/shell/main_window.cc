@@ -167,9 +167,7 @@ void MainWindow::UpdateTitle() { setWindowTitle(QFile::decodeName(WindowTitle(st
 void MainWindow::SaveSettings() { ShowStatus(WriteSettingsProfile(state_)); }
 
 void MainWindow::TakeSettings(std::uint16_t wSettings) {
-  if (wSettings == state_.wSettings) return;
-  state_.wSettings = wSettings;
-  SaveSettings();
+  ShowStatus(AcceptSettings(state_, wSettings));
 }
 
 void MainWindow::ShowStatus(const Status& s) {
@@ -183,6 +181,12 @@ void MainWindow::ShowOpenStatus(const Status& s, const std::string& path) {
     return;
   New dialog(&state_, this, path);
   dialog.exec();
+  FolderOpened();
+}
+
+void MainWindow::FolderOpened() {
+  if (state_.folder_open()) NoteOpenedFolder();
+  FolderChanged();
   UpdateTitle();
   RepaintListing();
 }
@@ -267,11 +271,8 @@ void MainWindow::Command(int id) {
 void MainWindow::onNewFolder() {
   New dialog(&state_, this);
   dialog.exec();
-  if (state_.folder_open()) NoteOpenedFolder();
   // Accepted or not, the folder open before is closed now.
-  FolderChanged();
-  UpdateTitle();
-  RepaintListing();
+  FolderOpened();
 }
 
 void MainWindow::onOpenFolder() {
@@ -282,10 +283,7 @@ void MainWindow::onOpenFolder() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string chosen = state_.zsOpenName;
   Status s = OpenChosenFolder(state_);
-  if (state_.folder_open()) NoteOpenedFolder();
-  FolderChanged();
-  UpdateTitle();
-  RepaintListing();
+  FolderOpened();
   QApplication::restoreOverrideCursor();
   ShowOpenStatus(s, chosen);
 }

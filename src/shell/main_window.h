@@ -88,6 +88,9 @@ class MainWindow : public QMainWindow {
   // The open folder changed (opened, made, closed, or grown by an
   // addition): its index is built or extended in the background.
   void FolderChanged();
+  // After a folder was opened or made, or none is open now: the recent
+  // folders, the index, the title and the listing follow.
+  void FolderOpened();
   FolderIndexer& indexer() { return *indexer_; }
 
   // Carries out menu command `id`.

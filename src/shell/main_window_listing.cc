@@ -306,11 +306,9 @@ void MainWindow::onRecentFolder(int i) {
   state_.zsOpenName = path;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Status s = OpenChosenFolder(state_);
-  if (state_.folder_open()) NoteOpenedFolder();
-  UpdateTitle();
-  RepaintListing();
+  FolderOpened();
   QApplication::restoreOverrideCursor();
-  ShowStatus(s);
+  ShowOpenStatus(s, path);
 }
 
 QMimeData* MainWindow::DragOutData(std::size_t doc) {

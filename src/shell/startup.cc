@@ -38,15 +38,6 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
   return window;
 }
 
-std::string CommandLineText(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
-
 int RunOrv(int argc, char** argv) {
   // Help, the version and a misused command line need no display.
   OrvArguments arguments = ParseOrvArguments(argc, argv);

@@ -30,10 +30,6 @@ struct StartupOptions {
 // Every step from making the window to showing it.
 std::unique_ptr<MainWindow> StartUp(StartupOptions options);
 
-// The command line as one text: the arguments after the program's name,
-// joined by single blanks.
-std::string CommandLineText(int argc, char** argv);
-
 // The whole program: returns the exit code.
 int RunOrv(int argc, char** argv);
 

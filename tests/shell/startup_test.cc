@@ -1,6 +1,7 @@
 // Start-up: the profile, the folder from the command line or the profile,
 // the start-up help, the title and the window's place; one running copy.
 #include "shell/startup.h"
+#include "shell/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,8 @@ TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
 TEST(CommandLineTest, TheWholeArgumentText) {
   char prog[] = "orv", a[] = "My", b[] = "Letters.ORV";
   char* argv[] = {prog, a, b, nullptr};
-  EXPECT_EQ(CommandLineText(3, argv), "My Letters.ORV");
-  EXPECT_EQ(CommandLineText(1, argv), "");
+  EXPECT_EQ(ParseOrvArguments(3, argv).folder, "My Letters.ORV");
+  EXPECT_EQ(ParseOrvArguments(1, argv).folder, "");
 }
 
 TEST(HelpPathTest, BesideTheProgram) {
