@@ -12,6 +12,7 @@
 #include "intake/document_readers.h"
 #include "reader/reader_client.h"
 #include "reader/recognise.h"
+#include "store/paths.h"
 #include "store/text_codec.h"
 
 namespace orv {
@@ -178,15 +179,10 @@ std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths
   return infos;
 }
 
-bool IsForeignKind(DocumentKind kind) {
-  return kind == DocumentKind::kMail || kind == DocumentKind::kMbox || kind == DocumentKind::kPdf ||
-         kind == DocumentKind::kDocx || kind == DocumentKind::kOdt;
-}
-
 std::string ReadFailureText(const std::string& path, const DocumentInfo& info) {
   if (info.read_failure.empty()) return {};
-  std::string name = path.substr(path.rfind('/') + 1);
-  return "Could not read " + name + ": " + info.read_failure + ". It was added with empty fields.";
+  return "Could not read " + BaseName(path) + ": " + info.read_failure +
+         ". It was added with empty fields.";
 }
 
 const char* DocumentKindName(DocumentKind kind) {

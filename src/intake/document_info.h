@@ -68,9 +68,6 @@ DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream);
 // "DOC1", "DOC2", "MHS", "TEXT", "MAIL", "MBOX", "PDF", "DOCX" or "ODT".
 const char* DocumentKindName(DocumentKind kind);
 
-// True for the kinds the reader helper reads.
-bool IsForeignKind(DocumentKind kind);
-
 // "Could not read NAME: REASON. It was added with empty fields." for a
 // document whose reading failed (NAME is the file's name), else empty.
 std::string ReadFailureText(const std::string& path, const DocumentInfo& info);

@@ -60,16 +60,12 @@ std::string WithDecoder(QStringDecoder& decoder, std::string_view bytes) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-std::string Utf8OrWindows1252(std::string_view bytes) {
-  return IsValidUtf8(bytes) ? std::string(bytes) : Windows1252ToUtf8(bytes);
-}
-
 }  // namespace
 
 std::string DecodeCharset(std::string_view bytes, std::string_view label) {
   std::string l = Lower(Trim(label));
   if (auto star = l.find('*'); star != std::string::npos) l.resize(star);  // RFC 2231 language
-  if (l.empty()) return Utf8OrWindows1252(bytes);
+  if (l.empty()) return DisplayText(bytes);
   if (IsWindows1252Label(l)) return Windows1252ToUtf8(bytes);
   if (IsUtf8Label(l)) {
     if (IsValidUtf8(bytes)) return std::string(bytes);
@@ -84,7 +80,7 @@ std::string DecodeCharset(std::string_view bytes, std::string_view label) {
     QStringDecoder decoder(l.c_str());
     if (decoder.isValid()) return WithDecoder(decoder, bytes);
   }
-  return Utf8OrWindows1252(bytes);
+  return DisplayText(bytes);
 }
 
 namespace {
@@ -198,7 +194,7 @@ std::string DecodeHeaderText(std::string_view raw) {
     bool blank_gap = had_word && plain.find_first_not_of(' ') == std::string::npos;
     if (!blank_gap || w->charset != pending_charset) {
       flush_pending();
-      if (!blank_gap) out += Utf8OrWindows1252(plain);
+      if (!blank_gap) out += DisplayText(plain);
     }
     plain.clear();
     pending_charset = w->charset;
@@ -207,7 +203,7 @@ std::string DecodeHeaderText(std::string_view raw) {
     i += w->length;
   }
   flush_pending();
-  out += Utf8OrWindows1252(plain);
+  out += DisplayText(plain);
   return out;
 }
 

@@ -15,9 +15,6 @@ namespace orv {
 
 enum class ForeignKind : std::uint8_t { kMail = 1, kMbox = 2, kPdf = 3, kDocx = 4, kOdt = 5 };
 
-// "MAIL", "MBOX", "PDF", "DOCX" or "ODT".
-const char* ForeignKindName(ForeignKind kind);
-
 // A calendar date as the document states it; year 0 means none.
 struct ForeignDate {
   int year = 0;

@@ -272,15 +272,4 @@ Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out) {
   ReaderClient client;
   return client.Read(*kind, bytes, out);
 }
-
-Status ReadDocumentFile(const std::string& path, ForeignDocument* out) {
-  std::optional<ForeignKind> kind = ForeignKindOfFile(path);
-  if (!kind) return Status::NotFound("it is none of the kinds the reader knows");
-  std::string bytes;
-  Status s = ReadInputBytes(path, &bytes);
-  if (!s.ok()) return s;
-  ReaderClient client;
-  return client.Read(*kind, bytes, out);
-}
-
 }  // namespace orv

@@ -86,11 +86,10 @@ class ReaderPool {
 // How many helpers a batch of `documents` is worth on this machine.
 int ReaderHelpersFor(std::size_t documents);
 
-// The one-call entry, for a single document (orvtool info, the viewer,
-// the index): recognises the kind (recognise.h) and reads the document
-// with a helper of its own. NotFound when it is none of today's kinds; a
-// failure's message completes "Could not read NAME: ...".
-Status ReadDocumentFile(const std::string& path, ForeignDocument* out);
+// The one-call entry, for a single document: recognises the kind
+// (recognise.h) and reads the bytes with a helper of its own. NotFound
+// when it is none of today's kinds; a failure's message completes "Could
+// not read NAME: ...".
 Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out);
 
 // The first kForeignInputMax bytes of the file at `path` (all of it when
