@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
 # fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
-# fuzz_reader_input, fuzz_hostile, fuzz_salvage and fuzz_query. Folders are made with orvtool
+# fuzz_reader_input, fuzz_hostile, fuzz_salvage, fuzz_query and fuzz_profile. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage,fuzz_query}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage,fuzz_query,fuzz_profile}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -114,3 +114,7 @@ for q in 'rent' 'rent* lease' '"the rent"' 'from:anna subject:"the rent"' 'name:
          '(rent OR lease) -draft' 'm\xc3\xbcller \xe6\x9d\xb1\xe4\xba\xac' '"from anna' 'OR' 'to:' '- x'; do
   printf -- "$q" > "$out/fuzz_query/q$((n++))"
 done
+
+# fuzz_profile: a profile with every key of its own sections.
+printf '[ORV]\nextexsion=.TXT\nDefaultSpecs=*.TXT\nFolderExtension=.ORV\nSETTINGS=57215\nDefaultFolder=/home/ann/LETTERS.ORV\nDefaultPath=/home/ann/\nMainWindow=10,20,800,600\nViewerSize=400,300\n[windows]\ndevice=Orvane PDF,PDF,/tmp/out.pdf\n[Extensions]\nTXT=xdg-open ^.TXT\ndoc=\n' \
+  > "$out/fuzz_profile/full.ini"

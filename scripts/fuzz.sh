@@ -11,7 +11,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] &&
   targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input
-    fuzz_hostile fuzz_salvage fuzz_query)
+    fuzz_hostile fuzz_salvage fuzz_query fuzz_profile)
 build=${ORV_FUZZ_DIR:-build-fuzz}
 jobs=${ORV_JOBS:-$(nproc)}
 
