@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/folder_format.h"
 
 namespace orv::bench {

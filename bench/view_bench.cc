@@ -29,9 +29,9 @@
 
 #include "bench_words.h"
 #include "foundation/settings.h"
-#include "retrieval/view_dialog.h"
+#include "dialogs/view_dialog.h"
 #include "retrieval/view_document.h"
-#include "retrieval/view_measure.h"
+#include "dialogs/view_measure.h"
 #include "store/folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
 #include "store/folder_format.h"
 

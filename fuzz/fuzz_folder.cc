@@ -12,7 +12,7 @@
 #include "retrieval/folder_digest.h"
 #include "store/check.h"
 #include "store/folder.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;

@@ -7,7 +7,7 @@
 
 #include "reader/foreign_document.h"
 #include "reader/parse_document.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;

@@ -11,7 +11,7 @@
 #include "reader/mbox_split.h"
 #include "reader/reader_protocol.h"
 #include "reader/recognise.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

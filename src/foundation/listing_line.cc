@@ -9,7 +9,7 @@
 #include "foundation/cell_text.h"
 #include "foundation/dates.h"
 #include "foundation/settings.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "foundation/settings.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <vector>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

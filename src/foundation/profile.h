@@ -13,7 +13,7 @@
 #include <string>
 
 #include "foundation/settings.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

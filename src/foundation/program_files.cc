@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "store/paths.h"
+#include "base/paths.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include "foundation/document_ids.h"
 #include "reader/recognise.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

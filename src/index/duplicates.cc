@@ -10,7 +10,7 @@
 
 #include "store/file_io.h"
 #include "store/folder_format.h"
-#include "store/sha256.h"
+#include "base/sha256.h"
 
 namespace orv::index {
 

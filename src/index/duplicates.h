@@ -14,7 +14,7 @@
 #include "index/document_text.h"
 #include "index/folder_index.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv::index {
 

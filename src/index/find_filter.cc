@@ -4,8 +4,8 @@
 
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

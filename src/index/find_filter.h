@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "index/folder_index.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv::index {
 

@@ -16,7 +16,7 @@
 #include "index/prepared_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
-#include "store/text_fold.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

@@ -37,8 +37,8 @@
 #include "index/prepared_document.h"
 #include "index/sqlite_db.h"
 #include "store/doc.h"
-#include "store/sha256.h"
-#include "store/status.h"
+#include "base/sha256.h"
+#include "base/status.h"
 
 namespace orv::index {
 

@@ -12,7 +12,7 @@
 #include "index/document_text.h"
 #include "index/index_location.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv::index {
 

@@ -6,8 +6,8 @@
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

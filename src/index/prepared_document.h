@@ -10,8 +10,8 @@
 
 #include "index/document_text.h"
 #include "store/doc.h"
-#include "store/sha256.h"
-#include "store/status.h"
+#include "base/sha256.h"
+#include "base/status.h"
 
 namespace orv::index {
 

@@ -6,7 +6,7 @@
 
 #include "index/folder_index.h"
 #include "index/query.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv::index {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/coding.h"
-#include "store/status.h"
+#include "base/coding.h"
+#include "base/status.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

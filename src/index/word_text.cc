@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

@@ -1,5 +1,5 @@
 #include "intake/add_rules.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include "foundation/settings.h"
 #include "intake/date_text.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -17,7 +17,7 @@
 #include "intake/document_info.h"
 #include "store/doc.h"
 #include "store/folder.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

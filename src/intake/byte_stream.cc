@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -12,8 +12,8 @@
 #include "intake/document_readers.h"
 #include "reader/reader_client.h"
 #include "reader/recognise.h"
-#include "store/paths.h"
-#include "store/text_codec.h"
+#include "base/paths.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

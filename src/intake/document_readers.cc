@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -10,7 +10,7 @@
 
 #include "reader/mbox_split.h"
 #include "store/folder_format.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 namespace orv {
 

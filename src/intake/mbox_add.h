@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "store/folder.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

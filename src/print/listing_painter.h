@@ -24,7 +24,7 @@
 
 #include "print/listing_printout.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "foundation/listing_line.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -29,7 +29,7 @@
 
 #include "foundation/version.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "print/listing_painter.h"
-#include "store/status.h"
+#include "base/status.h"
 
 class QIODevice;
 class QPdfWriter;

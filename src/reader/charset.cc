@@ -8,7 +8,7 @@
 #include <cctype>
 #include <optional>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

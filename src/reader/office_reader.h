@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "reader/foreign_document.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

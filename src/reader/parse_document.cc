@@ -5,7 +5,7 @@
 #include "reader/office_reader.h"
 #include "reader/pdf_reader.h"
 #include "reader/recognise.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "reader/foreign_document.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "store/coding.h"
-#include "store/text_codec.h"
+#include "base/coding.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <functional>
 
-#include "store/coding.h"
-#include "store/text_codec.h"
+#include "base/coding.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 // network, exec, fork, opening for writing, ...) fails with EPERM.
 #pragma once
 
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "retrieval/display_name.h"
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

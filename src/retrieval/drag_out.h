@@ -11,7 +11,7 @@
 #include <string>
 
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 class QMimeData;
 

@@ -15,8 +15,8 @@
 #include "store/file_io.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
-#include "store/paths.h"
-#include "store/text_codec.h"
+#include "base/paths.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

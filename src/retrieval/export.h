@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "retrieval/folder_digest.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

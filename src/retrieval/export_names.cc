@@ -4,7 +4,7 @@
 #include <string>
 
 #include "retrieval/display_name.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 #include "retrieval/extract.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -9,7 +9,7 @@
 
 #include "foundation/profile.h"
 #include "store/folder.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

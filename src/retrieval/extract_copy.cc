@@ -1,5 +1,5 @@
 #include "retrieval/extract_copy.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

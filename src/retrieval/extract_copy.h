@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -1,5 +1,5 @@
 #include "retrieval/extract_volume.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include "retrieval/extract.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
-#include "store/volume.h"
+#include "base/text_codec.h"
+#include "volumes/volume.h"
 
 namespace orv {
 

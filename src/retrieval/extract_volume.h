@@ -12,7 +12,7 @@
 #include <string>
 
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

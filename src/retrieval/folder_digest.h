@@ -23,9 +23,9 @@
 #include <cstddef>
 #include <string>
 
-#include "store/sha256.h"
+#include "base/sha256.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

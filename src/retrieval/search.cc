@@ -15,8 +15,8 @@
 #include "retrieval/search_text.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv {
 

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
 #include "store/read_at.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

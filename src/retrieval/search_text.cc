@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "retrieval/view_document.h"
-#include "store/text_codec.h"
-#include "store/text_fold.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 
 namespace orv {
 

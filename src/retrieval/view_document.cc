@@ -8,7 +8,7 @@
 #include "reader/reader_client.h"
 #include "reader/recognise.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -33,10 +33,10 @@
 
 #include "foundation/document_ids.h"
 #include "retrieval/view_lines.h"
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
 #include "store/folder.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

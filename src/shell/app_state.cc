@@ -1,11 +1,12 @@
 #include "shell/app_state.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QFile>
 
 #include "shell/window_profile.h"
-#include "store/dir_list.h"
+#include "volumes/dir_list.h"
+#include "volumes/volume.h"
 
 namespace orv {
 
@@ -65,7 +66,9 @@ std::string WindowTitle(const AppState& state) {
   return "Orvane - " + state.folder->path() + (state.folder->read_only() ? " (read-only)" : "");
 }
 
-FolderOptions DesktopFolderOptions() { return {.access = FolderAccess::kDesktop}; }
+FolderOptions DesktopFolderOptions() {
+  return {.access = FolderAccess::kDesktop, .volumes = GetVolume};
+}
 
 Status OpenStartupFolder(AppState& state, const std::string& command_line) {
   if (!command_line.empty()) {

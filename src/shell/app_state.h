@@ -16,7 +16,7 @@
 #include "shell/help.h"
 #include "shell/listing_rows.h"
 #include "shell/listing_state.h"
-#include "store/file_box.h"
+#include "volumes/file_box.h"
 #include "store/folder.h"
 #include "store/salvage.h"
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "foundation/ids.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 #include "index/folder_index.h"
 #include "index/query.h"
 #include "index/query_run.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

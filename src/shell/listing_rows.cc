@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "foundation/listing_line.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

@@ -20,8 +20,8 @@
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
 #include "shell/window_profile.h"
-#include "store/file_box.h"
-#include "store/paths.h"
+#include "volumes/file_box.h"
+#include "base/paths.h"
 #include "ui/message_box.h"
 
 namespace orv::ui {

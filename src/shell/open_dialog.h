@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "store/dir_list.h"
+#include "volumes/dir_list.h"
 #include "ui/open_box.h"
 
 namespace orv::ui {

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "foundation/ids.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -39,7 +39,7 @@
 
 #include "store/folder.h"
 #include "store/folder_format.h"
-#include "store/paths.h"
+#include "base/paths.h"
 
 namespace orv {
 
@@ -139,7 +139,7 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
     return Status::Full("?Document too large for a folder - " + pending.path);
   if (pending.external) {
     std::string dir = RealDirectory(DirectoryOf(pending.path));
-    auto volume = options_.volumes ? options_.volumes(dir) : GetVolume(dir);
+    auto volume = options_.volumes ? options_.volumes(dir) : std::nullopt;
     if (!volume) return Status::NoVolumeLabel("Failed to get the Volume Label");
     source.record = ExternalRecordText(*volume, dir);
     source.record.push_back('\0');

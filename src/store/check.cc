@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/folder_format.h"
 #include "store/regions.h"
 #include "store/volume_record.h"

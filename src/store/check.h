@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "store/file_io.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "store/coding.h"
-#include "store/status.h"
+#include "base/coding.h"
+#include "base/status.h"
 
 namespace orv {
 

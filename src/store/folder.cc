@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/folder_format.h"
-#include "store/paths.h"
+#include "base/paths.h"
 #include "store/regions.h"
 #include "store/volume_record.h"
 

@@ -27,14 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
 #include "store/folder_lock.h"
 #include "store/regions.h"
-#include "store/status.h"
-#include "store/volume.h"
+#include "base/status.h"
 #include "store/volume_record.h"
 
 namespace orv {
@@ -69,7 +68,8 @@ struct FolderOptions {
   FolderAccess access = FolderAccess::kWrite;
   // How long a lock held by another program is waited for.
   int lock_wait_ms = kLockWaitMs;
-  // How a document's volume is found; GetVolume when empty.
+  // How a document's volume is found (GetVolume of volumes/volume.h for
+  // the running system); without it no document can be kept outside.
   VolumeResolver volumes;
   // Lets a test wrap the file's I/O (to fail the k-th write, say).
   std::function<std::unique_ptr<FileIo>(std::unique_ptr<FileIo>)> wrap_io;

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "store/coding.h"
-#include "store/text_codec.h"
+#include "base/coding.h"
+#include "base/text_codec.h"
 
 namespace orv {
 

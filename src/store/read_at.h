@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
 

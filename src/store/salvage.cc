@@ -10,7 +10,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/doc.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"

@@ -35,4 +35,25 @@ Status ReadVolumeRecordAt(const ReadAtFn& read, std::uint64_t at, std::uint64_t 
   return Status::Ok();
 }
 
+namespace {
+
+// `path` without the '/'s at its end, "/" kept.
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string ExternalRecordText(const VolumeInfo& volume, const std::string& dir) {
+  const std::string root = WithoutTrailingSlashes(volume.root);
+  const std::string inside = WithoutTrailingSlashes(dir);
+  std::string below;
+  if (inside != root) {
+    below = inside.substr(root == "/" ? 1 : root.size() + 1);
+    std::replace(below.begin(), below.end(), '/', '\\');
+  }
+  return volume.label + "\\" + below + "\\";
+}
+
 }  // namespace orv

@@ -11,13 +11,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/read_at.h"
-#include "store/status.h"
+#include "base/status.h"
 
 namespace orv {
+
+// A labelled volume that holds a document kept outside the folder.
+struct VolumeInfo {
+  std::string label;  // the file system's label; never empty
+  std::string root;   // the directory the volume is mounted on
+};
+
+// Finds the labelled volume holding `dir` (an existing directory), or
+// nullopt when the file system there has no label. The store asks it and
+// never probes the system itself (volumes/volume.h has the system's).
+using VolumeResolver = std::function<std::optional<VolumeInfo>(const std::string& dir)>;
+
+// The external volume record text for a document in `dir` on `volume`:
+// the label, a backslash, the directory below the volume's root with
+// backslashes between its parts, and a closing backslash. A document in
+// LETTERS on ARCHIVE1 gives "ARCHIVE1\LETTERS\", one at the root
+// "ARCHIVE1\\". Both paths are absolute and `dir` lies inside volume.root.
+std::string ExternalRecordText(const VolumeInfo& volume, const std::string& dir);
 
 // A label and a directory path are never longer than this.
 constexpr std::size_t kMaxVolumeRecord = 4096;

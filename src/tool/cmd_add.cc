@@ -20,6 +20,7 @@
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/relayed.h"
+#include "volumes/volume.h"
 
 namespace orv::tool {
 
@@ -128,7 +129,7 @@ int Add(const std::vector<std::string>& args) {
     if (!checked.ok()) return Fail(checked.message());
   }
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder);
+  Status s = Folder::Open(a.positional[0], &folder, {.volumes = GetVolume});
   if (!s.ok()) return Fail(s.message());
 
   std::vector<std::string> paths;

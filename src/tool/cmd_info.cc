@@ -12,7 +12,7 @@
 
 #include "intake/document_info.h"
 #include "retrieval/export_names.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/json_line.h"

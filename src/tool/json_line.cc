@@ -5,7 +5,7 @@
 #include "retrieval/display_name.h"
 #include "retrieval/export_names.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 
 namespace orv::tool {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
 

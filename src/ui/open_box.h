@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "store/dir_list.h"
-#include "store/file_box.h"
+#include "volumes/dir_list.h"
+#include "volumes/file_box.h"
 
 class QDialog;
 class QLabel;

@@ -10,7 +10,7 @@
 #include "foundation/settings.h"
 #include "intake/date_text.h"
 #include "store/folder_format.h"
-#include "store/text_codec.h"
+#include "base/text_codec.h"
 #include "support/temp_files.h"
 
 namespace orv {

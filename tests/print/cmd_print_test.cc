@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/listing_line.h"
-#include "pdf_text.h"
+#include "print/pdf_text.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"

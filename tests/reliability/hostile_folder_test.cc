@@ -15,7 +15,7 @@
 #include <new>
 #include <utility>
 
-#include "child_process.h"
+#include "reliability/child_process.h"
 #include "retrieval/extract_volume.h"
 #include "retrieval/view_document.h"
 #include "store/folder.h"

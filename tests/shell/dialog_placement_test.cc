@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "foundation/settings.h"
-#include "retrieval/extract_dialog.h"
-#include "retrieval/mount_volume.h"
-#include "retrieval/search_dialog.h"
-#include "retrieval/view_dialog.h"
+#include "dialogs/extract_dialog.h"
+#include "dialogs/mount_volume.h"
+#include "dialogs/search_dialog.h"
+#include "dialogs/view_dialog.h"
 #include "shell/folder_fixture.h"
 #include "shell/gui_support.h"
 #include "support/temp_files.h"

@@ -12,7 +12,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-#include "print/print_command.h"
+#include "dialogs/print_command.h"
 #include "shell/help_viewer.h"
 #include "shell/help_window_fixture.h"
 #include "ui/dialog_template.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "store/coding.h"
+#include "base/coding.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/coding.h"
+#include "base/coding.h"
 #include "store/folder_format.h"
 #include "support/temp_files.h"
 
