@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CI after the test suite: the whole suite again, built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (any finding fails its test), then each
-# fuzz target for a short bounded time ($ORV_FUZZ_SECONDS, default 45 s).
+# fuzz target for a share of a fixed budget ($ORV_FUZZ_TOTAL_SECONDS, by
+# default 600 s in all), so that CI keeps its length as targets are added.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,5 +17,8 @@ LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:a
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
-echo "== fuzzing, ${ORV_FUZZ_SECONDS:-45} s per target"
-scripts/fuzz.sh "${ORV_FUZZ_SECONDS:-45}"
+targets=$(scripts/fuzz.sh --list | wc -l)
+seconds=$(( ${ORV_FUZZ_TOTAL_SECONDS:-600} / targets ))
+[ "$seconds" -ge 5 ] || seconds=5
+echo "== fuzzing, $seconds s for each of $targets targets"
+scripts/fuzz.sh "$seconds"

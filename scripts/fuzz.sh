@@ -4,14 +4,19 @@
 # which starts from the seeds that fuzz/make_seeds.sh writes and grows
 # between runs. Inputs that crash a target go to <build>/findings/.
 # usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+#        scripts/fuzz.sh --list      (every target, one a line)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+every=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input
+  fuzz_hostile fuzz_salvage fuzz_query fuzz_profile)
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${every[@]}"
+  exit 0
+fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] &&
-  targets=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input
-    fuzz_hostile fuzz_salvage fuzz_query fuzz_profile)
+[ ${#targets[@]} -eq 0 ] && targets=("${every[@]}")
 build=${ORV_FUZZ_DIR:-build-fuzz}
 jobs=${ORV_JOBS:-$(nproc)}
 

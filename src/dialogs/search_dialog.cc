@@ -28,7 +28,6 @@ namespace orv::ui {
 namespace {
 
 // A Find that takes longer than this shows its progress window.
-constexpr int kProgressAfterMs = 500;
 constexpr int kProgressTickMs = 50;
 
 struct OptionBox {
@@ -134,7 +133,7 @@ void Search::RunFind() {
 }
 
 // Find runs on a thread of its own while this one keeps the windows
-// alive; after kProgressAfterMs a progress window shows how far it is,
+// alive; after progress_after_ms_ a progress window shows how far it is,
 // and its Cancel stops it with the hits found so far.
 Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_memory) {
   const std::string text = text_->text().toStdString();  // UTF-8
@@ -181,7 +180,7 @@ Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_me
     window.setMaximum(static_cast<int>(std::max<std::size_t>(1, progress.to_scan.load())));
     window.setValue(static_cast<int>(progress.scanned.load()));
   });
-  show_later.start(kProgressAfterMs);
+  show_later.start(progress_after_ms_);
   tick.start(kProgressTickMs);
   if (!finished) loop.exec();
   worker.join();

@@ -77,9 +77,14 @@ class Search : public QDialog {
   using PassOver = std::function<std::function<bool(std::size_t)>(std::string_view text)>;
   void SetPassOver(PassOver pass_over) { pass_over_ = std::move(pass_over); }
 
+  // How long a Find runs before its progress window shows (half a second);
+  // a test shortens it to see the window on a small folder.
+  void SetProgressAfterMs(int ms) { progress_after_ms_ = ms; }
+
   void done(int result) override;
 
  private:
+  int progress_after_ms_ = 500;
   PassOver pass_over_;
   Status FindWithProgress(std::vector<std::size_t>* found, bool* out_of_memory);
   void ToggleOption(int id, std::uint16_t bit);

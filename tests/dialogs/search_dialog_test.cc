@@ -114,9 +114,9 @@ TEST_F(SearchDialogTest, FindListsHitsAndViewHandsOverTheSelectionInLineOrder) {
 // stops it and lists the hits found so far, in list order. Closing the
 // dialog meanwhile stops it too, and the dialog ends once it has.
 TEST_F(SearchDialogTest, CancelledFindListsTheHitsSoFar) {
-  // Each mail message goes through the reader helper, so that 20,000 of
-  // them take Find well past the half second after which progress shows.
-  std::vector<PendingDocument> batch(20000);
+  // Each mail message goes through the reader helper, so that 2,000 of
+  // them take Find well past the 20 ms after which progress shows here.
+  std::vector<PendingDocument> batch(2000);
   for (std::size_t i = 0; i < batch.size(); ++i) {
     batch[i].path =
         dir_.Write("M" + std::to_string(i) + ".EML",
@@ -137,6 +137,7 @@ TEST_F(SearchDialogTest, CancelledFindListsTheHitsSoFar) {
   // Cancel in the progress window, or the dialog closed while Find runs.
   for (bool close_dialog : {false, true}) {
     Search dialog(folder_.get(), &settings_);
+    dialog.SetProgressAfterMs(20);
     dialog.show();
     Control<QLineEdit>(&dialog, Search::kIdText)->setText("rent");
     bool shown = false;
