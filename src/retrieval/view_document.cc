@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "reader/reader_client.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "store/folder_format.h"
 #include "base/text_codec.h"
 
@@ -143,13 +143,13 @@ Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breake
   };
   std::string head = read_range(
       0, static_cast<std::size_t>(std::min<std::uint64_t>(doc.ulByteCount, kRecogniseHeadBytes)));
-  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
-  if (!kind) return Status::Ok();
+  Kind kind = KindOfStored(doc, head, read_range);
+  if (!ReadByHelper(kind)) return Status::Ok();
   *foreign = true;
   std::string bytes = read_range(0, std::min<std::size_t>(doc.ulByteCount, kForeignInputMax));
   ForeignDocument read_doc;
   ReaderClient reader;
-  Status s = reader.Read(*kind, bytes, &read_doc);
+  Status s = reader.Read(kind, bytes, &read_doc);
   std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
   // The breaker drops empty lines; here they part a mail's header block
   // from its text and paragraphs from each other, so each holds a blank.
