@@ -1,7 +1,6 @@
 #include "retrieval/view_document.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -63,28 +62,19 @@ void TextDecoder::Finish(std::u32string* out) {
   pending_size_ = 0;
 }
 
-bool HasWordExtension(const DOC& doc) {
-  if (doc.cOldFileName.size() < 11) return false;
-  static constexpr char kDoc[] = "DOC";
-  for (int k = 0; k < 3; ++k)
-    if (std::toupper(static_cast<unsigned char>(doc.cOldFileName[8 + k])) != kDoc[k]) return false;
-  return true;
-}
-
 Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
   *area = TextArea{TextArea::Kind::kText, doc.lpPointer, doc.ulByteCount};
   if (doc.ulByteCount == 0) {
     area->kind = TextArea::Kind::kEmpty;
     return Status::Ok();
   }
-  if (!HasWordExtension(doc) || doc.ulByteCount < 2) return Status::Ok();
+  if (doc.ulByteCount < 2) return Status::Ok();
 
   std::uint8_t id[2];
   Status s = ReadExactly(folder, doc.lpPointer, id);
   if (!s.ok()) return s;
-  std::uint16_t first_word = getw(id);
-  if (first_word != kDocV1Identifier && first_word != kDocV2Identifier)
-    return Status::Ok();  // a plain .DOC file
+  Kind kind = KindOfStored(doc, std::string_view(reinterpret_cast<const char*>(id), 2), nullptr);
+  if (kind != Kind::kDoc1 && kind != Kind::kDoc2) return Status::Ok();  // e.g. a plain .DOC file
 
   if (doc.ulByteCount < kWordTextOffset) {
     area->kind = TextArea::Kind::kDamaged;
