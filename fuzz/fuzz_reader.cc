@@ -4,6 +4,7 @@
 // and valid UTF-8.
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "reader/foreign_document.h"
 #include "reader/parse_document.h"
@@ -12,7 +13,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;
   if (size < 1) return 0;
-  auto kind = static_cast<ForeignKind>(1 + data[0] % 5);
+  std::vector<Kind> read;  // the kinds the helper reads, from the table
+  for (const KindRow& row : KindTable())
+    if (ReadByHelper(row.kind)) read.push_back(row.kind);
+  Kind kind = read[data[0] % read.size()];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   ForeignDocument doc;
   if (!ReadForeign(kind, bytes, 0, &doc).ok()) return 0;

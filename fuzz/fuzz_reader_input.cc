@@ -10,7 +10,7 @@
 
 #include "reader/mbox_split.h"
 #include "reader/reader_protocol.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "base/text_codec.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::vector<std::string> Split(std::string_view bytes, std::size_t piece) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  (void)ForeignKindOfBytes(bytes);
+  (void)KindOfBytes(bytes, "doc");
   if (size > 0 && Split(bytes, 1 + data[0] % 7) != Split(bytes, bytes.size())) std::abort();
   ForeignDocument doc;
   if (DecodeAnswer(bytes, &doc).ok()) {

@@ -15,7 +15,7 @@
 #include "intake/date_text.h"
 #include "intake/mbox_add.h"
 #include "reader/mbox_split.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "base/text_codec.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
@@ -159,8 +159,7 @@ bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
 bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
                     std::uint16_t wSettings) {
   std::uint64_t count = 0;
-  if (ForeignKindOfFile(path) != ForeignKind::kMbox || !CountMboxMessages(path, &count).ok() ||
-      count == 0)
+  if (KindOfFile(path) != Kind::kMbox || !CountMboxMessages(path, &count).ok() || count == 0)
     return false;
   QString name = QFile::decodeName(path.substr(path.rfind('/') + 1).c_str());
   QString question = QStringLiteral("%1 holds %2 mail messages. Add each as a document of its own?")

@@ -1,13 +1,10 @@
 #include "index/document_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <optional>
 #include <vector>
 
-#include "foundation/document_ids.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "store/folder_format.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
@@ -19,34 +16,6 @@ namespace {
 // Stored bytes are read in blocks of this size.
 constexpr std::size_t kReadBlock = 1 << 20;
 
-bool StartsWith(ConstBytes head, std::string_view prefix) {
-  return head.size() >= prefix.size() &&
-         std::memcmp(head.data(), prefix.data(), prefix.size()) == 0;
-}
-
-// The stored name's extension field, upper case.
-std::string Extension(const DOC& doc) {
-  std::string_view name = doc.cOldFileName;
-  std::string ext(name.size() > 8 ? name.substr(8) : std::string_view());
-  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
-// Mail begins with header lines: a name, a colon, a value; one of them is
-// a header every message has.
-bool LooksLikeMail(ConstBytes head) {
-  std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
-  if (text.starts_with("From ")) return true;  // an mbox separator line
-  static constexpr std::string_view kHeaders[] = {
-      "Received:", "Return-Path:", "Message-ID:", "MIME-Version:", "Delivered-To:", "Date:"};
-  for (std::string_view h : kHeaders) {
-    if (text.size() >= h.size() && EqualsIgnoringAsciiCase(text.substr(0, h.size()), h))
-      return true;
-  }
-  return false;
-}
-
 // Find reads a document's first block of this size and tells its kind
 // from it: the same head gives the same answer here.
 constexpr std::size_t kFindHeadBytes = 256 * 1024;
@@ -54,52 +23,21 @@ constexpr std::size_t kFindHeadBytes = 256 * 1024;
 }  // namespace
 
 bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
-                 ForeignDocument* out) {
+                 Kind* kind, ForeignDocument* out) {
+  *kind = Kind::kText;
   if ((doc.wDocStatus & kStatusExternal) || doc.ulByteCount == 0) return false;
   auto read_range = [&](std::uint64_t offset, std::size_t length) {
     return ReadStoredRange(read, doc, offset, length);
   };
   const std::string head = read_range(0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
   if (head.empty()) return false;
-  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
-  if (!kind) return false;
+  *kind = KindOfStored(doc, head, read_range);
+  if (!ReadByHelper(*kind)) return false;
   const std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
   const std::string bytes = size == head.size() ? head : read_range(0, size);
   if (bytes.size() != size) return false;
   if (!*reader) *reader = std::make_unique<ReaderClient>();
   return (*reader)->Read(*kind, bytes, out).ok();
-}
-
-const char* ForeignKindWord(ForeignKind kind) {
-  switch (kind) {
-    case ForeignKind::kPdf:
-      return "pdf";
-    case ForeignKind::kDocx:
-      return "docx";
-    case ForeignKind::kOdt:
-      return "odt";
-    case ForeignKind::kMail:
-    case ForeignKind::kMbox:
-      break;
-  }
-  return "mail";
-}
-
-std::string DocumentKind(const DOC& doc, ConstBytes head) {
-  if (doc.wDocStatus & kStatusExternal) return "text";
-  const std::string ext = Extension(doc);
-  if (StartsWith(head, "%PDF-")) return "pdf";
-  if (StartsWith(head, "PK\x03\x04")) {
-    if (ext == "ODT") return "odt";
-    if (ext == "DOC") return "docx";  // DOCX cut to the stored name's three letters
-  }
-  if (head.size() >= 2) {
-    const std::uint16_t id = getw(head.data());
-    if (ext == "DOC" && (id == kDocV1Identifier || id == kDocV2Identifier)) return "doc";
-    if (id == kMhsIdentifier) return "mhs";
-  }
-  if (ext == "EML" || ext == "MBO" || LooksLikeMail(head)) return "mail";
-  return "text";
 }
 
 Status DocumentText(const DOC& doc, const ReadFn& read,

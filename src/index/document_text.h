@@ -1,8 +1,8 @@
 // What the index learns of one document: its kind and its text.
 //
-// This is the one place the index takes a document's text from: the text
-// the reader helper decodes for a document of today's kinds (mail, mbox,
-// PDF, DOCX, ODT; reader/reader_client.h), found as Find finds it, and the
+// This is the one place the index takes a document's kind and text from:
+// the text the reader helper decodes for a document of a kind it reads
+// (reader/kinds.h, reader/reader_client.h), found as Find finds it, and the
 // stored bytes decoded as the viewer decodes them (store/text_fold.h:
 // valid UTF-8 as UTF-8, any other byte as Windows-1252). Find scans the
 // first when the reader reads the document and the second when it fails,
@@ -26,23 +26,14 @@ namespace orv::index {
 // Reads stored bytes of the folder (store/read_at.h).
 using ReadFn = ReadAtFn;
 
-// The kinds the query language names with kind:.
-inline constexpr const char* kKinds[] = {"mail", "pdf", "docx", "odt", "text", "doc", "mhs"};
-
-// The kind of a stored document from its stored name and first bytes
-// (`head`, up to 512 of them): "pdf", "docx", "odt", "doc", "mhs", "mail"
-// or "text". A document kept on an external volume is "text".
-std::string DocumentKind(const DOC& doc, ConstBytes head);
-
-// The reader's reading of `doc` when it is of today's kinds, found and read
-// as Find finds and reads it; false for other kinds and when the reader
-// fails. `reader` is started when first needed and kept for the next call
-// (one thread at a time).
+// The kind of `doc` as Find tells it (reader/kinds.h), and the reader's
+// reading of it when it is of a kind the helper reads: true when the
+// reader read it, false for other kinds and when the reader fails.
+// `reader` is started when first needed and kept for the next call (one
+// thread at a time). The index keeps the kind's word (KindWord), which
+// kind: in a query names.
 bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
-                 ForeignDocument* out);
-
-// The query language's name of a kind the reader reads.
-const char* ForeignKindWord(ForeignKind kind);
+                 Kind* kind, ForeignDocument* out);
 
 // Hands the stored bytes of `doc` decoded (UTF-8) to `sink` in pieces, in order;
 // pieces end at character boundaries. An external document, or one of 0

@@ -22,8 +22,6 @@ constexpr std::size_t kPieceOverlap = 512;
 // rules nothing out: Find scans the rest of such a document. It keeps the
 // filter of a document of any size within a few megabytes.
 constexpr std::size_t kMaxFilteredText = 64u << 20;
-// The first bytes of a document that tell its kind.
-constexpr std::size_t kHeadBytes = 512;
 
 // The substring filter of one text, fed in pieces: a bit set per piece
 // of about kPieceBytes, cut at line feeds.
@@ -77,20 +75,13 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
                        PreparedDocument* out) {
   *out = PreparedDocument{};
   const bool external = (doc.wDocStatus & kStatusExternal) != 0;
-  std::uint8_t head[kHeadBytes];
-  std::size_t head_size = 0;
-  if (!external && doc.ulByteCount > 0) {
-    std::size_t want = std::min<std::size_t>(kHeadBytes, doc.ulByteCount);
-    Status s = read(doc.lpPointer, Bytes(head, want), &head_size);
-    if (!s.ok()) return s;
-  }
   out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
   // A mail's whole To, From and Subject, as its reader decodes them; the
   // index entry's (cut to their widths) otherwise.
   ForeignDocument foreign;
-  const bool decoded = ReadForeign(doc, read, reader, &foreign);
-  out->kind =
-      decoded ? ForeignKindWord(foreign.kind) : DocumentKind(doc, ConstBytes(head, head_size));
+  Kind kind;
+  const bool decoded = ReadForeign(doc, read, reader, &kind, &foreign);
+  out->kind = KindWord(kind);
   const std::string_view entry[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
   const std::string_view read_fields[3] = {foreign.to, foreign.from, foreign.subject};
   for (int k = 0; k < 4; ++k) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "index/document_text.h"
+#include "reader/kinds.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -195,13 +196,16 @@ class Parser {
       return Text(std::string(f), value, value_at, out);
     }
     if (name == "kind") {
-      for (const char* k : kKinds)
+      std::string words;
+      for (std::string_view k : KindWords()) {
         if (value == k) {
           out->kind = QueryNode::Kind::kKind;
           out->text = k;
           return Status::Ok();
         }
-      return Error(value_at, "the kind is one of mail, pdf, docx, odt, text, doc, mhs");
+        words += (words.empty() ? "" : ", ") + std::string(k);
+      }
+      return Error(value_at, "the kind is one of " + words);
     }
     if (name == "date") return Date(value, value_at, out);
     return Error(at, "there is no field '" + std::string(name) +

@@ -85,7 +85,7 @@ Status StartAddDetail(Folder& folder, std::uint16_t queued, const std::string& f
   if (out->info.opened) {
     // Plain text, and a document the reader could not read, wait for the
     // user to complete their fields.
-    if (out->info.kind == DocumentKind::kText || !out->info.read_failure.empty()) click_dbl = false;
+    if (out->info.kind == Kind::kText || !out->info.read_failure.empty()) click_dbl = false;
     struct stat st;
     if (::stat(full_path.c_str(), &st) == 0) out->size_text = std::to_string(st.st_size);
     // The document's own date when it has one, else the file's.

@@ -5,13 +5,12 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "intake/document_readers.h"
 #include "reader/reader_client.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "base/paths.h"
 #include "base/text_codec.h"
 
@@ -30,60 +29,39 @@ std::string FullPath(const std::string& path) {
   return full.lexically_normal().string();
 }
 
-// The older kinds by their identifiers: true when one was read.
-bool GetOlderKindInfo(std::string_view path, ByteStream& stream, DocumentInfo* out) {
-  DocumentInfo& info = *out;
-  if (IsDocExtension(path)) {
-    stream.Seek(0);
-    std::uint16_t id = getw(stream);
-    if (id == kDocV1Identifier) {
-      info.kind = DocumentKind::kDoc1;
-      GetInfoDOCv1(stream, &info);
-      return true;
-    }
-    if (id == kDocV2Identifier) {
-      info.kind = DocumentKind::kDoc2;
-      GetInfoDOCv2(stream, &info);
-      return true;
-    }
-  }
-  stream.Seek(0);
-  if (getw(stream) == kMhsIdentifier) {
-    // The search for "To:" starts right behind the identifier.
-    info.kind = DocumentKind::kMhs;
-    GetInfoMHS(stream, &info);
-    return true;
-  }
-  return false;
-}
-
 void GetTextInfo(ByteStream& stream, DocumentInfo* info) {
   stream.Seek(0);
-  info->kind = DocumentKind::kText;
+  info->kind = Kind::kText;
   GetFileInfo(stream, info);
 }
 
-DocumentKind KindOf(ForeignKind kind) {
+// The readers of the older kinds: true when `kind` is one and was read.
+bool GetOlderKindInfo(Kind kind, ByteStream& stream, DocumentInfo* info) {
+  stream.Seek(0);
   switch (kind) {
-    case ForeignKind::kMail:
-      return DocumentKind::kMail;
-    case ForeignKind::kMbox:
-      return DocumentKind::kMbox;
-    case ForeignKind::kPdf:
-      return DocumentKind::kPdf;
-    case ForeignKind::kDocx:
-      return DocumentKind::kDocx;
-    case ForeignKind::kOdt:
-      return DocumentKind::kOdt;
+    case Kind::kDoc1:
+      GetInfoDOCv1(stream, info);
+      break;
+    case Kind::kDoc2:
+      GetInfoDOCv2(stream, info);
+      break;
+    case Kind::kMhs:
+      // The search for "To:" starts right behind the identifier.
+      stream.Seek(2);
+      GetInfoMHS(stream, info);
+      break;
+    default:
+      return false;
   }
-  return DocumentKind::kText;
+  info->kind = kind;
+  return true;
 }
 
 // The reader's outcome into the fields; a failure keeps the plain-text
 // rules' fields and its reason.
 void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& stream,
                  DocumentInfo* info) {
-  DocumentKind kind = info->kind;
+  Kind kind = info->kind;
   if (!status.ok()) {
     GetTextInfo(stream, info);
     info->kind = kind;
@@ -126,18 +104,20 @@ DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* re
   } else {
     small = false;
   }
-  if (GetOlderKindInfo(FullPath(path), *stream, &info)) return info;
-  std::optional<ForeignKind> kind = small ? ForeignKindOfBytes(bytes) : ForeignKindOfFile(path);
-  if (!kind) {
+  const std::string full_path = FullPath(path);
+  const Kind kind = small ? KindOfBytes(bytes, ExtensionOf(full_path))
+                          : KindOfFile(path, ExtensionOf(full_path));
+  if (GetOlderKindInfo(kind, *stream, &info)) return info;
+  if (!ReadByHelper(kind)) {
     GetTextInfo(*stream, &info);
     return info;
   }
-  info.kind = KindOf(*kind);
+  info.kind = kind;
   Status s = small ? Status::Ok() : ReadInputBytes(path, &bytes);
   ForeignDocument doc;
   if (s.ok()) {
     if (!*reader) *reader = std::make_unique<ReaderClient>();
-    s = (*reader)->Read(*kind, bytes, &doc, false);
+    s = (*reader)->Read(kind, bytes, &doc, false);
   }
   TakeReading(s, doc, *stream, &info);
   return info;
@@ -146,8 +126,19 @@ DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* re
 }  // namespace
 
 DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream) {
+  // The first bytes are all the older kinds' tests look at.
+  std::string head;
+  stream.Seek(0);
+  while (head.size() < kRecogniseHeadBytes) {
+    std::string_view piece = stream.Buffered();
+    if (piece.empty()) break;
+    piece = piece.substr(0, kRecogniseHeadBytes - head.size());
+    head += piece;
+    stream.Consume(piece.size());
+  }
   DocumentInfo info;
-  if (!GetOlderKindInfo(path, stream, &info)) GetTextInfo(stream, &info);
+  Kind kind = RecogniseKind({head, head.size(), nullptr, ExtensionOf(path)});
+  if (!GetOlderKindInfo(kind, stream, &info)) GetTextInfo(stream, &info);
   return info;
 }
 
@@ -183,30 +174,6 @@ std::string ReadFailureText(const std::string& path, const DocumentInfo& info) {
   if (info.read_failure.empty()) return {};
   return "Could not read " + BaseName(path) + ": " + info.read_failure +
          ". It was added with empty fields.";
-}
-
-const char* DocumentKindName(DocumentKind kind) {
-  switch (kind) {
-    case DocumentKind::kDoc1:
-      return "DOC1";
-    case DocumentKind::kDoc2:
-      return "DOC2";
-    case DocumentKind::kMhs:
-      return "MHS";
-    case DocumentKind::kText:
-      return "TEXT";
-    case DocumentKind::kMail:
-      return "MAIL";
-    case DocumentKind::kMbox:
-      return "MBOX";
-    case DocumentKind::kPdf:
-      return "PDF";
-    case DocumentKind::kDocx:
-      return "DOCX";
-    case DocumentKind::kOdt:
-      return "ODT";
-  }
-  return "TEXT";
 }
 
 }  // namespace orv

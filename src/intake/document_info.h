@@ -1,12 +1,10 @@
 // Recognising a document that is being added and reading its To, From and
 // Subject out of the file itself.
 //
-// The older kinds are told apart first, by their identifiers:
-// word-processor DOC files of two versions (identifier word 0xA59B or
-// 0xA5DB and a ".DOC" extension) and MHS messages (first bytes 0x03 0x0A).
-// Then today's kinds by their content (reader/recognise.h): mail, mbox,
-// PDF, DOCX, ODT, read by the reader helper (reader/reader_client.h). Plain
-// text is everything else. DOC files give the title, subject and author of
+// The kind is the one recognition's (reader/kinds.h): the older kinds,
+// word-processor DOC files of two versions and MHS messages, are read
+// here; today's kinds (mail, mbox, PDF, DOCX, ODT) by the reader helper
+// (reader/reader_client.h); plain text is everything else. DOC files give the title, subject and author of
 // their summary string table; MHS messages and plain text give the values
 // of their "To:", "From:" and "Subject:" lines. The older kinds' readers
 // are in document_readers.h.
@@ -17,12 +15,11 @@
 #include <vector>
 
 #include "intake/byte_stream.h"
+#include "reader/kinds.h"
 #include "store/doc.h"
 #include "store/folder_format.h"
 
 namespace orv {
-
-enum class DocumentKind { kDoc1, kDoc2, kMhs, kText, kMail, kMbox, kPdf, kDocx, kOdt };
 
 // The fields' widths are those of the index entry: kToWidth, kFromWidth
 // and kSubjectWidth of store/folder_format.h.
@@ -38,7 +35,7 @@ enum class DocumentKind { kDoc1, kDoc2, kMhs, kText, kMail, kMbox, kPdf, kDocx, 
 //   character boundary; when the reading failed, the plain-text rules'
 //   fields and the reason in read_failure.
 struct DocumentInfo {
-  DocumentKind kind = DocumentKind::kText;
+  Kind kind = Kind::kText;
   std::string to, from, subject;
   // False when the file could not be opened or is not a regular file: then
   // nothing was read, kind is kText and the fields are empty.
@@ -50,8 +47,8 @@ struct DocumentInfo {
   std::string read_failure;
 };
 
-// Opens the file at `path` and runs the kind test on it. The extension test
-// looks at the whole path made absolute ("./letter.doc" counts as
+// Opens the file at `path` and runs the kind test on it. The extension the
+// test looks at is that of the whole path made absolute ("./letter.doc" counts as
 // "/home/jo/letter.doc"). Never throws; reads only what the file holds.
 DocumentInfo GetDocumentInfo(const std::string& path);
 
@@ -59,14 +56,12 @@ DocumentInfo GetDocumentInfo(const std::string& path);
 // several helpers side by side. The results are in the order of `paths`.
 std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths);
 
-// The kind test of the older kinds on a stream that is already open: `path`
-// is the file's full path, taken as it stands (the text after its first
-// "." decides whether the DOC identifiers are tried). Runs exactly one
-// reader (DOC, MHS or plain text) and reports which.
+// The kind test on a stream that is already open, for the older kinds:
+// `path` is the file's full path, taken as it stands (its extension,
+// ExtensionOf, decides whether the DOC identifiers are tried). Runs
+// exactly one reader (DOC, MHS or plain text, which stands in for today's
+// kinds too) and reports which.
 DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream);
-
-// "DOC1", "DOC2", "MHS", "TEXT", "MAIL", "MBOX", "PDF", "DOCX" or "ODT".
-const char* DocumentKindName(DocumentKind kind);
 
 // "Could not read NAME: REASON. It was added with empty fields." for a
 // document whose reading failed (NAME is the file's name), else empty.

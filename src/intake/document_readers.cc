@@ -13,17 +13,6 @@ namespace {
 // NUL-terminated text, so a NUL in the file ends what is taken.
 std::string_view UpToNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-bool IsAsciiLetterDoc(std::string_view ext) {
-  if (ext.size() != 3) return false;
-  const char want[] = "doc";
-  for (std::size_t i = 0; i < 3; ++i) {
-    char c = ext[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != want[i]) return false;
-  }
-  return true;
-}
-
 // A length byte; one past the end counts as 0.
 std::size_t LengthByte(ByteStream& stream) {
   int n = stream.Get();
@@ -102,12 +91,6 @@ void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
 }
 
 }  // namespace
-
-bool IsDocExtension(std::string_view path) {
-  std::size_t dot = path.find('.');
-  if (dot == std::string_view::npos) return false;
-  return IsAsciiLetterDoc(path.substr(dot + 1));
-}
 
 bool IdentifyString(std::string_view text, std::string_view prefix) {
   return text.starts_with(prefix);

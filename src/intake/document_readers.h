@@ -18,10 +18,6 @@ namespace orv {
 inline constexpr std::uint64_t kDocV1TablePointer = 268;  // 0x10C
 inline constexpr std::uint64_t kDocV2TablePointer = 280;  // 0x118
 
-// True when the text after the first "." of `path` is "DOC" in any case;
-// false for a path without a ".".
-bool IsDocExtension(std::string_view path);
-
 // True when `text` begins with `prefix`, byte for byte, case significant.
 // An empty prefix matches every text.
 bool IdentifyString(std::string_view text, std::string_view prefix);

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-namespace orv {
+#include "reader/kinds.h"
 
-enum class ForeignKind : std::uint8_t { kMail = 1, kMbox = 2, kPdf = 3, kDocx = 4, kOdt = 5 };
+namespace orv {
 
 // A calendar date as the document states it; year 0 means none.
 struct ForeignDate {
@@ -24,7 +24,7 @@ struct ForeignDate {
 };
 
 struct ForeignDocument {
-  ForeignKind kind = ForeignKind::kMail;
+  Kind kind = Kind::kMail;  // one the helper reads (kinds.h)
   std::string to, from, subject;
   ForeignDate date;
   std::string text;

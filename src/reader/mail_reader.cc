@@ -7,6 +7,7 @@
 
 #include "reader/charset.h"
 #include "reader/html_text.h"
+#include "reader/mbox_split.h"
 #include "reader/parse_document.h"
 
 namespace orv {
@@ -229,7 +230,7 @@ Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out) {
   GPtr<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   if (!message) return Status::Corruption("it is not a mail message GMime can read");
   GMimeObject* object = GMIME_OBJECT(message.get());
-  out->kind = ForeignKind::kMail;
+  out->kind = Kind::kMail;
   std::string to = RawHeader(object, "To");
   out->to = FirstRecipient(to.empty() ? RawHeader(object, "Cc") : to);
   out->from = FirstRecipient(RawHeader(object, "From"));
@@ -239,6 +240,35 @@ Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out) {
   if (GMimeObject* body = g_mime_message_get_mime_part(message.get())) walk.Walk(body, 0);
   out->text = HeaderBlock(object) + "\n" + walk.body_;
   AppendParagraph(out->text, walk.attachments_);
+  return Status::Ok();
+}
+
+Status ReadMbox(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
+  int count = 0;
+  Status first_failure;
+  MboxSplitter splitter([&](std::string_view message) {
+    ForeignDocument doc;
+    Status s = ReadMail(message, 0, &doc);
+    if (!s.ok()) {
+      if (count == 0) first_failure = s;
+      return true;
+    }
+    if (count++ == 0) {
+      out->to = doc.to;
+      out->from = doc.from;
+      out->subject = doc.subject;
+      out->date = doc.date;
+    } else {
+      out->text += "\n";
+    }
+    out->text += doc.text;
+    return out->text.size() <= kForeignTextMax;
+  });
+  splitter.Feed(bytes);
+  splitter.Finish();
+  out->kind = Kind::kMbox;
+  if (count == 0)
+    return first_failure.ok() ? Status::Corruption("it holds no mail message") : first_failure;
   return Status::Ok();
 }
 

@@ -31,6 +31,10 @@ void InitMailReader();
 // `depth` is how deep this message lies inside others (0 for a document).
 Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out);
 
+// Every message of an mbox: the first one's fields, all their texts;
+// `depth` changes nothing (an mbox is never attached).
+Status ReadMbox(std::string_view bytes, int depth, ForeignDocument* out);
+
 // The first mailbox of an address-list header's raw value: its display
 // name (encoded words decoded, quotes removed), else its address; groups'
 // names are passed over. Empty when the list holds none.

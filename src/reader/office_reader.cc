@@ -163,13 +163,13 @@ ForeignDate ParseIsoDate(std::string_view text) {
   return {year, month, day};
 }
 
-Status ReadDocx(std::string_view bytes, ForeignDocument* out) {
+Status ReadDocx(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   Archive archive;
   std::string xml;
   Status s = archive.Open(bytes);
   if (s.ok()) s = archive.Read("word/document.xml", &xml);
   if (!s.ok()) return s;
-  out->kind = ForeignKind::kDocx;
+  out->kind = Kind::kDocx;
   XmlNames names{QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"),
                  {QStringLiteral("p")},
                  QStringLiteral("t"),
@@ -190,13 +190,13 @@ Status ReadDocx(std::string_view bytes, ForeignDocument* out) {
   return Status::Ok();
 }
 
-Status ReadOdt(std::string_view bytes, ForeignDocument* out) {
+Status ReadOdt(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   Archive archive;
   std::string xml;
   Status s = archive.Open(bytes);
   if (s.ok()) s = archive.Read("content.xml", &xml);
   if (!s.ok()) return s;
-  out->kind = ForeignKind::kOdt;
+  out->kind = Kind::kOdt;
   XmlNames names{QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
                  {QStringLiteral("p"), QStringLiteral("h")},
                  {},

@@ -22,8 +22,9 @@ namespace orv {
 inline constexpr std::size_t kZipMaxEntries = 10000;
 inline constexpr std::size_t kZipMaxEntryBytes = 64u << 20;
 
-Status ReadDocx(std::string_view bytes, ForeignDocument* out);
-Status ReadOdt(std::string_view bytes, ForeignDocument* out);
+// `depth` (how deep it lies inside a mail) changes nothing.
+Status ReadDocx(std::string_view bytes, int depth, ForeignDocument* out);
+Status ReadOdt(std::string_view bytes, int depth, ForeignDocument* out);
 
 // The date of an ISO 8601 text ("2024-01-31T09:30:00Z"), as written.
 ForeignDate ParseIsoDate(std::string_view text);

@@ -1,13 +1,14 @@
 #include "reader/parse_document.h"
 
-#include "reader/mail_reader.h"
-#include "reader/mbox_split.h"
-#include "reader/office_reader.h"
-#include "reader/pdf_reader.h"
-#include "reader/recognise.h"
 #include "base/text_codec.h"
 
 namespace orv {
+
+// The readers the table of kinds names.
+#define ORV_KIND_READER(kind, number, name, word, named, test, reader) \
+  Status reader(std::string_view bytes, int depth, ForeignDocument* out);
+ORV_KINDS(ORV_KIND_READER)
+#undef ORV_KIND_READER
 
 namespace {
 
@@ -32,65 +33,30 @@ void Tidy(ForeignDocument* doc) {
   }
 }
 
-// Every message of an mbox: the first one's fields, all their texts.
-Status ReadMbox(std::string_view bytes, ForeignDocument* out) {
-  int count = 0;
-  Status first_failure;
-  MboxSplitter splitter([&](std::string_view message) {
-    ForeignDocument doc;
-    Status s = ReadMail(message, 0, &doc);
-    if (!s.ok()) {
-      if (count == 0) first_failure = s;
-      return true;
-    }
-    if (count++ == 0) {
-      out->to = doc.to;
-      out->from = doc.from;
-      out->subject = doc.subject;
-      out->date = doc.date;
-    } else {
-      out->text += "\n";
-    }
-    out->text += doc.text;
-    return out->text.size() <= kForeignTextMax;
-  });
-  splitter.Feed(bytes);
-  splitter.Finish();
-  out->kind = ForeignKind::kMbox;
-  if (count == 0)
-    return first_failure.ok() ? Status::Corruption("it holds no mail message") : first_failure;
-  return Status::Ok();
-}
-
 }  // namespace
 
-std::optional<ForeignKind> AttachedKind(std::string_view content_type, std::string_view bytes) {
-  if (content_type == "message/rfc822") return ForeignKind::kMail;
-  std::optional<ForeignKind> kind = ForeignKindOfBytes(bytes);
-  if (kind == ForeignKind::kMbox) return std::nullopt;
+Status ReadNothing(std::string_view, int, ForeignDocument*) {
+  return Status::InvalidArgument("its kind is unknown");
+}
+
+std::optional<Kind> AttachedKind(std::string_view content_type, std::string_view bytes) {
+  if (content_type == "message/rfc822") return Kind::kMail;
+  Kind kind = KindOfBytes(bytes);
+  if (!ReadByHelper(kind) || kind == Kind::kMbox) return std::nullopt;
   return kind;
 }
 
-Status ReadForeign(ForeignKind kind, std::string_view bytes, int depth, ForeignDocument* out) {
+Status ReadForeign(Kind kind, std::string_view bytes, int depth, ForeignDocument* out) {
   *out = ForeignDocument{};
   out->kind = kind;
   Status s;
   switch (kind) {
-    case ForeignKind::kMail:
-      s = ReadMail(bytes, depth, out);
-      break;
-    case ForeignKind::kMbox:
-      s = ReadMbox(bytes, out);
-      break;
-    case ForeignKind::kPdf:
-      s = ReadPdf(bytes, out);
-      break;
-    case ForeignKind::kDocx:
-      s = ReadDocx(bytes, out);
-      break;
-    case ForeignKind::kOdt:
-      s = ReadOdt(bytes, out);
-      break;
+#define ORV_KIND_CASE(kind, number, name, word, named, test, reader) \
+  case Kind::kind:                                                  \
+    s = reader(bytes, depth, out);                                  \
+    break;
+    ORV_KINDS(ORV_KIND_CASE)
+#undef ORV_KIND_CASE
     default:
       return Status::InvalidArgument("its kind is unknown");
   }

@@ -16,11 +16,12 @@ namespace orv {
 // mail (0 for a document of its own). On success the fields are single
 // lines of at most kForeignFieldMax bytes and the text at most
 // kForeignTextMax bytes, all valid UTF-8. Fails with a text that completes
-// "Could not read NAME: ...".
-Status ReadForeign(ForeignKind kind, std::string_view bytes, int depth, ForeignDocument* out);
+// "Could not read NAME: ...". The reader is the one the table of kinds
+// (kinds.h) names; a kind the helper does not read fails.
+Status ReadForeign(Kind kind, std::string_view bytes, int depth, ForeignDocument* out);
 
 // The kind of an attached part whose text a mail's reader shows, from its
 // content type and bytes; none for a part shown only by name.
-std::optional<ForeignKind> AttachedKind(std::string_view content_type, std::string_view bytes);
+std::optional<Kind> AttachedKind(std::string_view content_type, std::string_view bytes);
 
 }  // namespace orv

@@ -47,14 +47,14 @@ ForeignDate ParsePdfDate(std::string_view text) {
   return {year, month, day};
 }
 
-Status ReadPdf(std::string_view bytes, ForeignDocument* out) {
+Status ReadPdf(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   poppler::set_debug_error_function(Quiet, nullptr);
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return Status::Full("the PDF is too large");
   std::unique_ptr<poppler::document> doc(
       poppler::document::load_from_raw_data(bytes.data(), static_cast<int>(bytes.size())));
   if (!doc) return Status::Corruption("the PDF is damaged");
   if (doc->is_locked()) return Status::InvalidArgument("the PDF is protected by a password");
-  out->kind = ForeignKind::kPdf;
+  out->kind = Kind::kPdf;
   out->from = Utf8(doc->info_key("Author"));
   out->subject = Utf8(doc->info_key("Title"));
   out->date = ParsePdfDate(Utf8(doc->info_key("CreationDate")));

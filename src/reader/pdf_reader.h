@@ -10,7 +10,8 @@
 
 namespace orv {
 
-Status ReadPdf(std::string_view bytes, ForeignDocument* out);
+// `depth` (how deep it lies inside a mail) changes nothing.
+Status ReadPdf(std::string_view bytes, int depth, ForeignDocument* out);
 
 // The date of a PDF date string ("D:20240131093000+01'00'"), as written.
 ForeignDate ParsePdfDate(std::string_view text);

@@ -17,7 +17,6 @@
 
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
-#include "reader/recognise.h"
 #include "reader/sandbox_limits.h"
 
 extern char** environ;
@@ -182,7 +181,7 @@ Status ReaderClient::Stop(Status reason, bool timed_out) {
   return reason;
 }
 
-Status ReaderClient::Exchange(ForeignKind kind, std::uint8_t flags, std::string_view bytes,
+Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
                               ForeignDocument* out) {
   auto deadline = Clock::now() + std::chrono::seconds(seconds_);
   auto broken = Failure("the reader ended without an answer");
@@ -203,10 +202,11 @@ Status ReaderClient::Exchange(ForeignKind kind, std::uint8_t flags, std::string_
   return s;
 }
 
-Status ReaderClient::Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out,
+Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* out,
                           bool want_text) {
+  if (!ReadByHelper(kind)) return Status::InvalidArgument("its kind is not one the reader reads");
   if (bytes.size() > kForeignInputMax) {
-    if (kind != ForeignKind::kMbox) return Status::Full("it is larger than 512 MB");
+    if (kind != Kind::kMbox) return Status::Full("it is larger than 512 MB");
     bytes = bytes.substr(0, kForeignInputMax);
   }
   if (pid_ < 0) {
@@ -267,9 +267,9 @@ Status ReadInputBytes(const std::string& path, std::string* bytes) {
 }
 
 Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out) {
-  std::optional<ForeignKind> kind = ForeignKindOfBytes(bytes);
-  if (!kind) return Status::NotFound("it is none of the kinds the reader knows");
+  Kind kind = KindOfBytes(bytes);
+  if (!ReadByHelper(kind)) return Status::NotFound("it is none of the kinds the reader knows");
   ReaderClient client;
-  return client.Read(*kind, bytes, out);
+  return client.Read(kind, bytes, out);
 }
 }  // namespace orv

@@ -38,7 +38,7 @@ class ReaderClient {
   // Reads `bytes` (at most kForeignInputMax; of a longer mbox only that
   // much is sent) as `kind`. Without `want_text` the text stays empty (the
   // Add form needs only the fields, and is spared carrying the text).
-  Status Read(ForeignKind kind, std::string_view bytes, ForeignDocument* out,
+  Status Read(Kind kind, std::string_view bytes, ForeignDocument* out,
               bool want_text = true);
 
   // Helpers started so far (tests see the restarts).
@@ -46,7 +46,7 @@ class ReaderClient {
 
  private:
   Status Start();
-  Status Exchange(ForeignKind kind, std::uint8_t flags, std::string_view bytes,
+  Status Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
                   ForeignDocument* out);
   // Ends the helper; the reason its end gives (a crash, a limit) when it
   // had stopped by itself, else `reason`.
@@ -61,7 +61,7 @@ class ReaderClient {
 
 // A document of a batch and its outcome.
 struct ReadRequest {
-  ForeignKind kind;
+  Kind kind;
   std::string_view bytes;
 };
 struct ReadResult {
@@ -87,7 +87,7 @@ class ReaderPool {
 int ReaderHelpersFor(std::size_t documents);
 
 // The one-call entry, for a single document: recognises the kind
-// (recognise.h) and reads the bytes with a helper of its own. NotFound
+// (kinds.h) and reads the bytes with a helper of its own. NotFound
 // when it is none of today's kinds; a failure's message completes "Could
 // not read NAME: ...".
 Status ReadDocumentBytes(std::string_view bytes, ForeignDocument* out);

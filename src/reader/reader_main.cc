@@ -76,7 +76,7 @@ bool TestHook(std::string_view bytes, std::string* answer) {
 }
 #endif
 
-std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes) {
+std::string Answer(Kind kind, std::uint8_t flags, std::string_view bytes) {
 #ifdef ORV_READER_TEST_HOOKS
   std::string hooked;
   if (TestHook(bytes, &hooked)) return hooked;
@@ -126,7 +126,7 @@ int main() {
       return 1;
     payload.resize(length);
     if (!ReadFully(payload.data(), payload.size())) return 1;
-    ForeignKind kind;
+    Kind kind;
     std::uint8_t flags = 0;
     std::string_view bytes;
     Status s = DecodeRequest(payload, &kind, &flags, &bytes);

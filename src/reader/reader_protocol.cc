@@ -1,6 +1,7 @@
 #include "reader/reader_protocol.h"
 
 #include <cstring>
+#include <optional>
 
 #include "base/coding.h"
 #include "base/text_codec.h"
@@ -70,14 +71,9 @@ Status Malformed() { return Status::IOError("the reader's answer is malformed");
 
 }  // namespace
 
-bool IsForeignKind(std::uint8_t byte) {
-  return byte >= static_cast<std::uint8_t>(ForeignKind::kMail) &&
-         byte <= static_cast<std::uint8_t>(ForeignKind::kOdt);
-}
-
-std::string EncodeRequestHeader(ForeignKind kind, std::uint8_t flags, std::uint64_t size) {
+std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size) {
   std::string header = FrameHeader(kRequestTag, size + 2);
-  header.push_back(static_cast<char>(kind));
+  header.push_back(static_cast<char>(RowOf(kind).number));
   header.push_back(static_cast<char>(flags));
   return header;
 }
@@ -93,11 +89,12 @@ bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t m
   return true;
 }
 
-Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* flags,
+Status DecodeRequest(std::string_view payload, Kind* kind, std::uint8_t* flags,
                      std::string_view* bytes) {
-  if (payload.size() < 2 || !IsForeignKind(static_cast<std::uint8_t>(payload[0])))
+  std::optional<Kind> known;
+  if (payload.size() < 2 || !(known = KindOfNumber(static_cast<std::uint8_t>(payload[0]))))
     return Status::InvalidArgument("the request is malformed");
-  *kind = static_cast<ForeignKind>(payload[0]);
+  *kind = *known;
   *flags = static_cast<std::uint8_t>(payload[1]);
   *bytes = payload.substr(2);
   return Status::Ok();
@@ -106,7 +103,7 @@ Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* 
 std::string EncodeAnswer(const ForeignDocument& doc) {
   std::string payload;
   payload.push_back(0);
-  payload.push_back(static_cast<char>(doc.kind));
+  payload.push_back(static_cast<char>(RowOf(doc.kind).number));
   std::uint8_t year[2];
   putw(static_cast<std::uint16_t>(doc.date.known() ? doc.date.year : 0), year);
   payload.append(reinterpret_cast<const char*>(year), 2);
@@ -131,16 +128,17 @@ Status DecodeAnswer(std::string_view payload, ForeignDocument* doc) {
     if (!in.String(kFailureTextMax, &reason) || !in.AtEnd() || reason.empty()) return Malformed();
     return Status::Corruption(reason);
   }
-  std::uint8_t kind = 0, month = 0, day = 0;
+  std::uint8_t number = 0, month = 0, day = 0;
   std::uint16_t year = 0;
+  std::optional<Kind> kind;
   ForeignDocument d;
-  if (status != 0 || !in.Byte(&kind) || !IsForeignKind(kind) || !in.Word(&year) ||
+  if (status != 0 || !in.Byte(&number) || !(kind = KindOfNumber(number)) || !in.Word(&year) ||
       !in.Byte(&month) || !in.Byte(&day) || !in.String(kForeignFieldMax, &d.to) ||
       !in.String(kForeignFieldMax, &d.from) || !in.String(kForeignFieldMax, &d.subject) ||
       !in.String(kForeignTextMax, &d.text) || !in.AtEnd())
     return Malformed();
   if (year != 0 && (month < 1 || month > 12 || day < 1 || day > 31)) return Malformed();
-  d.kind = static_cast<ForeignKind>(kind);
+  d.kind = *kind;
   if (year != 0) d.date = {year, month, day};
   *doc = std::move(d);
   return Status::Ok();

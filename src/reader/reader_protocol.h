@@ -5,19 +5,21 @@
 //   length   8 bytes  little-endian size of the payload
 //   payload  length bytes
 //
-// A request's payload is the kind (1 byte, ForeignKind), the flags (1
+// A request's payload is the kind (1 byte, its number in the table of
+// kinds, kinds.h), the flags (1
 // byte: kRequestFieldsOnly, the answer's text is left empty) and the
 // document's bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
 // then for a failure one string, the reason; for a read document the kind
-// (1 byte), the date (year 2 bytes, month 1, day 1; year 0 for none) and
+// (1 byte, as in the request), the date (year 2 bytes, month 1, day 1; year 0 for none) and
 // the strings to, from, subject and text. A string is a 4-byte
 // little-endian length and that many bytes of UTF-8.
 //
 // Example: the answer "failed: it is damaged" is
 //   "ORA1" 12 00 00 00 00 00 00 00 | 01 | 0d 00 00 00 "it is damaged"
 //
-// Decoding checks every length against the payload and the bounds below:
-// a frame that breaks them is refused, never trusted.
+// Decoding checks every length against the payload and the bounds below,
+// and a kind byte against the table: a frame that breaks them is refused,
+// never trusted.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +41,9 @@ inline constexpr std::uint8_t kRequestFieldsOnly = 1;
 inline constexpr std::uint64_t kAnswerPayloadMax =
     1 + 1 + 4 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
 
-// The frame header of a request for `size` document bytes; the bytes follow.
-std::string EncodeRequestHeader(ForeignKind kind, std::uint8_t flags, std::uint64_t size);
+// The frame header of a request for `size` document bytes of `kind`, one
+// the helper reads (ReadByHelper); the bytes follow.
+std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size);
 
 // A frame header's payload length when its tag is `tag` and the length is
 // at most `max`; false otherwise.
@@ -48,7 +51,7 @@ bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t m
                        std::uint64_t* length);
 
 // A request's payload into kind, flags and bytes (a view into `payload`).
-Status DecodeRequest(std::string_view payload, ForeignKind* kind, std::uint8_t* flags,
+Status DecodeRequest(std::string_view payload, Kind* kind, std::uint8_t* flags,
                      std::string_view* bytes);
 
 // Whole answer frames.
@@ -59,8 +62,5 @@ std::string EncodeFailure(std::string_view reason);
 // Corruption with its reason), or an IOError when the payload is
 // malformed.
 Status DecodeAnswer(std::string_view payload, ForeignDocument* doc);
-
-// True for a valid ForeignKind byte.
-bool IsForeignKind(std::uint8_t byte);
 
 }  // namespace orv

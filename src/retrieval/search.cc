@@ -11,7 +11,7 @@
 
 #include "foundation/settings.h"
 #include "reader/reader_client.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "retrieval/search_text.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
@@ -62,14 +62,14 @@ bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
     return ReadStoredRange(read, doc, offset, length);
   };
   std::string_view head_view(reinterpret_cast<const char*>(head.data()), head.size());
-  std::optional<ForeignKind> kind = ForeignKindOf(head_view, doc.ulByteCount, read_range);
-  if (!kind) return false;
+  Kind kind = KindOfStored(doc, head_view, read_range);
+  if (!ReadByHelper(kind)) return false;
   std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
   std::string bytes = size == head.size() ? std::string(head_view) : read_range(0, size);
   if (bytes.size() != size) return false;
   if (!*reader) *reader = std::make_unique<ReaderClient>();
   ForeignDocument read_doc;
-  if (!(*reader)->Read(*kind, bytes, &read_doc).ok()) return false;
+  if (!(*reader)->Read(kind, bytes, &read_doc).ok()) return false;
   *text = std::move(read_doc.text);
   return true;
 }

@@ -1,12 +1,11 @@
 #include "retrieval/view_document.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <optional>
 
 #include "reader/reader_client.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "store/folder_format.h"
 #include "base/text_codec.h"
 
@@ -63,28 +62,19 @@ void TextDecoder::Finish(std::u32string* out) {
   pending_size_ = 0;
 }
 
-bool HasWordExtension(const DOC& doc) {
-  if (doc.cOldFileName.size() < 11) return false;
-  static constexpr char kDoc[] = "DOC";
-  for (int k = 0; k < 3; ++k)
-    if (std::toupper(static_cast<unsigned char>(doc.cOldFileName[8 + k])) != kDoc[k]) return false;
-  return true;
-}
-
 Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area) {
   *area = TextArea{TextArea::Kind::kText, doc.lpPointer, doc.ulByteCount};
   if (doc.ulByteCount == 0) {
     area->kind = TextArea::Kind::kEmpty;
     return Status::Ok();
   }
-  if (!HasWordExtension(doc) || doc.ulByteCount < 2) return Status::Ok();
+  if (doc.ulByteCount < 2) return Status::Ok();
 
   std::uint8_t id[2];
   Status s = ReadExactly(folder, doc.lpPointer, id);
   if (!s.ok()) return s;
-  std::uint16_t first_word = getw(id);
-  if (first_word != kDocV1Identifier && first_word != kDocV2Identifier)
-    return Status::Ok();  // a plain .DOC file
+  Kind kind = KindOfStored(doc, std::string_view(reinterpret_cast<const char*>(id), 2), nullptr);
+  if (kind != Kind::kDoc1 && kind != Kind::kDoc2) return Status::Ok();  // e.g. a plain .DOC file
 
   if (doc.ulByteCount < kWordTextOffset) {
     area->kind = TextArea::Kind::kDamaged;
@@ -143,13 +133,13 @@ Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breake
   };
   std::string head = read_range(
       0, static_cast<std::size_t>(std::min<std::uint64_t>(doc.ulByteCount, kRecogniseHeadBytes)));
-  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
-  if (!kind) return Status::Ok();
+  Kind kind = KindOfStored(doc, head, read_range);
+  if (!ReadByHelper(kind)) return Status::Ok();
   *foreign = true;
   std::string bytes = read_range(0, std::min<std::size_t>(doc.ulByteCount, kForeignInputMax));
   ForeignDocument read_doc;
   ReaderClient reader;
-  Status s = reader.Read(*kind, bytes, &read_doc);
+  Status s = reader.Read(kind, bytes, &read_doc);
   std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
   // The breaker drops empty lines; here they part a mail's header block
   // from its text and paragraphs from each other, so each holds a blank.

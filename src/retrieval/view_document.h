@@ -57,10 +57,9 @@ struct TextArea {
   std::uint64_t length = 0;
 };
 
-// Whether the stored name's extension field is "DOC" in any case.
-bool HasWordExtension(const DOC& doc);
-
-// Finds the text area of a stored document (not an external one).
+// Finds the text area of a stored document (not an external one): of a
+// word-processor DOC file (reader/kinds.h) its text, of any other the
+// whole.
 Status FindTextArea(const Folder& folder, const DOC& doc, TextArea* area);
 
 // The text of an external document's volume record, up to its first NUL

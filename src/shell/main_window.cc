@@ -23,7 +23,7 @@
 #include "dialogs/add_detail.h"
 #include "dialogs/add_open.h"
 #include "dialogs/print_command.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "dialogs/export_dialog.h"
 #include "retrieval/extract.h"
 #include "dialogs/extract_command.h"
@@ -524,7 +524,7 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     // An mbox split goes in as a batch of its own, after the files before it.
-    if (ForeignKindOfFile(path) == ForeignKind::kMbox) {
+    if (KindOfFile(path) == Kind::kMbox) {
       AddDropped(batch, notes);
       batch.clear();
       notes.clear();

@@ -14,7 +14,7 @@
 #include "intake/date_text.h"
 #include "intake/document_info.h"
 #include "intake/mbox_add.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 #include "retrieval/extract.h"
 #include "store/folder.h"
 #include "tool/args.h"
@@ -97,7 +97,7 @@ Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string
   bool split = a.flags.count("split") > 0;
   for (std::size_t i = 1; i < a.positional.size(); ++i) {
     const std::string& file = a.positional[i];
-    if (!split || ForeignKindOfFile(file) != ForeignKind::kMbox) {
+    if (!split || KindOfFile(file) != Kind::kMbox) {
       paths->push_back(file);
       continue;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "intake/document_info.h"
+#include "reader/kinds.h"
 #include "retrieval/export_names.h"
 #include "base/text_codec.h"
 #include "tool/args.h"
@@ -32,14 +33,14 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!info.opened) return Fail("?Open failed for - " + path);
   if (parsed.has("json")) {
     std::cout << JsonLine()
-                     .Text("kind", DocumentKindName(info.kind))
+                     .Text("kind", KindName(info.kind))
                      .Text("to", FieldText(info.to))
                      .Text("from", FieldText(info.from))
                      .Text("subject", FieldText(info.subject))
                      .line();
     return std::cout.flush() ? kExitDone : kExitFailed;
   }
-  std::cout << "kind=" << DocumentKindName(info.kind) << '\n'
+  std::cout << "kind=" << KindName(info.kind) << '\n'
             << "to=" << MaskControls(info.to) << '\n'
             << "from=" << MaskControls(info.from) << '\n'
             << "subject=" << MaskControls(info.subject) << '\n';

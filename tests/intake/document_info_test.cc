@@ -65,12 +65,12 @@ struct Case {
   const char* name;
   std::string path;
   std::string bytes;
-  DocumentKind kind;
+  Kind kind;
   std::string to, from, subject;
 };
 
 std::vector<Case> Cases() {
-  using K = DocumentKind;
+  using K = Kind;
   const std::string s25(25, 't'), s60(60, 's'), s30 = "abcdefghijklmnopqrstuvwxyz0123";
   const std::string letter = "From: A. Smith\r\nTo: J. Jones\r\nSubject: Offer\r\n";
   const std::string x130(130, 'x');
@@ -143,7 +143,7 @@ TEST(GetDocumentInfoTest, KindsAndFields) {
   for (const Case& c : Cases()) {
     MemoryStream stream(c.bytes);
     DocumentInfo info = GetDocumentInfo(c.path, stream);
-    EXPECT_EQ(DocumentKindName(info.kind), std::string(DocumentKindName(c.kind))) << c.name;
+    EXPECT_EQ(KindName(info.kind), std::string(KindName(c.kind))) << c.name;
     EXPECT_EQ(info.to, c.to) << c.name;
     EXPECT_EQ(info.from, c.from) << c.name;
     EXPECT_EQ(info.subject, c.subject) << c.name;
@@ -165,13 +165,13 @@ TEST(GetDocumentInfoTest, FromFiles) {
   std::string doc = dir.Write("letter.doc", DocV2("Title", "Subj", "k", "c", "Author"));
   DocumentInfo info = GetDocumentInfo(doc);
   EXPECT_TRUE(info.opened);
-  EXPECT_EQ(info.kind, DocumentKind::kDoc2);
+  EXPECT_EQ(info.kind, Kind::kDoc2);
   EXPECT_EQ(info.from, "Author");
 
   // A relative path is tested as the full path it names.
   std::string old = QDir::currentPath().toStdString();
   ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.path())));
-  EXPECT_EQ(GetDocumentInfo("./letter.doc").kind, DocumentKind::kDoc2);
+  EXPECT_EQ(GetDocumentInfo("./letter.doc").kind, Kind::kDoc2);
   QDir::setCurrent(QString::fromStdString(old));
 
   // Nothing to read: no fields, and the caller is told.

@@ -24,20 +24,20 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
   for (int i = 0; i < 10000; ++i) many += "--b\n\np\n";
   struct Case {
     const char* name;
-    ForeignKind kind;
+    Kind kind;
     std::string bytes;
     std::string failure;  // how the reason starts; empty: read
   } cases[] = {
-      {"mail", ForeignKind::kMail, kMail, ""},
-      {"crash", ForeignKind::kMail, kMail + "ORV-READER-CRASH\n",
+      {"mail", Kind::kMail, kMail, ""},
+      {"crash", Kind::kMail, kMail + "ORV-READER-CRASH\n",
        "the reader crashed ("},  // the signal's name follows (a sanitizer aborts)
-      {"pdf after the restart", ForeignKind::kPdf, pdf, ""},
-      {"zip bomb", ForeignKind::kDocx, bomb, "the archive's word/document.xml expands past 64 MB"},
-      {"cut-off pdf", ForeignKind::kPdf, pdf.substr(0, pdf.size() / 3), "?"},
-      {"megabyte header line", ForeignKind::kMail,
+      {"pdf after the restart", Kind::kPdf, pdf, ""},
+      {"zip bomb", Kind::kDocx, bomb, "the archive's word/document.xml expands past 64 MB"},
+      {"cut-off pdf", Kind::kPdf, pdf.substr(0, pdf.size() / 3), "?"},
+      {"megabyte header line", Kind::kMail,
        test::MakeMail("Subject: " + std::string(1 << 20, 's') + "\n", "x\n"), ""},
-      {"ten thousand parts", ForeignKind::kMail, many, ""},
-      {"last mail", ForeignKind::kMail, kMail, ""},
+      {"ten thousand parts", Kind::kMail, many, ""},
+      {"last mail", Kind::kMail, kMail, ""},
   };
   ReaderClient client(kTestHelper);
   for (const Case& c : cases) {
@@ -51,7 +51,7 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
   }
   EXPECT_EQ(client.starts(), 2);  // the first, and one after the crash
   ForeignDocument doc;
-  ASSERT_TRUE(client.Read(ForeignKind::kMail, kMail, &doc).ok());
+  ASSERT_TRUE(client.Read(Kind::kMail, kMail, &doc).ok());
   EXPECT_EQ(doc.from, "Anna");
   EXPECT_EQ(doc.subject, "Hello");
 }
@@ -59,23 +59,23 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
 TEST(ReaderClient, AHangingReaderIsKilledAtTheWallClockLimit) {
   ReaderClient client(kTestHelper, 2);
   ForeignDocument doc;
-  EXPECT_EQ(client.Read(ForeignKind::kPdf, "%PDF-1.4 ORV-READER-HANG", &doc).message(),
+  EXPECT_EQ(client.Read(Kind::kPdf, "%PDF-1.4 ORV-READER-HANG", &doc).message(),
             "reading took longer than 2 seconds");
-  EXPECT_TRUE(client.Read(ForeignKind::kMail, kMail, &doc).ok());
+  EXPECT_TRUE(client.Read(Kind::kMail, kMail, &doc).ok());
   EXPECT_EQ(client.starts(), 2);
 }
 
 TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
   ReaderClient client(kTestHelper);
   ForeignDocument doc;
-  ASSERT_TRUE(client.Read(ForeignKind::kMail, "ORV-READER-PROBE", &doc).ok());
+  ASSERT_TRUE(client.Read(Kind::kMail, "ORV-READER-PROBE", &doc).ok());
   EXPECT_EQ(doc.text, "write=0\nsocket=0\nfork=0\nread=1\n");
 }
 
 TEST(ReaderClient, MissingProgramIsAFailureNotACrash) {
   ReaderClient client("/nonexistent/orv-reader");
   ForeignDocument doc;
-  Status s = client.Read(ForeignKind::kMail, kMail, &doc);
+  Status s = client.Read(Kind::kMail, kMail, &doc);
   EXPECT_EQ(s.message(),
             "the reader program /nonexistent/orv-reader cannot be started (No such file or "
             "directory)");
@@ -87,7 +87,7 @@ TEST(ReaderPool, ResultsInRequestOrder) {
     mails.push_back(
         test::MakeMail("Subject: n" + std::to_string(i) + "\n", i == 7 ? "ORV-READER-CRASH" : "x"));
   std::vector<ReadRequest> requests;
-  for (const std::string& m : mails) requests.push_back({ForeignKind::kMail, m});
+  for (const std::string& m : mails) requests.push_back({Kind::kMail, m});
   ReaderPool pool(4, kTestHelper);
   std::vector<ReadResult> results = pool.ReadAll(requests);
   ASSERT_EQ(results.size(), 40u);
@@ -102,7 +102,7 @@ TEST(ReaderPool, ResultsInRequestOrder) {
 }
 
 TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
-  ForeignDocument doc{ForeignKind::kOdt, "to", "from", "subject", {2024, 2, 29}, "text\n"};
+  ForeignDocument doc{Kind::kOdt, "to", "from", "subject", {2024, 2, 29}, "text\n"};
   std::string frame = EncodeAnswer(doc);
   std::uint64_t length = 0;
   ASSERT_TRUE(
@@ -130,12 +130,45 @@ TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
                                  kAnswerTag, kAnswerPayloadMax, &length));
 }
 
+// Every kind the helper reads goes out and comes back as itself; a kind
+// byte the table does not give is refused both ways.
+TEST(ReaderProtocol, KindBytesAreTheTables) {
+  for (const KindRow& row : KindTable()) {
+    if (!ReadByHelper(row.kind)) continue;
+    std::string request = EncodeRequestHeader(row.kind, 0, 1).substr(kFrameHeaderSize) + "x";
+    Kind kind = Kind::kText;
+    std::uint8_t flags = 1;
+    std::string_view bytes;
+    ASSERT_TRUE(DecodeRequest(request, &kind, &flags, &bytes).ok()) << row.name;
+    EXPECT_EQ(kind, row.kind) << row.name;
+    ForeignDocument doc, back;
+    doc.kind = row.kind;
+    ASSERT_TRUE(DecodeAnswer(EncodeAnswer(doc).substr(kFrameHeaderSize), &back).ok()) << row.name;
+    EXPECT_EQ(back.kind, row.kind) << row.name;
+  }
+  for (int number = 0; number < 256; ++number) {
+    if (KindOfNumber(static_cast<std::uint8_t>(number))) continue;
+    std::string request = {static_cast<char>(number), '\0', 'x'};
+    Kind kind;
+    std::uint8_t flags;
+    std::string_view bytes;
+    EXPECT_FALSE(DecodeRequest(request, &kind, &flags, &bytes).ok()) << number;
+    ForeignDocument doc, back;
+    std::string answer = EncodeAnswer(doc).substr(kFrameHeaderSize);
+    answer[1] = static_cast<char>(number);
+    EXPECT_FALSE(DecodeAnswer(answer, &back).ok()) << number;
+  }
+  ForeignDocument doc;
+  EXPECT_EQ(ReaderClient().Read(Kind::kDoc1, "\x9B\xA5", &doc).code(),
+            Status::Code::kInvalidArgument);
+}
+
 TEST(ReaderClient, OneCallEntryRecognisesAndReads) {
   // The helper is found beside the running program (here, the test).
   ForeignDocument doc;
   EXPECT_EQ(ReadDocumentBytes("plain letter", &doc).code(), Status::Code::kNotFound);
   ASSERT_TRUE(ReadDocumentBytes(kMail, &doc).ok());
-  EXPECT_EQ(doc.kind, ForeignKind::kMail);
+  EXPECT_EQ(doc.kind, Kind::kMail);
   EXPECT_NE(doc.text.find("Subject: Hello\n\nHi.\n"), std::string::npos);
 }
 

@@ -7,7 +7,7 @@
 #include "reader/mail_reader.h"
 #include "reader/parse_document.h"
 #include "reader/pdf_reader.h"
-#include "reader/recognise.h"
+#include "reader/kinds.h"
 
 namespace orv {
 namespace {
@@ -61,7 +61,7 @@ TEST(HtmlText, TagsScriptsAndEntities) {
             "Dear Jo,\n5 < 6 & café ☺ €\nline\ntwo\n");
 }
 
-ForeignDocument Read(ForeignKind kind, const std::string& bytes) {
+ForeignDocument Read(Kind kind, const std::string& bytes) {
   ForeignDocument doc;
   Status s = ReadForeign(kind, bytes, 0, &doc);
   EXPECT_TRUE(s.ok()) << s.message();
@@ -70,7 +70,7 @@ ForeignDocument Read(ForeignKind kind, const std::string& bytes) {
 
 TEST(MailReader, FieldsHeaderBlockAndDate) {
   ForeignDocument doc =
-      Read(ForeignKind::kMail, MakeMail("From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n"
+      Read(Kind::kMail, MakeMail("From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n"
                                         "To: \"Smith, Anna\" <anna@example.org>, bob@example.org\n"
                                         "Cc: carol@example.org\n"
                                         "Subject: =?ISO-8859-1?Q?R=E9union_de_lundi?=\n and more\n",
@@ -108,7 +108,7 @@ TEST(MailReader, BodiesDecodedAttachmentsListedNestedMailRead) {
       "Content-Transfer-Encoding: base64\n\nTm90ZXMgw7xiZXIgYWxsZXM=\n"
       "--outer\nContent-Type: message/rfc822\n\n" +
           inner + "--outer--\n");
-  ForeignDocument doc = Read(ForeignKind::kMail, mail);
+  ForeignDocument doc = Read(Kind::kMail, mail);
   std::string text = doc.text;
   EXPECT_NE(text.find("\n\nPlain café ’quoted’\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("HTML version"), std::string::npos) << text;
@@ -127,7 +127,7 @@ TEST(MailReader, HtmlOnlyMailAndAttachedPdf) {
                "--b\nContent-Type: application/pdf; name=invoice.pdf\n"
                "Content-Transfer-Encoding: base64\n\n" +
                    QByteArray::fromStdString(pdf).toBase64().toStdString() + "\n--b--\n");
-  std::string text = Read(ForeignKind::kMail, mail).text;
+  std::string text = Read(Kind::kMail, mail).text;
   EXPECT_NE(text.find("Bold & true"), std::string::npos) << text;
   EXPECT_NE(text.find("[Attachment: invoice.pdf (application/pdf)]\nAmount due 42"),
             std::string::npos)
@@ -147,18 +147,18 @@ TEST(MailReader, HostileStructuresAreBounded) {
   for (const std::string* mail : {&many, &deep, &long_line}) {
     ForeignDocument doc;
     Status s =
-        ReadForeign(ForeignKind::kMail, "Date: Mon, 1 Jan 2024 00:00 +0000\n" + *mail, 0, &doc);
+        ReadForeign(Kind::kMail, "Date: Mon, 1 Jan 2024 00:00 +0000\n" + *mail, 0, &doc);
     ASSERT_TRUE(s.ok()) << s.message();
     EXPECT_LE(doc.subject.size(), kForeignFieldMax);
   }
   ForeignDocument doc;
-  ASSERT_TRUE(ReadForeign(ForeignKind::kMail, "Date: x\n" + many, 0, &doc).ok());
+  ASSERT_TRUE(ReadForeign(Kind::kMail, "Date: x\n" + many, 0, &doc).ok());
   EXPECT_NE(doc.text.find("[More parts follow; they are not read.]"), std::string::npos);
 }
 
 TEST(PdfReader, TitleAuthorDateAndPages) {
   ForeignDocument doc =
-      Read(ForeignKind::kPdf, test::MakePdf("Quarterly report", "Jo Miller",
+      Read(Kind::kPdf, test::MakePdf("Quarterly report", "Jo Miller",
                                             {{"First page", "second line"}, {"Second page"}}));
   EXPECT_EQ(doc.subject, "Quarterly report");
   EXPECT_EQ(doc.from, "Jo Miller");
@@ -166,7 +166,7 @@ TEST(PdfReader, TitleAuthorDateAndPages) {
   EXPECT_NE(doc.text.find("First page\nsecond line\n"), std::string::npos) << doc.text;
   EXPECT_GT(doc.text.find("Second page"), doc.text.find("second line"));
   // Without a title, the first line of text.
-  EXPECT_EQ(Read(ForeignKind::kPdf, test::MakePdf("", "", {{"Dear customer"}})).subject,
+  EXPECT_EQ(Read(Kind::kPdf, test::MakePdf("", "", {{"Dear customer"}})).subject,
             "Dear customer");
 }
 
@@ -174,7 +174,7 @@ TEST(PdfReader, DamagedPdfFailsWithReason) {
   std::string pdf = test::MakePdf("T", "A", {{"text"}});
   ForeignDocument doc;
   for (std::string bytes : {pdf.substr(0, 40), std::string("%PDF-1.4\ngarbage")}) {
-    Status s = ReadForeign(ForeignKind::kPdf, bytes, 0, &doc);
+    Status s = ReadForeign(Kind::kPdf, bytes, 0, &doc);
     if (!s.ok()) {
       EXPECT_EQ(s.message(), "the PDF is damaged");
     }
@@ -185,18 +185,18 @@ TEST(PdfReader, DamagedPdfFailsWithReason) {
 
 TEST(OfficeReader, DocxAndOdtFieldsAndParagraphs) {
   ForeignDocument docx = Read(
-      ForeignKind::kDocx,
+      Kind::kDocx,
       test::MakeDocx({"Dear Sir,", "We &amp; you."}, "Offer", "Anna Weiß", "2023-11-05T09:00:00Z"));
   EXPECT_EQ(docx.subject, "Offer");
   EXPECT_EQ(docx.from, "Anna Weiß");
   EXPECT_EQ(docx.date.year, 2023);
   EXPECT_EQ(docx.date.day, 5);
   EXPECT_EQ(docx.text, "Dear Sir,\nWe & you.\n");
-  EXPECT_EQ(Read(ForeignKind::kDocx, test::MakeDocx({"", "First words"}, "", "", "")).subject,
+  EXPECT_EQ(Read(Kind::kDocx, test::MakeDocx({"", "First words"}, "", "", "")).subject,
             "First words");
 
   ForeignDocument odt = Read(
-      ForeignKind::kOdt,
+      Kind::kOdt,
       test::MakeOdt("<text:h>Minutes</text:h><text:p>One<text:s text:c=\"3\"/>two<text:tab/>"
                     "<text:span>three</text:span></text:p>",
                     "<meta:initial-creator>Kim</meta:initial-creator><dc:creator>Lee</dc:creator>"
@@ -211,35 +211,49 @@ TEST(OfficeReader, ZipBombAndDamagedArchiveFail) {
   std::string bomb = test::MakeZip({{"word/document.xml", std::string(65u << 20, ' ')}}, false);
   ASSERT_LT(bomb.size(), 1u << 20);
   ForeignDocument doc;
-  Status s = ReadForeign(ForeignKind::kDocx, bomb, 0, &doc);
+  Status s = ReadForeign(Kind::kDocx, bomb, 0, &doc);
   EXPECT_EQ(s.message(), "the archive's word/document.xml expands past 64 MB");
-  s = ReadForeign(ForeignKind::kOdt, bomb.substr(0, bomb.size() / 2), 0, &doc);
+  s = ReadForeign(Kind::kOdt, bomb.substr(0, bomb.size() / 2), 0, &doc);
   EXPECT_FALSE(s.ok());
 }
 
-TEST(Recognise, KindsByContentInOrder) {
+TEST(Recognise, KindsByContentInOrderThenByName) {
   std::string docx = test::MakeDocx({"x"}, "", "", "");
   std::string odt = test::MakeOdt("<text:p>x</text:p>", "");
+  const std::string letter = "To: J. Jones\nFrom: A. Smith\nSubject: Offer\n\nDear...";
   struct Case {
     std::string bytes;
-    std::optional<ForeignKind> kind;
+    Kind kind;
+    const char* extension = "";
   } cases[] = {
-      {MakeMail("Subject: s\n", "b\n"), ForeignKind::kMail},
-      {"Received: from x\r\n\tby y\r\nSubject: s\r\n\r\nbody", ForeignKind::kMail},
-      {"MIME-Version: 1.0", ForeignKind::kMail},  // cut off by the end
-      {"To: J. Jones\nFrom: A. Smith\nSubject: Offer\n\nDear...", std::nullopt},
-      {"Date: tomorrow\nwe meet at noon\n", std::nullopt},
-      {"From a@b Mon Jan 1 00:00:00 2024\nDate: x\n\nbody\n", ForeignKind::kMbox},
-      {"From here to there\nwe walked\n", std::nullopt},
-      {std::string(100, '\n') + "%PDF-1.7", ForeignKind::kPdf},
-      {std::string(2000, ' ') + "%PDF-1.7", std::nullopt},
-      {docx, ForeignKind::kDocx},
-      {odt, ForeignKind::kOdt},
-      {test::MakeZip({{"other.txt", "x"}}, false), std::nullopt},
-      {docx.substr(0, docx.size() - 10), std::nullopt},
+      {MakeMail("Subject: s\n", "b\n"), Kind::kMail},
+      {"Received: from x\r\n\tby y\r\nSubject: s\r\n\r\nbody", Kind::kMail},
+      {"MIME-Version: 1.0", Kind::kMail},  // cut off by the end
+      {letter, Kind::kText},
+      {"Date: tomorrow\nwe meet at noon\n", Kind::kText},
+      {"From a@b Mon Jan 1 00:00:00 2024\nDate: x\n\nbody\n", Kind::kMbox},
+      {"From here to there\nwe walked\n", Kind::kText},
+      {std::string(100, '\n') + "%PDF-1.7", Kind::kPdf},
+      {std::string(2000, ' ') + "%PDF-1.7", Kind::kText},
+      {docx, Kind::kDocx},
+      {odt, Kind::kOdt},
+      {test::MakeZip({{"other.txt", "x"}}, false), Kind::kText},
+      {docx.substr(0, docx.size() - 10), Kind::kText},
+      // The older kinds: identifiers, and for DOC the name too.
+      {"\x9B\xA5rest", Kind::kDoc1, "doc"},
+      {"\xDB\xA5rest", Kind::kDoc2, "DoC"},
+      {"\x9B\xA5rest", Kind::kText, "docx"},
+      {"\x9B\xA5rest", Kind::kText},
+      {"\x03\nTo: Y\r\n", Kind::kMhs, "doc"},
+      // The name decides only what the content leaves open.
+      {letter, Kind::kMail, "EML"},
+      {letter, Kind::kMail, "mbo"},
+      {letter, Kind::kText, "eml.txt"},
+      {"%PDF-1.4", Kind::kPdf, "eml"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ForeignKindOfBytes(c.bytes), c.kind) << c.bytes.substr(0, 40);
+    EXPECT_EQ(KindName(KindOfBytes(c.bytes, c.extension)), std::string(KindName(c.kind)))
+        << c.bytes.substr(0, 40) << " ." << c.extension;
 }
 
 }  // namespace
