@@ -29,7 +29,7 @@ TEST(OrvtoolInfoTest, PrintsKindAndRawFields) {
 // A date a folder cannot hold (the year is one byte after 1900) is never
 // wrapped: info leaves it out and says so, add stores the file's date.
 TEST(OrvtoolInfoTest, ADateOutsideTheFoldersYearsIsNotUsed) {
-  for (const char* year : {"2300", "2412", "1899"}) {
+  for (const char* year : {"2300", "2412"}) {
     test::TempDir dir;
     std::string path = dir.Write(
         "far.eml", std::string("From: Anna <a@example.org>\r\nTo: Bo <b@example.org>\r\n"

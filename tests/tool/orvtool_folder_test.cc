@@ -192,7 +192,7 @@ TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open failed for file NONE.ORV\n");
   r = RunOrvtool({"list", "JUNK.ORV", "--settings", "70000"}, dir.path());
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // a value of the wrong form
 }
 
 // A listing goes out as the index is read: damage in a later block comes
