@@ -201,7 +201,10 @@ bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
     else
       FileDate(path, &doc.day);
     batch.push_back(doc);
-    notes.push_back(ReadFailureText(doc.path, infos[i]));
+    std::string note = ReadFailureText(doc.path, infos[i]);
+    if (std::string date_note = DateNoteText(doc.path, infos[i]); !date_note.empty())
+      note += (note.empty() ? "" : " ") + date_note;
+    notes.push_back(note);
   }
   bool all_in = AddToFolder(owner, folder, batch, notes);
   if (all_in && (wSettings & settings::kDeleteAdded) && !(wSettings & settings::kExternal))

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/dates.h"
 #include "intake/document_readers.h"
 #include "reader/reader_client.h"
 #include "reader/kinds.h"
@@ -71,7 +72,10 @@ void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& s
   info->to = CutUtf8(doc.to, kToWidth);
   info->from = CutUtf8(doc.from, kFromWidth);
   info->subject = CutUtf8(doc.subject, kSubjectWidth);
-  if (doc.date.known() && doc.date.year >= 1900 && doc.date.year < 1900 + 32767) {
+  if (doc.date.known() && (doc.date.year < kFirstYear || doc.date.year > kLastYear)) {
+    info->unstorable_date = std::to_string(doc.date.month) + "/" + std::to_string(doc.date.day) +
+                            "/" + std::to_string(doc.date.year);
+  } else if (doc.date.known()) {
     info->dated = true;
     info->own_date.d = static_cast<std::int16_t>(doc.date.day);
     info->own_date.m = static_cast<std::int16_t>(doc.date.month);
@@ -174,6 +178,13 @@ std::string ReadFailureText(const std::string& path, const DocumentInfo& info) {
   if (info.read_failure.empty()) return {};
   return "Could not read " + BaseName(path) + ": " + info.read_failure +
          ". It was added with empty fields.";
+}
+
+std::string DateNoteText(const std::string& path, const DocumentInfo& info) {
+  if (info.unstorable_date.empty()) return {};
+  return BaseName(path) + " is dated " + info.unstorable_date + ", outside the years " +
+         std::to_string(kFirstYear) + "-" + std::to_string(kLastYear) +
+         " that a folder holds: it was added with the file's date.";
 }
 
 }  // namespace orv

@@ -45,6 +45,10 @@ struct DocumentInfo {
   date own_date;
   // Why a document of today's kinds could not be read; empty when it was.
   std::string read_failure;
+  // The document's own date when a folder cannot hold it (a year outside
+  // kFirstYear..kLastYear), as read ("3/2/2300"); `dated` is then false,
+  // so the file's date is used, and DateNoteText says so.
+  std::string unstorable_date;
 };
 
 // Opens the file at `path` and runs the kind test on it. The extension the
@@ -66,5 +70,9 @@ DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream);
 // "Could not read NAME: REASON. It was added with empty fields." for a
 // document whose reading failed (NAME is the file's name), else empty.
 std::string ReadFailureText(const std::string& path, const DocumentInfo& info);
+
+// The note for a document whose own date a folder cannot hold; empty for
+// the others.
+std::string DateNoteText(const std::string& path, const DocumentInfo& info);
 
 }  // namespace orv

@@ -34,7 +34,9 @@ constexpr std::size_t kMaxExportName = 255;
 std::string ExportFileName(const DOC& doc);
 
 // One CSV field (RFC 4180): as it is, or in double quotes with each quote
-// doubled when it holds a comma, a quote, CR or LF.
+// doubled when it holds a comma, a quote, CR or LF. A text that begins
+// with '=', '+', '-', '@', a tab or CR gets a leading "'" first, so that a
+// spreadsheet shows it as text and never runs it as a formula.
 std::string CsvField(std::string_view text);
 
 }  // namespace orv

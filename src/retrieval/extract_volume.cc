@@ -38,9 +38,11 @@ std::vector<std::string> DirectoryParts(const std::string& record) {
   return parts;
 }
 
-bool IsRegularFile(const std::string& path) {
+// The size of the regular file at `path`, or nullopt for anything else.
+std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 // The stored name as folders written before the base was cut to 8 have it:
@@ -55,8 +57,10 @@ std::string OlderStoredName(std::string_view file_name) {
 }
 
 // The only regular file in `dir` whose stored name is `stored`, by the
-// rule of now or by the older one.
-std::optional<std::string> FindByStoredName(const std::string& dir, const std::string& stored) {
+// rule of now or by the older one, when its size is the document's
+// `byte_count`: a file renamed or replaced beside it is never taken for it.
+std::optional<std::string> FindByStoredName(const std::string& dir, const std::string& stored,
+                                            std::uint64_t byte_count) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> found;
@@ -66,9 +70,10 @@ std::optional<std::string> FindByStoredName(const std::string& dir, const std::s
     if (name == "." || name == ".." ||
         (StoredName(name) != stored && OlderStoredName(name) != stored))
       continue;
-    std::string path = dir + "/" + name;
-    if (!IsRegularFile(path)) continue;
-    found = path;
+    std::string path = JoinPath(dir, name);
+    auto size = RegularFileSize(path);
+    if (!size) continue;
+    if (*size == byte_count) found = path;
     ++matches;
   }
   ::closedir(d);
@@ -121,7 +126,7 @@ Status ExternalSourcePath(const std::string& mount_dir, const std::string& recor
 
   struct stat st {};
   if (::lstat(path->c_str(), &st) != 0 && errno == ENOENT) {
-    if (auto found = FindByStoredName(dir, doc.cOldFileName)) *path = *found;
+    if (auto found = FindByStoredName(dir, doc.cOldFileName, doc.ulByteCount)) *path = *found;
   }
   // A symbolic link on the volume may lead off it: the place the path
   // resolves to must lie below the mount directory.

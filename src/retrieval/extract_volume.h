@@ -29,8 +29,10 @@ std::string RecordLabel(const std::string& record);
 // The document's path on the volume mounted at `mount_dir`: the record's
 // directory parts (the text from its first backslash on) below it, then the
 // document's display name. When no file has that name but exactly one file
-// in the directory has doc.cOldFileName as its stored name (8 + 3 form),
-// that file is taken, so a document whose name did not fit 8 + 3 is found.
+// in the directory has doc.cOldFileName as its stored name (8 + 3 form)
+// and that file's size is doc.ulByteCount, that file is taken, so a
+// document whose name did not fit 8 + 3 is found, and another file of the
+// same stored name (one renamed or replaced) never is.
 // A part "." or ".." is refused, so the path never leaves the volume:
 // *path is then still set, for the message, and the result is "Failed to
 // open EXTERNAL file - <path>" (Code kNotFound). A directory or file that

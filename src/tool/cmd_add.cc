@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,31 @@ PendingDocument Pending(const std::string& path, const DocumentInfo& info, const
   doc.external = a.flags.count("external") > 0;
   doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
   return doc;
+}
+
+// One line for each failure, naming its file ("FILE: message") unless the
+// message names it already. A message that many files share (a full
+// folder refuses every one after it) is one line, "FILE and N more:
+// message", in the order the failures first came.
+std::string FailureLines(const std::vector<std::string>& files, const std::vector<Status>& results) {
+  std::vector<std::pair<std::string, std::size_t>> firsts;  // message, first file's index
+  std::map<std::string, std::size_t> count;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (results[i].ok()) continue;
+    if (count[results[i].message()]++ == 0) firsts.emplace_back(results[i].message(), i);
+  }
+  std::string out;
+  for (const auto& [message, first] : firsts) {
+    const std::size_t more = count[message] - 1;
+    if (more == 0 && message.find(files[first]) != std::string::npos) {
+      out += message + "\n";
+      continue;
+    }
+    out += files[first];
+    if (more > 0) out += " and " + std::to_string(more) + " more";
+    out += ": " + message + "\n";
+  }
+  return out;
 }
 
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
@@ -172,10 +198,12 @@ int Add(const std::vector<std::string>& args) {
   for (std::size_t i = before; i < folder->docs().size(); ++i)
     out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
   std::cout << out << std::flush;
+  std::cerr << FailureLines(files, results);
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (!results[i].ok())
-      std::cerr << results[i].message() << '\n';
-    else if (std::string text = ReadFailureText(files[i], infos[i]); !text.empty())
+    if (!results[i].ok()) continue;
+    if (std::string text = ReadFailureText(files[i], infos[i]); !text.empty())
+      std::cerr << text << '\n';
+    if (std::string text = DateNoteText(files[i], infos[i]); !text.empty())
       std::cerr << text << '\n';
   }
   for (const SplitMbox& m : splits) {

@@ -40,7 +40,7 @@ int Extract(const std::vector<std::string>& args) {
   const std::string& output = a.positional[2];
   long id = 0;
   if (!ParseNumber(a.positional[1], 1, kMaxDocumentId, &id))
-    return Fail("?Document ID must be a number from 1 to 65535");
+    return UsageError(kExtractUsage, "?Document ID must be a number from 1 to 65535");
 
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});

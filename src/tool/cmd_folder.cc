@@ -47,7 +47,8 @@ int List(const std::vector<std::string>& args) {
   if (a.has("sort") || a.has("reverse"))
     return RelayCommand("orvtool-volumes", "list", args, "?The folder could not be listed.");
   std::uint16_t word = settings::kAll;
-  if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
+  if (!ParseSettingsOption(a, &word))
+    return UsageError(kListUsage, "?Settings must be a number from 0 to 65535");
   if (a.has("json")) {
     JsonOutput out;
     return ListInto(a.positional[0], out);

@@ -1,8 +1,9 @@
 // orvtool info FILE: what the Add details form would read out of a file.
 //
 // Prints the document's kind and its To, From and Subject as read, one
-// "name=value" line each; the values are the file's bytes with their
-// trailing blanks (today's kinds: the reader's UTF-8). A document with a
+// "name=value" line each; the values are what add would store (cut as the
+// form cuts them) with their trailing blanks (today's kinds: the reader's
+// UTF-8). A document with a
 // date of its own adds "date=M/D/YYYY". A document the reader failed on
 // gives the plain-text fields and the failure on standard error. With
 // --json, one object with the values decoded.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "intake/add_rules.h"
 #include "intake/document_info.h"
 #include "reader/kinds.h"
 #include "retrieval/export_names.h"
@@ -31,6 +33,10 @@ int RunInfo(const std::vector<std::string>& args) {
 
   DocumentInfo info = GetDocumentInfo(path);
   if (!info.opened) return Fail("?Open failed for - " + path);
+  // The fields as add would keep them.
+  info.to = FormField(info.to, kToWidth);
+  info.from = FormField(info.from, kFromWidth);
+  info.subject = FormField(info.subject, kSubjectWidth);
   if (parsed.has("json")) {
     std::cout << JsonLine()
                      .Text("kind", KindName(info.kind))
@@ -49,6 +55,7 @@ int RunInfo(const std::vector<std::string>& args) {
               << info.own_date.y + 1900 << '\n';
   if (!info.read_failure.empty())
     std::cerr << "Could not read " << path << ": " << info.read_failure << ".\n";
+  if (std::string note = DateNoteText(path, info); !note.empty()) std::cerr << note << '\n';
   return std::cout.flush() ? kExitDone : kExitFailed;
 }
 

@@ -43,7 +43,8 @@ int QueryCommand(const std::vector<std::string>& args) {
   if (!a.error.empty() || a.positional.size() != (all ? 1u : 2u))
     return UsageError(kUsage, a.error);
   std::uint16_t columns = settings::kAll;
-  if (!ParseSettingsOption(a, &columns)) return Fail("?Settings must be a number from 0 to 65535");
+  if (!ParseSettingsOption(a, &columns))
+    return UsageError(kUsage, "?Settings must be a number from 0 to 65535");
   index::QueryNode query;
   Status s = index::ParseQuery(a.positional.back(), &query);
   if (!s.ok()) {  // malformed: told apart from a failure, as a misuse is

@@ -1,5 +1,6 @@
 // orvtool salvage DAMAGED NEW: copies every document of a damaged folder
-// that can still be read into a new folder (store/salvage.h).
+// that can still be read into a new folder (store/salvage.h), named as
+// `orvtool new` names one (NEW.ORV for NEW).
 //
 // One line per document found: "saved OLD as NEW" or "lost OLD: why". The
 // exit status is kExitDone when every one was saved.
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/folder.h"
 #include "store/salvage.h"
 #include "tool/args.h"
 #include "tool/commands.h"
@@ -20,8 +22,12 @@ int RunSalvage(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {}, {});
   if (!a.error.empty() || a.positional.size() != 2)
     return UsageError(kUsage, a.error);
+  // NEW is named as `orvtool new` names a folder: "NEW" makes NEW.ORV.
+  std::string target;
+  Status s = NewFolderPath(a.positional[1], ".ORV", &target);
+  if (!s.ok()) return Fail(s.message());
   std::vector<SalvagedDocument> documents;
-  Status s = Salvage(a.positional[0], a.positional[1], &documents);
+  s = Salvage(a.positional[0], target, &documents);
   if (!s.ok()) return Fail(s.message());
   std::string out;
   bool lost = false;

@@ -39,7 +39,8 @@ int SearchCommand(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings"}, {"index", "text", "case", "json"});
   if (!a.error.empty() || a.positional.size() != 2) return UsageError(kUsage, a.error);
   std::uint16_t columns = settings::kAll;
-  if (!ParseSettingsOption(a, &columns)) return Fail("?Settings must be a number from 0 to 65535");
+  if (!ParseSettingsOption(a, &columns))
+    return UsageError(kUsage, "?Settings must be a number from 0 to 65535");
   // With no option given: index and text, without case.
   std::uint16_t options = settings::kSearchIndex | settings::kSearchText;
   if (a.has("index") || a.has("text") || a.has("case")) {

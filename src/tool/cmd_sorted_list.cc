@@ -22,7 +22,8 @@ int SortedList(const std::vector<std::string>& args) {
   ParsedArgs a = ParseArgs(args, {"settings", "sort"}, {"json", "reverse"});
   if (!a.error.empty() || a.positional.size() != 1) return UsageError(kListUsage, a.error);
   std::uint16_t word = settings::kAll;
-  if (!ParseSettingsOption(a, &word)) return Fail("?Settings must be a number from 0 to 65535");
+  if (!ParseSettingsOption(a, &word))
+    return UsageError(kListUsage, "?Settings must be a number from 0 to 65535");
   SortOrder order;
   if (auto it = a.values.find("sort"); it != a.values.end()) {
     std::optional<SortColumn> column = ParseSortColumn(it->second);

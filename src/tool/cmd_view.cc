@@ -20,10 +20,10 @@ int ViewCommand(const std::vector<std::string>& args) {
   if (!a.error.empty() || a.positional.size() != 2) return UsageError(kUsage, a.error);
   long id = 0;
   if (!ParseNumber(a.positional[1], 1, 65535, &id))
-    return Fail("?Document ID must be a number from 1 to 65535");
+    return UsageError(kUsage, "?Document ID must be a number from 1 to 65535");
   long width = kDefaultWidth;
   if (a.values.count("width") && !ParseNumber(a.values["width"], 1, kMaxWidth, &width))
-    return Fail("?Width must be a number from 1 to " + std::to_string(kMaxWidth));
+    return UsageError(kUsage, "?Width must be a number from 1 to " + std::to_string(kMaxWidth));
 
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});

@@ -16,8 +16,10 @@ namespace orv::tool {
 // The exit statuses of every orvtool command (orvtool.1 documents them).
 constexpr int kExitDone = 0;     // done; check: sound (notes allowed); verify: nothing found;
                                  // salvage: every document saved
-constexpr int kExitFailed = 1;   // failed, or found damage, a difference or a lost document
-constexpr int kExitMisused = 2;  // unknown command or option, missing or extra arguments
+constexpr int kExitFailed = 1;   // failed, or found damage, a difference or a lost document;
+                                 // also a well-formed value refused (a date that does not exist)
+constexpr int kExitMisused = 2;  // unknown command or option, missing or extra arguments, a
+                                 // value of the wrong form (a number expected, out of its range)
 
 using CommandFn = int (*)(const std::vector<std::string>& args);
 

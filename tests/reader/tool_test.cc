@@ -39,8 +39,8 @@ TEST(ReaderToolTest, InfoRecognisesByContentAfterTheOlderIdentifiers) {
        "Subject: first\n\nbody\n",
        "kind=MBOX\nto=\nfrom=\nsubject=first\ndate=1/1/2024\n"},
       {"letter.txt", "To: J. Jones\r\nFrom: A. Smith\r\nSubject: Offer\r\n\r\nDear...",
-       "kind=TEXT\nto=J. Jones            \nfrom=A. Smith            \n"
-       "subject=Offer                                   \n"},
+       "kind=TEXT\nto=J. Jones           \nfrom=A. Smith           \n"
+       "subject=Offer                                  \n"},
       {"LETTER.DOC", doc2, "kind=DOC2\nto=\nfrom=\nsubject=\n"},
   };
   for (const Case& c : cases) {

@@ -40,4 +40,23 @@ TEST(ExportFileNameTest, ReadableAndSafe) {
 }
 
 }  // namespace
+TEST(CsvFieldTest, QuotedAsNeededAndNeverAFormula) {
+  const struct {
+    std::string text, field;
+  } cases[] = {
+      {"Anna", "Anna"},
+      {"Rent, March", "\"Rent, March\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+      {"+1 555", "'+1 555"},
+      {"-2", "'-2"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"\rCR", "\"'\rCR\""},
+      {"a=b", "a=b"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
 }  // namespace orv

@@ -308,9 +308,30 @@ TEST_F(ExternalTest, LongNameFoundByItsStoredName) {
   // A record of an older folder, whose long base ran into the extension's
   // place, still finds its file.
   doc.cOldFileName = "CORRESPONDEN";
-  dir_.Write("vol/LETTERS/CORRESPONDENCE.DOC", "older");
+  dir_.Write("vol/LETTERS/CORRESPONDENCE.DOC", "old!");
   ASSERT_TRUE(ExternalSourcePath(volume_root(), "ARCHIVE1\\LETTERS\\", doc, &path).ok());
   EXPECT_EQ(path, volume_root() + "/LETTERS/CORRESPONDENCE.DOC");
+}
+
+// The file was renamed and another of the same stored name stands beside
+// it: extraction fails rather than copy the other one.
+TEST_F(ExternalTest, AFileOfTheSameStoredNameButAnotherSizeIsNotTaken) {
+  DOC doc = AddExternal("LETTERS/Invoice_March.pdf", std::string(1234, 'm'));
+  ASSERT_EQ(::unlink((volume_root() + "/LETTERS/Invoice_March.pdf").c_str()), 0);
+  dir_.Write("vol/LETTERS/Invoice_April.pdf", "April invoice!");
+  std::string path;
+  ASSERT_TRUE(ExternalSourcePath(volume_root(), "ARCHIVE1\\LETTERS\\", doc, &path).ok());
+  EXPECT_EQ(path, volume_root() + "/LETTERS/" + DisplayName(doc.cOldFileName));
+  std::string copied = dir_.path("OUT.PDF");
+  std::unique_ptr<OutputFile> out;
+  ASSERT_TRUE(OutputFile::Create(copied, &out).ok());
+  EXPECT_FALSE(WriteExternalDocument(path, out.get()).ok());
+
+  // Renamed to a name of the same stored name, its size unchanged: found.
+  dir_.Write("vol/LETTERS/Invoice_Marc2.pdf", std::string(1234, 'm'));
+  ASSERT_EQ(::unlink((volume_root() + "/LETTERS/Invoice_April.pdf").c_str()), 0);
+  ASSERT_TRUE(ExternalSourcePath(volume_root(), "ARCHIVE1\\LETTERS\\", doc, &path).ok());
+  EXPECT_EQ(path, volume_root() + "/LETTERS/Invoice_Marc2.pdf");
 }
 
 TEST_F(ExternalTest, CopiesFromTheMountDirectory) {

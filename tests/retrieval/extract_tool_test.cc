@@ -1,6 +1,7 @@
 // orvtool extract, run as a program.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QDir>
 #include <QStringList>
 
@@ -63,8 +64,6 @@ TEST_F(ExtractToolTest, FailuresLeaveNothingBehind) {
        "?Open Failed, File already exits - " + dir_.path("exists.txt") + "\n"},
       {{"extract", folder_path(), "3", path("new.txt")},
        "?No document 3 in " + dir_.path("F.ORV") + "\n"},
-      {{"extract", folder_path(), "x", path("new.txt")},
-       "?Document ID must be a number from 1 to 65535\n"},
       {{"extract", folder_path(), "2", path("new.txt")},
        "?Volume NOSUCHLABEL7 is not mounted; name its directory with --volume\n"},
       {{"extract", folder_path(), "2", path("new.txt"), "--volume", path("LETTER.TXT")},

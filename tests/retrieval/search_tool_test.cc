@@ -64,8 +64,8 @@ TEST_F(SearchToolTest, Failures) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open failed for file " + dir_.path("NONE.ORV") + "\n");
   r = RunOrvtool({"search", dir_.path("F.ORV"), "x", "--settings", "70000"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "?Settings must be a number from 0 to 65535\n");
+  EXPECT_EQ(r.status, 2);  // a value of the wrong form
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "orvtool: ?Settings must be a number from 0 to 65535\n");
   r = RunOrvtool({"search", dir_.path("F.ORV")});
   EXPECT_EQ(r.status, 2);  // misused
   EXPECT_EQ(r.err,

@@ -52,10 +52,11 @@ TEST_F(OrvtoolViewTest, RefusesWhatItCannotShow) {
     int status = 1;
   } cases[] = {
       {{"2"}, "?No document 2 in F.ORV\n"},
-      {{"x"}, "?Document ID must be a number from 1 to 65535\n"},
-      {{"0"}, "?Document ID must be a number from 1 to 65535\n"},
-      {{"1", "--width", "0"}, "?Width must be a number from 1 to 32767\n"},
-      {{"1", "--width", "12abc"}, "?Width must be a number from 1 to 32767\n"},
+      // A value of the wrong form is misuse.
+      {{"x"}, "orvtool: ?Document ID must be a number from 1 to 65535\nusage: orvtool view FOLDER ID [--width N]\n", 2},
+      {{"0"}, "orvtool: ?Document ID must be a number from 1 to 65535\nusage: orvtool view FOLDER ID [--width N]\n", 2},
+      {{"1", "--width", "0"}, "orvtool: ?Width must be a number from 1 to 32767\nusage: orvtool view FOLDER ID [--width N]\n", 2},
+      {{"1", "--width", "12abc"}, "orvtool: ?Width must be a number from 1 to 32767\nusage: orvtool view FOLDER ID [--width N]\n", 2},
       {{}, "usage: orvtool view FOLDER ID [--width N]\n", 2},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,12 @@ TEST(OrvtoolFolderTest, NewAddsTheExtensionAndNeverOverwrites) {
   r = RunOrvtool({"new", "LETTERS"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open Failed, File already exits - LETTERS.ORV\n");
+
+  // salvage names its new folder the same way.
+  r = RunOrvtool({"salvage", "LETTERS.ORV", "SAVED"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(FileExists(dir.path("SAVED.ORV")));
+  EXPECT_FALSE(FileExists(dir.path("SAVED")));
 }
 
 // A name with no file name in it is refused as New Folder refuses it,
@@ -186,7 +192,7 @@ TEST(OrvtoolFolderTest, FailuresGoToStandardError) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "?Open failed for file NONE.ORV\n");
   r = RunOrvtool({"list", "JUNK.ORV", "--settings", "70000"}, dir.path());
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // a value of the wrong form
 }
 
 // A listing goes out as the index is read: damage in a later block comes
@@ -226,14 +232,17 @@ TEST(OrvtoolFolderTest, AFullDiskIsReportedAndTheFolderStaysSound) {
   TempDir dir;
   ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
   dir.Write("BIG.BIN", std::string(3 << 20, 'b'));
-  // A file size limit of 2,000 KiB makes the copy fail with EFBIG.
+  dir.Write("BIG2.BIN", std::string(3 << 20, 'c'));
+  // A file size limit of 2,000 KiB makes the copy fail with EFBIG. The
+  // failure names its file; the files that fail alike share one line.
   QProcess p;
   p.setWorkingDirectory(QString::fromStdString(dir.path()));
-  p.start("/bin/sh",
-          {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN", ORV_BIN_DIR "/orvtool"});
+  p.start("/bin/sh", {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN BIG2.BIN",
+                      ORV_BIN_DIR "/orvtool"});
   p.waitForFinished(60000);
   EXPECT_EQ(p.exitCode(), 1);
-  EXPECT_EQ(p.readAllStandardError().toStdString(), "Crash ?Disk Error -  1.\n");
+  EXPECT_EQ(p.readAllStandardError().toStdString(),
+            "BIG.BIN and 1 more: Crash ?Disk Error -  1.\n");
   EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16644u);
   EXPECT_EQ(RunOrvtool({"check", "F.ORV"}, dir.path()).out, "ok\n");
 }
