@@ -86,10 +86,10 @@ std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t poi
 std::vector<std::string> BlockNotes(const ChainBlock& block) {
   std::vector<std::string> notes;
   const std::uint32_t used = block.used();
-  if (used < block.slots() && block.next() != 0)
+  if (used < block.slot_count() && block.next() != 0)
     notes.push_back("index block at " + At(block.pos()) +
                     " has free entries but is not the last block");
-  for (std::uint32_t k = used + 1; k < block.slots(); ++k) {
+  for (std::uint32_t k = used + 1; k < block.slot_count(); ++k) {
     const EntrySlot e = block.slot(k);
     if (!e.free())
       notes.push_back("entry at " + At(e.offset) + " holds ID " + At(e.id()) +

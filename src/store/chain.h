@@ -67,7 +67,7 @@ class ChainBlock {
   // The next block's position, 0 in the last.
   std::uint32_t next() const { return getl(bytes_.data()); }
   // Every slot of the block: the header's index size.
-  std::uint32_t slots() const { return slots_; }
+  std::uint32_t slot_count() const { return slots_; }
   // The slots in front of the first free one: the entries a reader takes.
   std::uint32_t used() const { return used_; }
   EntrySlot slot(std::uint32_t k) const { return {EntryOffset(pos_, k), EntryAt(bytes_.data(), k)}; }
