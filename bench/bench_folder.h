@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/coding.h"
+#include "store/chain.h"
 #include "store/folder_format.h"
 
 namespace orv::bench {
@@ -52,7 +53,7 @@ inline std::vector<std::uint32_t> WriteFolder(const std::string& path, int count
     text.resize(static_cast<std::size_t>(doc_bytes));
     file.insert(file.end(), text.begin(), text.end());
     file.push_back(kDocumentEnd);
-    EncodeEntry(doc, file.data() + blocks.back() + kNextPointerSize + used * kEntrySize);
+    EncodeEntry(doc, EntryAt(file.data() + blocks.back(), used));
     ++used;
   }
   putw(static_cast<std::uint16_t>(count), file.data() + kLastIdOffset);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/coding.h"
+#include "store/chain.h"
 #include "store/doc.h"
 #include "store/folder_format.h"
 
@@ -58,7 +59,7 @@ inline std::vector<std::uint8_t> MakeFolderBytes(const std::vector<std::string>&
     doc.cOldFileName = StoredName(name);
     doc.ulByteCount = static_cast<std::uint32_t>(items[i].size());
     doc.wDocStatus = external ? kStatusExternal : 0;
-    EncodeEntry(doc, f.data() + kHeaderSize + kNextPointerSize + i * kEntrySize);
+    EncodeEntry(doc, EntryAt(f.data() + kHeaderSize, static_cast<std::uint32_t>(i)));
     f.insert(f.end(), items[i].begin(), items[i].end());
     if (external) f.push_back(0);
     f.push_back(kDocumentEnd);

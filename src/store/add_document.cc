@@ -38,8 +38,10 @@
 #include <vector>
 
 #include "store/folder.h"
-#include "store/folder_format.h"
 #include "base/paths.h"
+#include "base/unique_fd.h"
+#include "store/chain.h"
+#include "store/folder_format.h"
 
 namespace orv {
 
@@ -76,7 +78,7 @@ Status NoMemoryToAdd() { return Status::IOError("AddDocument; Memory Allocation 
 Status ClearStaleIds(FileIo& io, std::uint32_t block, std::uint32_t used,
                      std::uint16_t index_size) {
   if (used + 1 >= index_size) return Status::Ok();
-  const std::uint64_t start = block + kNextPointerSize + std::uint64_t{used + 1} * kEntrySize;
+  const std::uint64_t start = EntryOffset(block, used + 1);
   std::vector<std::uint8_t> entries(std::size_t{index_size - used - 1u} * kEntrySize);
   std::size_t got = 0;
   if (!io.ReadAt(start, entries, &got).ok()) return DiskError();
@@ -99,16 +101,11 @@ struct Folder::Source {
 
 namespace {
 
-// An open descriptor, closed when it goes.
-struct OpenFile {
-  int fd;
-  // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused).
-  explicit OpenFile(const std::string& path)
-      : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// A document's file opened for reading. O_NONBLOCK: opening a FIFO must
+// not wait for a writer (it is refused).
+UniqueFd OpenSource(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
 
 Status OpenFailed(const std::string& path) {
   return Status::NotFound(CrashText("?Open failed for - " + path, 1));
@@ -130,8 +127,8 @@ bool Folder::IsFolderFile(const struct stat& st) const {
 Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   Source& source = *out;
   source.pending = &pending;
-  OpenFile file(pending.path);
-  if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
+  UniqueFd file = OpenSource(pending.path);
+  if (!file || ::fstat(file.get(), &source.st) != 0 || !S_ISREG(source.st.st_mode))
     return OpenFailed(pending.path);
   if (IsFolderFile(source.st))
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
@@ -191,8 +188,7 @@ Status Folder::AddedElsewhere(bool* added) {
   if (s.ok()) s = io_->ReadAt(last_block_, Bytes(bytes, 4), &got);
   *added = header_id != header_last_id_ || getl(bytes) != 0;
   if (s.ok() && used_in_last_ < index_size_) {
-    s = io_->ReadAt(std::uint64_t{last_block_} + kNextPointerSize + used_in_last_ * kEntrySize,
-                    Bytes(bytes, 2), &got);
+    s = io_->ReadAt(EntryOffset(last_block_, used_in_last_), Bytes(bytes, 2), &got);
     *added = *added || getw(bytes) != 0;
   }
   if (!s.ok()) return DiskError();
@@ -321,7 +317,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     p.block = block;
     DOC& doc = p.doc;
     doc.iUDI = static_cast<std::uint16_t>(last_id + i + 1);
-    doc.lpUDI = block + kNextPointerSize + used * kEntrySize;
+    doc.lpUDI = static_cast<std::uint32_t>(EntryOffset(block, used));
     doc.lpPointer = static_cast<std::uint32_t>(end);
     if (pending.external) {
       if (end + source.record.size() > kMaxPosition)
@@ -333,14 +329,14 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     } else {
       // The descriptor that is read is the one checked: the path may have
       // been changed since PrepareSource looked at it.
-      OpenFile file(pending.path);
+      UniqueFd file = OpenSource(pending.path);
       struct stat st {};
-      if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+      if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return OpenFailed(pending.path);
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;
-      Status s = AppendDocumentBytes(file.fd, end, &copied);
+      Status s = AppendDocumentBytes(file.get(), end, &copied);
       if (!s.ok()) return s;
       doc.ulByteCount = copied;
       end += std::uint64_t{copied} + 1;

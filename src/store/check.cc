@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_set>
 #include <vector>
 
 #include "base/coding.h"
+#include "base/unique_fd.h"
+#include "store/chain.h"
 #include "store/folder_format.h"
 #include "store/regions.h"
 #include "store/volume_record.h"
@@ -45,8 +46,8 @@ class Checker {
 
   bool ReadHeader();
   void WalkChain();
-  bool CheckBlock(std::uint64_t pos, const std::vector<std::uint8_t>& block);
-  bool CheckEntry(const std::uint8_t* entry, std::uint64_t entry_pos);
+  void CheckBlock(const ChainBlock& block);
+  void CheckEntry(const EntrySlot& slot);
   void CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t count);
   void CheckRecord(std::uint16_t id, std::uint32_t pointer);
   void CheckLastId();
@@ -89,60 +90,27 @@ bool Checker::ReadHeader() {
 
 void Checker::WalkChain() {
   const std::uint32_t block_size = BlockSize(header_.index_size);
-  std::vector<std::uint8_t> block(block_size);
-  std::unordered_set<std::uint64_t> visited;
-  std::uint64_t pos = header_.first_block;
-  if (pos < kHeaderSize) {
-    Damage("index block at " + At(pos) + " overlaps the header");
-    return;
+  ChainWalker chain(io_, size_, header_.first_block, header_.index_size);
+  while (chain.Next()) {
+    const ChainBlock& block = chain.block();
+    regions_.push_back(BlockRegion(block.pos(), block_size));
+    CheckBlock(block);
   }
-  while (pos != 0) {
-    // Blocks may lie anywhere: the walk ends when it comes back to one.
-    if (pos < kHeaderSize) {
-      Damage("index block at " + At(pos) + " overlaps the header");
-      return;
-    }
-    if (!visited.insert(pos).second) {
-      Damage("the index chain comes back to the block at " + At(pos));
-      return;
-    }
-    if (pos + block_size > size_) {
-      Damage("index block at " + At(pos) + " lies past the end of the file");
-      return;
-    }
-    std::size_t got = 0;
-    if (!Read(pos, block, &got)) return;
-    if (got < block_size) {
-      Damage("index block at " + At(pos) + " is cut short");
-      return;
-    }
-    regions_.push_back(BlockRegion(pos, block_size));
-    if (!CheckBlock(pos, block)) return;
-    pos = getl(block.data());
-  }
-  walked_ = true;
+  if (chain.damaged())
+    Damage(chain.StopText());
+  else
+    walked_ = true;
 }
 
 // The block's used entries, then what lies behind its first free one.
-bool Checker::CheckBlock(std::uint64_t pos, const std::vector<std::uint8_t>& block) {
-  std::uint32_t used = 0;
-  for (; used < header_.index_size; ++used) {
-    const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
-    if (getw(e + kIdOffset) == 0) break;
-    if (!CheckEntry(e, pos + kNextPointerSize + used * kEntrySize)) return false;
-  }
-  if (used < header_.index_size && getl(block.data()) != 0)
-    Note("index block at " + At(pos) + " has free entries but is not the last block");
-  for (std::uint32_t k = used + 1; k < header_.index_size; ++k) {
-    const std::uint8_t* e = block.data() + kNextPointerSize + k * kEntrySize;
-    if (std::uint16_t id = getw(e + kIdOffset); id != 0)
-      Note("entry at " + At(pos + kNextPointerSize + k * kEntrySize) + " holds ID " + At(id) +
-           " behind a free entry; no reader sees it");
-  }
-  return true;
+void Checker::CheckBlock(const ChainBlock& block) {
+  for (std::uint32_t k = 0; k < block.used(); ++k) CheckEntry(block.slot(k));
+  for (std::string& note : BlockNotes(block)) Note(std::move(note));
 }
 
-bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
+void Checker::CheckEntry(const EntrySlot& slot) {
+  const std::uint8_t* e = slot.bytes;
+  const std::uint64_t entry_pos = slot.offset;
   const std::uint16_t id = getw(e + kIdOffset);
   const std::uint32_t pointer = getl(e + kPointerOffset);
   const std::uint32_t count = getl(e + kCountOffset);
@@ -157,22 +125,21 @@ bool Checker::CheckEntry(const std::uint8_t* e, std::uint64_t entry_pos) {
     Note("document " + At(id) + " has status " + At(status) + "; only 0 and 2 are written");
   const bool external = status & kStatusExternal;
   // What Folder::Open holds against a document: its region outside the file.
-  if (pointer < kHeaderSize) {
-    Damage("document " + At(id) + " points into the header (at " + At(pointer) + ")");
-    return true;
-  }
-  const std::uint64_t end =
-      external ? std::uint64_t{pointer} + 1 : std::uint64_t{pointer} + count + 1;
-  if (end > size_) {
-    Damage("document " + At(id) + " lies past the end of the file (at " + At(pointer) + ", " +
-           At(external ? 0 : count) + " bytes)");
-    return true;
+  switch (EntryFault fault = EntryFaultOf(pointer, count, external, size_)) {
+    case EntryFault::kNone:
+      break;
+    case EntryFault::kIntoHeader:
+      Damage(EntryFaultText(fault, id, pointer));
+      return;
+    case EntryFault::kPastEnd:
+      Damage(EntryFaultText(fault, id, pointer) + " (at " + At(pointer) + ", " +
+             At(external ? 0 : count) + " bytes)");
+      return;
   }
   if (external)
     CheckRecord(id, pointer);
   else
     CheckStored(id, pointer, count);
-  return true;
 }
 
 void Checker::CheckStored(std::uint16_t id, std::uint32_t pointer, std::uint32_t count) {
@@ -259,13 +226,12 @@ std::vector<CheckFinding> CheckFolderFile(FileIo& io) { return Checker(io).Run()
 
 Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings) {
   findings->clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::NotFound("?Open failed for file " + path);
-  auto io = NewPosixFileIo(fd);  // closes it
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Status::NotFound("?Open failed for file " + path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return Status::InvalidArgument("?Open failed for file " + path);
-  *findings = CheckFolderFile(*io);
+  *findings = CheckFolderFile(*NewPosixFileIo(fd.release()));
   return Status::Ok();
 }
 

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
-#include "store/folder_format.h"
 #include "base/paths.h"
+#include "base/unique_fd.h"
+#include "store/chain.h"
+#include "store/folder_format.h"
 #include "store/regions.h"
 #include "store/volume_record.h"
 
@@ -95,20 +96,18 @@ Status Folder::OpenLocked(const std::string& path, FolderOptions options,
                           std::unique_ptr<Folder>* out) {
   out->reset();
   const FolderAccess access = options.access;
-  int fd = ::open(path.c_str(), (access == FolderAccess::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  UniqueFd fd(::open(path.c_str(), (access == FolderAccess::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC));
   bool read_only = access == FolderAccess::kRead;
-  if (fd < 0 && access != FolderAccess::kRead && IsReadOnlyError(errno)) {
+  if (!fd && access != FolderAccess::kRead && IsReadOnlyError(errno)) {
     if (access == FolderAccess::kWrite && ::access(path.c_str(), F_OK) == 0) return ReadOnly(path);
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     read_only = true;
   }
-  if (fd < 0) return Status::NotFound("?Open failed for file " + path);
+  if (!fd) return Status::NotFound("?Open failed for file " + path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return Status::InvalidArgument("?Open failed for file " + path);
-  }
-  std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd), std::move(options)));
+  std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd.release()), std::move(options)));
   folder->read_only_ = read_only;
   Status s = folder->TakeLocks();
   if (!s.ok()) return s;
@@ -196,8 +195,6 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   if (h.index_size == 0 || h.index_size > kMaxIndexSize)
     return damaged("index size " + At(h.index_size) + " is not between 1 and " + At(kMaxIndexSize));
   const std::uint32_t block_size = BlockSize(h.index_size);
-  if (h.first_block < kHeaderSize)
-    return damaged("index block at " + At(h.first_block) + " overlaps the header");
 
   // Entries are decoded into `keep`, or else into a list that holds one
   // block at a time. The header's last ID is a good guess at the count;
@@ -211,54 +208,42 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   // comes out of order are they all gathered and compared (OverlapOf).
   RegionOrder order;
   order.Add(HeaderRegion());
-  std::unordered_set<std::uint64_t> visited;  // the blocks of the chain so far
-  std::vector<std::uint8_t> block(block_size);
-  std::uint64_t pos = h.first_block;
+  ChainWalker chain(*io_, file_size_, h.first_block, h.index_size);
   std::uint32_t last_block = 0, used_in_last = 0;
   std::uint16_t max_id = 0;
   std::uint16_t open_record = 0;
-  while (pos != 0) {
-    // Blocks may lie anywhere; the chain loops when it comes back to one.
-    if (pos < kHeaderSize) return damaged("index block at " + At(pos) + " overlaps the header");
-    if (!visited.insert(pos).second)
-      return damaged("the index chain comes back to the block at " + At(pos));
-    if (pos + block_size > file_size_)
-      return damaged("index block at " + At(pos) + " lies past the end of the file");
-    s = io_->ReadAt(pos, block, &got);
-    if (!s.ok()) return read_failed(s);
-    if (got < block_size) return damaged("index block at " + At(pos) + " is cut short");
-    order.Add(BlockRegion(pos, block_size));
+  while (chain.Next()) {
+    const ChainBlock& block = chain.block();
+    order.Add(BlockRegion(block.pos(), block_size));
     if (!keep) docs.clear();
     const std::size_t first = docs.size();
-    std::uint32_t used = 0;
-    for (; used < h.index_size; ++used) {
-      const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
-      if (getw(e + kIdOffset) == 0) break;
+    const std::uint32_t used = block.used();
+    for (std::uint32_t k = 0; k < used; ++k) {
       DOC& doc = docs.emplace_back(Unset{});
-      DecodeEntry(e, &doc);
-      doc.lpUDI = static_cast<std::uint32_t>(pos + kNextPointerSize + used * kEntrySize);
+      block.slot(k).Decode(&doc);
       max_id = std::max(max_id, doc.iUDI);
-      if (doc.lpPointer < kHeaderSize)
-        return damaged("document " + At(doc.iUDI) + " points into the header (at " +
-                       At(doc.lpPointer) + ")");
+      const bool external = doc.wDocStatus & kStatusExternal;
+      if (EntryFault fault = EntryFaultOf(doc.lpPointer, doc.ulByteCount, external, file_size_);
+          fault != EntryFault::kNone)
+        return damaged(EntryFaultText(fault, doc.iUDI, doc.lpPointer));
       std::uint64_t end = StoredEnd(doc);
-      if (doc.wDocStatus & kStatusExternal) {
+      if (external) {
         VolumeRecord record;
-        if (doc.lpPointer < file_size_) s = ReadVolumeRecord(doc, &record);
+        s = ReadVolumeRecord(doc, &record);
         if (!s.ok()) return read_failed(s);
-        end = doc.lpPointer < file_size_ ? record.end : file_size_ + 1;
+        end = record.end;
         // Its end would move with the next bytes appended.
         if (!record.complete && end == file_size_) open_record = doc.iUDI;
       }
-      if (end > file_size_)
-        return damaged("document " + At(doc.iUDI) + " lies past the end of the file");
       order.Add(DocumentRegion(doc, end));
     }
     if (visit && used > 0) visit(std::span<const DOC>(docs.data() + first, used));
-    last_block = static_cast<std::uint32_t>(pos);
+    last_block = static_cast<std::uint32_t>(block.pos());
     used_in_last = used;
-    pos = getl(block.data());
   }
+  if (chain.damaged())
+    return chain.stop() == ChainStop::kReadFailed ? read_failed(chain.read_status())
+                                                  : damaged(chain.StopText());
   if (!order.in_order()) {
     std::vector<Region> regions;
     s = GatherRegions(h, &regions);
@@ -280,30 +265,34 @@ Status Folder::GatherRegions(const FolderHeader& h, std::vector<Region>* regions
   // The chain has been walked once and found sound: every block and every
   // document lies inside the file and no block comes twice.
   const std::uint32_t block_size = BlockSize(h.index_size);
-  std::vector<std::uint8_t> block(block_size);
   regions->push_back(HeaderRegion());
-  for (std::uint64_t pos = h.first_block; pos != 0; pos = getl(block.data())) {
-    std::size_t got = 0;
-    Status s = io_->ReadAt(pos, block, &got);
-    if (s.ok() && got < block_size) s = Status::IOError("the file was cut short");
-    if (!s.ok()) return s;
-    regions->push_back(BlockRegion(pos, block_size));
-    for (std::uint32_t k = 0; k < h.index_size; ++k) {
-      const std::uint8_t* e = block.data() + kNextPointerSize + k * kEntrySize;
-      if (getw(e + kIdOffset) == 0) break;
+  ChainWalker chain(*io_, file_size_, h.first_block, h.index_size);
+  while (chain.Next()) {
+    const ChainBlock& block = chain.block();
+    regions->push_back(BlockRegion(block.pos(), block_size));
+    for (std::uint32_t k = 0; k < block.used(); ++k) {
       DOC doc(Unset{});
-      DecodeEntry(e, &doc);
+      block.slot(k).Decode(&doc);
       std::uint64_t end = StoredEnd(doc);
       if (doc.wDocStatus & kStatusExternal) {
         VolumeRecord record;
-        s = ReadVolumeRecord(doc, &record);
+        Status s = ReadVolumeRecord(doc, &record);
         if (!s.ok()) return s;
         end = record.end;
       }
       regions->push_back(DocumentRegion(doc, end));
     }
   }
-  return Status::Ok();
+  switch (chain.stop()) {
+    case ChainStop::kEnd:
+      return Status::Ok();
+    case ChainStop::kReadFailed:
+      return chain.read_status();
+    case ChainStop::kCutShort:
+      return Status::IOError("the file was cut short");
+    default:
+      return Status::IOError(chain.StopText());
+  }
 }
 
 Status Folder::ReadLastId(std::uint16_t* id) {

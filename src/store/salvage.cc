@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "base/coding.h"
+#include "base/unique_fd.h"
+#include "store/chain.h"
 #include "store/doc.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
@@ -34,6 +36,7 @@ class Reader {
   Reader(FileIo& io, std::uint64_t size) : io_(io), size_(size) {}
 
   std::uint64_t size() const { return size_; }
+  FileIo& io() const { return io_; }
 
   bool Read(std::uint64_t at, Bytes dst) {
     std::size_t got = 0;
@@ -85,29 +88,28 @@ class IndexFinder {
   }
 
  private:
-  // The used entries of the block at `pos` (up to the first free one).
+  // A candidate block at `pos`, read whole from inside the file.
   bool ReadBlock(std::uint64_t pos, std::vector<std::uint8_t>* block) {
     block->resize(block_size_);
     return pos >= kHeaderSize && pos + block_size_ <= reader_.size() && reader_.Read(pos, *block);
   }
 
-  void Take(std::uint64_t pos, const std::vector<std::uint8_t>& block) {
+  // The used entries of the block at `pos` (up to the first free one).
+  void Take(std::uint64_t pos, const std::uint8_t* block) {
     taken_.insert(pos);
     for (std::uint32_t k = 0; k < index_size_; ++k) {
       FoundEntry e;
-      std::memcpy(e.bytes, block.data() + kNextPointerSize + k * kEntrySize, kEntrySize);
+      std::memcpy(e.bytes, EntryAt(block, k), kEntrySize);
       if (e.id() == 0) break;
       last_id_ = e.id();
       found_.push_back(e);
     }
   }
 
-  void FollowChain(std::uint64_t pos) {
-    std::vector<std::uint8_t> block;
-    while (pos != 0 && !taken_.count(pos) && ReadBlock(pos, &block)) {
-      Take(pos, block);
-      pos = getl(block.data());
-    }
+  // As far as the chain holds; where it is damaged, the scan goes on.
+  void FollowChain(std::uint64_t first_block) {
+    ChainWalker chain(reader_.io(), reader_.size(), first_block, index_size_);
+    while (chain.Next()) Take(chain.block().pos(), chain.block().bytes().data());
   }
 
   // A block elsewhere counts when its used entries go on from the last ID
@@ -116,7 +118,7 @@ class IndexFinder {
     std::uint16_t id = last_id_;
     std::uint32_t used = 0;
     for (; used < index_size_; ++used) {
-      const std::uint8_t* e = block.data() + kNextPointerSize + used * kEntrySize;
+      const std::uint8_t* e = EntryAt(block.data(), used);
       if (getw(e + kIdOffset) == 0) break;
       if (getw(e + kIdOffset) != id + 1u) return false;
       ++id;
@@ -128,7 +130,10 @@ class IndexFinder {
 
   void ScanForBlocks() {
     constexpr std::size_t kChunk = 1 << 20;
-    std::vector<std::uint8_t> chunk(kChunk + kNextPointerSize + 2);
+    // A candidate's first ID is read from the chunk, which holds it for
+    // every candidate position in the chunk.
+    constexpr std::size_t kFirstIdEnd = EntryOffset(0, 0) + kIdOffset + 2;
+    std::vector<std::uint8_t> chunk(kChunk + kFirstIdEnd);
     std::vector<std::uint8_t> block;
     const std::uint64_t size = reader_.size();
     for (std::uint64_t base = kHeaderSize; base + block_size_ <= size && last_id_ < kMaxDocumentId;
@@ -136,12 +141,11 @@ class IndexFinder {
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - base));
       if (!reader_.Read(base, Bytes(chunk.data(), n))) return;
-      for (std::size_t at = 0; at < kChunk && at + kNextPointerSize + 2 <= n;
-           at += kBlockAlignment) {
+      for (std::size_t at = 0; at < kChunk && at + kFirstIdEnd <= n; at += kBlockAlignment) {
         const std::uint64_t pos = base + at;
-        if (getw(chunk.data() + at + kNextPointerSize) != last_id_ + 1u || taken_.count(pos))
+        if (getw(EntryAt(chunk.data() + at, 0) + kIdOffset) != last_id_ + 1u || taken_.count(pos))
           continue;
-        if (ReadBlock(pos, &block) && Counts(block)) Take(pos, block);
+        if (ReadBlock(pos, &block) && Counts(block)) Take(pos, block.data());
       }
     }
   }
@@ -191,7 +195,7 @@ class NewFolderWriter {
     }
     Status s = Copy(in, pointer, length);
     if (!s.ok()) return s;
-    std::uint8_t* e = blocks_.back().bytes.data() + kNextPointerSize + used_ * kEntrySize;
+    std::uint8_t* e = EntryAt(blocks_.back().bytes.data(), used_);
     std::memcpy(e, entry.bytes, kEntryFieldsSize);
     *id = ++next_id_;
     putw(*id, e + kIdOffset);
@@ -252,13 +256,13 @@ std::string SalvageLine(const SalvagedDocument& doc) {
 Status Salvage(const std::string& damaged, const std::string& new_path,
                std::vector<SalvagedDocument>* documents) {
   documents->clear();
-  int in_fd = ::open(damaged.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in_fd < 0) return Status::NotFound("?Open failed for file " + damaged);
-  std::unique_ptr<FileIo> in = NewPosixFileIo(in_fd);
+  UniqueFd in_fd(::open(damaged.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in_fd) return Status::NotFound("?Open failed for file " + damaged);
   struct stat st {};
-  if (::fstat(in_fd, &st) != 0 || !S_ISREG(st.st_mode))
+  if (::fstat(in_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     return Status::InvalidArgument("?Open failed for file " + damaged);
-  Status s = LockFolder(in_fd, LockRange::kAccess, LockKind::kShared, kLockWaitMs, damaged);
+  std::unique_ptr<FileIo> in = NewPosixFileIo(in_fd.release());
+  Status s = LockFolder(in->fd(), LockRange::kAccess, LockKind::kShared, kLockWaitMs, damaged);
   if (!s.ok()) return s;
   Reader reader(*in, static_cast<std::uint64_t>(st.st_size));
   std::uint8_t header[kHeaderSize];

@@ -9,6 +9,7 @@
 
 #include "foundation/settings.h"
 #include "intake/date_text.h"
+#include "store/chain.h"
 #include "store/folder_format.h"
 #include "base/text_codec.h"
 #include "support/temp_files.h"
@@ -50,7 +51,7 @@ class AddStartTest : public ::testing::Test {
       ASSERT_TRUE(folder_->AddDocument({.path = dir_.Write("ONE.TXT", "1")}).ok());
     }
     folder_.reset();
-    test::SetBytes(dir_.path("F.ORV"), kHeaderSize + kNextPointerSize, Le16(id));
+    test::SetBytes(dir_.path("F.ORV"), EntryOffset(kHeaderSize, 0), Le16(id));
     test::SetBytes(dir_.path("F.ORV"), kLastIdOffset, Le16(id));
     ASSERT_TRUE(Folder::Open(dir_.path("F.ORV"), &folder_).ok());
   }

@@ -21,6 +21,7 @@
 #include "shell/gui_support.h"
 #include "shell/main_window.h"
 #include "shell/window_fixture.h"
+#include "store/chain.h"
 #include "store/folder_format.h"
 #include "support/temp_files.h"
 #include "ui/dialog_template.h"
@@ -155,7 +156,7 @@ TEST_F(AddTest, TheFormShowsTheNextIdThePathAndWhatTheFileSays) {
   // One document, given ID 41: the next is 42, whatever the header says.
   ASSERT_TRUE(state().folder->AddDocument({.path = Write("FIRST.TXT", "first")}).ok());
   state().folder.reset();
-  test::SetBytes(root_ + "/F.ORV", kHeaderSize + kNextPointerSize, test::Le16(41));
+  test::SetBytes(root_ + "/F.ORV", EntryOffset(kHeaderSize, 0), test::Le16(41));
   test::SetBytes(root_ + "/F.ORV", kLastIdOffset, test::Le16(7));
   ASSERT_TRUE(Folder::Open(root_ + "/F.ORV", &state().folder).ok());
   Write("sub/LETTER.TXT", kLetter);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include "store/chain.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "support/faulty_io.h"
@@ -144,7 +145,7 @@ TEST_F(AddDocumentTest, FailureAtAnyStepLeavesTheFolderLoadable) {
 
 TEST_F(AddDocumentTest, RefusesThe65536thDocument) {
   ASSERT_TRUE(Add("C.TXT", "x").ok());
-  SetBytes(folder_path(), kHeaderSize + kNextPointerSize, Le16(65535));
+  SetBytes(folder_path(), EntryOffset(kHeaderSize, 0), Le16(65535));
   SetBytes(folder_path(), 13, Le16(65535));
   folder_.reset();
   ASSERT_TRUE(Folder::Open(folder_path(), &folder_).ok());
@@ -284,7 +285,7 @@ TEST(AddBatchTest, RefusesABatchThatPassesTheLastId) {
   ASSERT_TRUE(Folder::Create(dir.path("F.ORV"), &folder).ok());
   std::vector<PendingDocument> two(2, PendingDocument{.path = dir.Write("A", "a")});
   ASSERT_TRUE(folder->AddDocument(two[0]).ok());
-  test::SetBytes(dir.path("F.ORV"), kHeaderSize + kNextPointerSize, test::Le16(65534));
+  test::SetBytes(dir.path("F.ORV"), EntryOffset(kHeaderSize, 0), test::Le16(65534));
   test::SetBytes(dir.path("F.ORV"), 13, test::Le16(65534));
   folder.reset();
   ASSERT_TRUE(Folder::Open(dir.path("F.ORV"), &folder).ok());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/coding.h"
+#include "store/chain.h"
 #include "store/folder_format.h"
 #include "support/temp_files.h"
 
@@ -200,7 +201,7 @@ TEST(FolderScanTest, HandsOverTheBlocksOpenLoads) {
   folder.reset();
   std::string bytes = ReadFile(path);
   std::uint32_t second_block = getl(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 256);
-  SetBytes(path, second_block + kNextPointerSize + kPointerOffset, Le32(4000000));
+  SetBytes(path, EntryOffset(second_block, 0) + kPointerOffset, Le32(4000000));
   sizes.clear();
   Status s = Folder::Scan(path, visit);
   EXPECT_EQ(s.code(), Status::Code::kCorruption);

@@ -1,0 +1,101 @@
+#include "store/chain.h"
+
+namespace orv {
+
+namespace {
+
+std::string At(std::uint64_t pos) { return std::to_string(pos); }
+
+}  // namespace
+
+ChainWalker::ChainWalker(FileIo& io, std::uint64_t file_size, std::uint64_t first_block,
+                         std::uint16_t index_size)
+    : io_(io), file_size_(file_size), pos_(first_block) {
+  block_.slots_ = index_size;
+  block_.bytes_.resize(BlockSize(index_size));
+}
+
+bool ChainWalker::Next() {
+  if (stop_ != ChainStop::kWalking) return false;
+  auto end = [this](ChainStop why) {
+    stop_ = why;
+    return false;
+  };
+  // Only a next pointer ends the chain: a first block at 0 overlaps the header.
+  if (!visited_.empty()) {
+    pos_ = block_.next();
+    if (pos_ == 0) return end(ChainStop::kEnd);
+  }
+  // Blocks may lie anywhere; the chain loops when it comes back to one.
+  if (pos_ < kHeaderSize) return end(ChainStop::kOverlapsHeader);
+  if (!visited_.insert(pos_).second) return end(ChainStop::kLoop);
+  const std::size_t size = block_.bytes_.size();
+  if (pos_ + size > file_size_) return end(ChainStop::kPastEnd);
+  std::size_t got = 0;
+  read_status_ = io_.ReadAt(pos_, block_.bytes_, &got);
+  if (!read_status_.ok()) return end(ChainStop::kReadFailed);
+  if (got < size) return end(ChainStop::kCutShort);
+  block_.pos_ = pos_;
+  const std::uint8_t* bytes = block_.bytes_.data();
+  std::uint32_t used = 0;
+  while (used < block_.slots_ && getw(EntryAt(bytes, used) + kIdOffset) != 0) ++used;
+  block_.used_ = used;
+  return true;
+}
+
+std::string ChainWalker::StopText() const {
+  switch (stop_) {
+    case ChainStop::kWalking:
+    case ChainStop::kEnd:
+      break;
+    case ChainStop::kOverlapsHeader:
+      return "index block at " + At(pos_) + " overlaps the header";
+    case ChainStop::kLoop:
+      return "the index chain comes back to the block at " + At(pos_);
+    case ChainStop::kPastEnd:
+      return "index block at " + At(pos_) + " lies past the end of the file";
+    case ChainStop::kCutShort:
+      return "index block at " + At(pos_) + " is cut short";
+    case ChainStop::kReadFailed:
+      return "reading at " + At(pos_) + " failed: " + read_status_.message();
+  }
+  return {};
+}
+
+EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool external,
+                        std::uint64_t file_size) {
+  if (pointer < kHeaderSize) return EntryFault::kIntoHeader;
+  // A volume record's end is where its bytes in the file end; an empty one
+  // still has its first byte at `pointer`.
+  const std::uint64_t end = std::uint64_t{pointer} + (external ? 0 : count) + 1;
+  return end > file_size ? EntryFault::kPastEnd : EntryFault::kNone;
+}
+
+std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t pointer) {
+  switch (fault) {
+    case EntryFault::kNone:
+      break;
+    case EntryFault::kIntoHeader:
+      return "document " + At(id) + " points into the header (at " + At(pointer) + ")";
+    case EntryFault::kPastEnd:
+      return "document " + At(id) + " lies past the end of the file";
+  }
+  return {};
+}
+
+std::vector<std::string> BlockNotes(const ChainBlock& block) {
+  std::vector<std::string> notes;
+  const std::uint32_t used = block.used();
+  if (used < block.slot_count() && block.next() != 0)
+    notes.push_back("index block at " + At(block.pos()) +
+                    " has free entries but is not the last block");
+  for (std::uint32_t k = used + 1; k < block.slot_count(); ++k) {
+    const EntrySlot e = block.slot(k);
+    if (!e.free())
+      notes.push_back("entry at " + At(e.offset) + " holds ID " + At(e.id()) +
+                      " behind a free entry; no reader sees it");
+  }
+  return notes;
+}
+
+}  // namespace orv

@@ -1,0 +1,143 @@
+// The index chain of a folder file: its blocks from the header's first
+// block along their next pointers, and the entry slots of each block.
+//
+// Loading, the checker and salvage all walk the chain with ChainWalker, and
+// all find an entry with EntryOffset / EntryAt, so that the chain's rules
+// and their words live here once:
+//   - damage: a block that overlaps the header (the first block's position
+//     below 256 included, 0 among them), one the chain has visited before
+//     (it loops), one that lies past the end of the file or reads short,
+//     and an entry whose region begins in the header or passes the end of
+//     the file (EntryFault). Loading refuses such a file, the checker
+//     reports it as damage, salvage stops following the chain there.
+//   - notes (BlockNotes): a block with free entries that is not the last,
+//     an ID behind a block's first free entry. Reading is not harmed.
+//
+// The walker yields every slot of every block, those behind the first
+// free entry too; ChainBlock::used() tells where the entries a reader
+// takes end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "base/coding.h"
+#include "base/status.h"
+#include "store/doc.h"
+#include "store/file_io.h"
+#include "store/folder_format.h"
+
+namespace orv {
+
+// Where entry k of the block at `block` begins in the file.
+constexpr std::uint64_t EntryOffset(std::uint64_t block, std::uint32_t k) {
+  return block + kNextPointerSize + std::uint64_t{k} * kEntrySize;
+}
+static_assert(EntryOffset(kHeaderSize, 0) == 260);
+
+// Entry k within the bytes of a block.
+inline const std::uint8_t* EntryAt(const std::uint8_t* block, std::uint32_t k) {
+  return block + EntryOffset(0, k);
+}
+inline std::uint8_t* EntryAt(std::uint8_t* block, std::uint32_t k) {
+  return block + EntryOffset(0, k);
+}
+
+// One entry slot of a block as it was read.
+struct EntrySlot {
+  std::uint64_t offset = 0;            // in the file
+  const std::uint8_t* bytes = nullptr;  // its kEntrySize bytes
+
+  std::uint16_t id() const { return getw(bytes + kIdOffset); }
+  bool free() const { return id() == 0; }
+  // The entry as the loader reads it (DecodeEntry), lpUDI its offset.
+  void Decode(DOC* doc) const {
+    DecodeEntry(bytes, doc);
+    doc->lpUDI = static_cast<std::uint32_t>(offset);
+  }
+};
+
+// A block of the chain as it was read; valid until the walker moves on.
+class ChainBlock {
+ public:
+  std::uint64_t pos() const { return pos_; }
+  // The next block's position, 0 in the last.
+  std::uint32_t next() const { return getl(bytes_.data()); }
+  // Every slot of the block: the header's index size.
+  std::uint32_t slot_count() const { return slots_; }
+  // The slots in front of the first free one: the entries a reader takes.
+  std::uint32_t used() const { return used_; }
+  EntrySlot slot(std::uint32_t k) const { return {EntryOffset(pos_, k), EntryAt(bytes_.data(), k)}; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  friend class ChainWalker;
+  std::uint64_t pos_ = 0;
+  std::uint32_t slots_ = 0;
+  std::uint32_t used_ = 0;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Why a walk ended.
+enum class ChainStop : std::uint8_t {
+  kWalking,         // not yet
+  kEnd,             // a next pointer of 0: the chain is whole
+  kOverlapsHeader,  // a block position below the header's end
+  kLoop,            // a block visited before
+  kPastEnd,         // a block reaching past the end of the file
+  kCutShort,        // a block reading fewer bytes than the file's size promised
+  kReadFailed,      // the read of a block failed (read_status())
+};
+
+class ChainWalker {
+ public:
+  // Walks the chain of `io`, a file of `file_size` bytes, from the block at
+  // `first_block`, each block of `index_size` slots (1..kMaxIndexSize).
+  ChainWalker(FileIo& io, std::uint64_t file_size, std::uint64_t first_block,
+              std::uint16_t index_size);
+
+  // Reads the next block of the chain into block(). False when the chain
+  // has ended or is damaged: stop() says which.
+  bool Next();
+  const ChainBlock& block() const { return block_; }
+
+  ChainStop stop() const { return stop_; }
+  // The walk ended at damage rather than at the last block.
+  bool damaged() const { return stop_ != ChainStop::kWalking && stop_ != ChainStop::kEnd; }
+  // Where the walk ended: the position of the block it could not take.
+  std::uint64_t stop_pos() const { return pos_; }
+  // The failed read's status, when stop() is kReadFailed.
+  const Status& read_status() const { return read_status_; }
+  // The damage in words: "index block at 300 lies past the end of the
+  // file", "the index chain comes back to the block at 16644", "reading
+  // at 16644 failed: ...".
+  std::string StopText() const;
+
+ private:
+  FileIo& io_;
+  const std::uint64_t file_size_;
+  std::uint64_t pos_;
+  ChainStop stop_ = ChainStop::kWalking;
+  Status read_status_;
+  std::unordered_set<std::uint64_t> visited_;
+  ChainBlock block_;
+};
+
+// The damage an entry can carry whoever reads it: its region (stored
+// bytes and end byte, or the first byte of a volume record) begins in the
+// header or reaches past the end of the file.
+enum class EntryFault : std::uint8_t { kNone, kIntoHeader, kPastEnd };
+EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool external,
+                        std::uint64_t file_size);
+// "document 3 points into the header (at 12)", "document 3 lies past the
+// end of the file".
+std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t pointer);
+
+// The notes on one block: free entries in a block that is not the last,
+// IDs behind the first free entry.
+std::vector<std::string> BlockNotes(const ChainBlock& block);
+
+}  // namespace orv

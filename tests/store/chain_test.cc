@@ -1,0 +1,133 @@
+// The index chain walker on a table of small chains, sound and damaged:
+// the blocks it yields, where and why it stops, and the slots it exposes.
+#include "store/chain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace orv {
+namespace {
+
+constexpr std::uint16_t kSlots = 3;
+constexpr std::uint32_t kSmallBlock = BlockSize(kSlots);  // 388
+
+// A file in memory; a read at `fail_at` fails.
+class MemoryIo final : public FileIo {
+ public:
+  explicit MemoryIo(std::vector<std::uint8_t> bytes, std::uint64_t fail_at = 0)
+      : bytes_(std::move(bytes)), fail_at_(fail_at) {}
+  Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) override {
+    if (fail_at_ != 0 && offset == fail_at_) return Status::IOError("read failed: no medium");
+    const std::size_t n =
+        offset >= bytes_.size() ? 0 : std::min(dst.size(), bytes_.size() - offset);
+    std::memcpy(dst.data(), bytes_.data() + offset, n);
+    *got = n;
+    return Status::Ok();
+  }
+  Status WriteAt(std::uint64_t, ConstBytes) override { return Status::IOError("read only"); }
+  Status Sync() override { return Status::Ok(); }
+  Status Size(std::uint64_t* size) override {
+    *size = bytes_.size();
+    return Status::Ok();
+  }
+  Status Truncate(std::uint64_t) override { return Status::IOError("read only"); }
+  int fd() const override { return -1; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint64_t fail_at_;
+};
+
+// The header's room, then blocks of kSlots entries at 256, 644 and 1032
+// with the given next pointers; every entry has an ID.
+std::vector<std::uint8_t> ThreeBlocks(std::uint32_t next0, std::uint32_t next1,
+                                      std::uint32_t next2) {
+  std::vector<std::uint8_t> file(kHeaderSize + 3 * kSmallBlock, 0);
+  const std::uint32_t next[] = {next0, next1, next2};
+  for (std::uint32_t b = 0; b < 3; ++b) {
+    std::uint8_t* block = file.data() + kHeaderSize + b * kSmallBlock;
+    putl(next[b], block);
+    for (std::uint32_t k = 0; k < kSlots; ++k)
+      putw(static_cast<std::uint16_t>(b * kSlots + k + 1), EntryAt(block, k) + kIdOffset);
+  }
+  return file;
+}
+
+TEST(ChainWalkerTest, YieldsTheBlocksAndStopsWhereTheChainEndsOrBreaks) {
+  struct Case {
+    const char* name;
+    std::uint64_t first;
+    std::uint32_t next[3];
+    std::size_t cut;             // bytes gone from the end after the size was taken
+    std::uint64_t fail_at;       // a read there fails
+    std::vector<std::uint64_t> blocks;
+    ChainStop stop;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"whole", 256, {644, 1032, 0}, 0, 0, {256, 644, 1032}, ChainStop::kEnd, ""},
+      {"out of order", 1032, {0, 256, 644}, 0, 0, {1032, 644, 256}, ChainStop::kEnd, ""},
+      {"first block 0", 0, {0, 0, 0}, 0, 0, {}, ChainStop::kOverlapsHeader,
+       "index block at 0 overlaps the header"},
+      {"into the header", 256, {100, 0, 0}, 0, 0, {256}, ChainStop::kOverlapsHeader,
+       "index block at 100 overlaps the header"},
+      {"loop", 256, {644, 256, 0}, 0, 0, {256, 644}, ChainStop::kLoop,
+       "the index chain comes back to the block at 256"},
+      {"onto itself", 644, {0, 644, 0}, 0, 0, {644}, ChainStop::kLoop,
+       "the index chain comes back to the block at 644"},
+      {"past the end", 256, {1033, 0, 0}, 0, 0, {256}, ChainStop::kPastEnd,
+       "index block at 1033 lies past the end of the file"},
+      {"far past", 256, {0xFFFFFFFF, 0, 0}, 0, 0, {256}, ChainStop::kPastEnd,
+       "index block at 4294967295 lies past the end of the file"},
+      {"cut short", 256, {644, 1032, 0}, 8, 0, {256, 644}, ChainStop::kCutShort,
+       "index block at 1032 is cut short"},
+      {"read fails", 256, {644, 1032, 0}, 0, 644, {256}, ChainStop::kReadFailed,
+       "reading at 644 failed: read failed: no medium"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> file = ThreeBlocks(c.next[0], c.next[1], c.next[2]);
+    const std::uint64_t size = file.size();
+    file.resize(file.size() - c.cut);
+    MemoryIo io(std::move(file), c.fail_at);
+    ChainWalker chain(io, size, c.first, kSlots);
+    std::vector<std::uint64_t> blocks;
+    while (chain.Next()) {
+      blocks.push_back(chain.block().pos());
+      EXPECT_EQ(chain.block().used(), kSlots);
+    }
+    EXPECT_FALSE(chain.Next());  // stays stopped
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(chain.stop(), c.stop);
+    EXPECT_EQ(chain.damaged(), c.stop != ChainStop::kEnd);
+    EXPECT_EQ(chain.StopText(), c.text);
+  }
+}
+
+// Every slot is there, those behind the first free entry too, each with
+// its place in the file; used() ends at the first free one.
+TEST(ChainWalkerTest, ExposesEverySlotOfABlock) {
+  std::vector<std::uint8_t> file = ThreeBlocks(644, 0, 0);
+  putw(0, EntryAt(file.data() + 644, 1) + kIdOffset);
+  MemoryIo io(file);
+  ChainWalker chain(io, file.size(), 256, kSlots);
+  ASSERT_TRUE(chain.Next());
+  ASSERT_TRUE(chain.Next());
+  const ChainBlock& block = chain.block();
+  EXPECT_EQ(block.slot_count(), kSlots);
+  EXPECT_EQ(block.used(), 1u);
+  std::vector<std::pair<std::uint64_t, std::uint16_t>> slots;
+  for (std::uint32_t k = 0; k < block.slot_count(); ++k)
+    slots.emplace_back(block.slot(k).offset, block.slot(k).id());
+  EXPECT_EQ(slots, (std::vector<std::pair<std::uint64_t, std::uint16_t>>{
+                       {648, 4}, {776, 0}, {904, 6}}));
+  EXPECT_EQ(BlockNotes(block),
+            std::vector<std::string>{
+                "entry at 904 holds ID 6 behind a free entry; no reader sees it"});
+  EXPECT_FALSE(chain.Next());
+  EXPECT_EQ(chain.stop(), ChainStop::kEnd);
+}
+
+}  // namespace
+}  // namespace orv
