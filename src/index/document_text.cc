@@ -9,6 +9,7 @@
 #include "foundation/document_ids.h"
 #include "reader/recognise.h"
 #include "store/folder_format.h"
+#include "base/ascii.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 

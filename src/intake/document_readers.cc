@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {
@@ -13,16 +14,7 @@ namespace {
 // NUL-terminated text, so a NUL in the file ends what is taken.
 std::string_view UpToNul(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-bool IsAsciiLetterDoc(std::string_view ext) {
-  if (ext.size() != 3) return false;
-  const char want[] = "doc";
-  for (std::size_t i = 0; i < 3; ++i) {
-    char c = ext[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != want[i]) return false;
-  }
-  return true;
-}
+bool IsAsciiLetterDoc(std::string_view ext) { return EqualsIgnoringAsciiCase(ext, "doc"); }
 
 // A length byte; one past the end counts as 0.
 std::size_t LengthByte(ByteStream& stream) {

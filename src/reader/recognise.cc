@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/coding.h"
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "base/ascii.h"
 #include "retrieval/display_name.h"
 #include "retrieval/export_names.h"
 #include "retrieval/extract_copy.h"
@@ -21,12 +22,6 @@
 namespace orv {
 
 namespace {
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::string ExportFailed(const std::string& what) { return "?Export Failed: " + what; }
 
