@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/document_ids.h"
+#include "reader/read_stored.h"
 #include "reader/recognise.h"
 #include "store/folder_format.h"
 #include "base/ascii.h"
@@ -57,18 +58,10 @@ constexpr std::size_t kFindHeadBytes = 256 * 1024;
 bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
                  ForeignDocument* out) {
   if ((doc.wDocStatus & kStatusExternal) || doc.ulByteCount == 0) return false;
-  auto read_range = [&](std::uint64_t offset, std::size_t length) {
-    return ReadStoredRange(read, doc, offset, length);
-  };
-  const std::string head = read_range(0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
+  const std::string head =
+      ReadStoredRange(read, doc, 0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
   if (head.empty()) return false;
-  std::optional<ForeignKind> kind = ForeignKindOf(head, doc.ulByteCount, read_range);
-  if (!kind) return false;
-  const std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
-  const std::string bytes = size == head.size() ? head : read_range(0, size);
-  if (bytes.size() != size) return false;
-  if (!*reader) *reader = std::make_unique<ReaderClient>();
-  return (*reader)->Read(*kind, bytes, out).ok();
+  return ReadStoredForeign(doc, head, read, reader, out);
 }
 
 const char* ForeignKindWord(ForeignKind kind) {
