@@ -11,6 +11,7 @@
 #include "base/coding.h"
 #include "base/ascii.h"
 #include "base/text_codec.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
@@ -130,8 +131,9 @@ std::optional<ForeignKind> ForeignKindOfBytes(std::string_view bytes) {
 }
 
 std::optional<ForeignKind> ForeignKindOfFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::nullopt;
+  const int fd = file.get();
   struct stat st;
   std::optional<ForeignKind> kind;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -151,7 +153,6 @@ std::optional<ForeignKind> ForeignKindOfFile(const std::string& path) {
         read_at(0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kRecogniseHeadBytes)));
     kind = ForeignKindOf(head, size, read_at);
   }
-  ::close(fd);
   return kind;
 }
 

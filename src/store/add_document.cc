@@ -40,6 +40,7 @@
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "base/paths.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
@@ -99,16 +100,11 @@ struct Folder::Source {
 
 namespace {
 
-// An open descriptor, closed when it goes.
-struct OpenFile {
-  int fd;
-  // O_NONBLOCK: opening a FIFO must not wait for a writer (it is refused).
-  explicit OpenFile(const std::string& path)
-      : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// The document's file opened for reading. O_NONBLOCK: opening a FIFO must
+// not wait for a writer (it is refused).
+UniqueFd OpenSource(const std::string& path) {
+  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
 
 Status OpenFailed(const std::string& path) {
   return Status::NotFound(CrashText("?Open failed for - " + path, 1));
@@ -130,8 +126,8 @@ bool Folder::IsFolderFile(const struct stat& st) const {
 Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   Source& source = *out;
   source.pending = &pending;
-  OpenFile file(pending.path);
-  if (file.fd < 0 || ::fstat(file.fd, &source.st) != 0 || !S_ISREG(source.st.st_mode))
+  UniqueFd file = OpenSource(pending.path);
+  if (!file || ::fstat(file.get(), &source.st) != 0 || !S_ISREG(source.st.st_mode))
     return OpenFailed(pending.path);
   if (IsFolderFile(source.st))
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
@@ -333,14 +329,14 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     } else {
       // The descriptor that is read is the one checked: the path may have
       // been changed since PrepareSource looked at it.
-      OpenFile file(pending.path);
+      UniqueFd file = OpenSource(pending.path);
       struct stat st {};
-      if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+      if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return OpenFailed(pending.path);
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;
-      Status s = AppendDocumentBytes(file.fd, end, &copied);
+      Status s = AppendDocumentBytes(file.get(), end, &copied);
       if (!s.ok()) return s;
       doc.ulByteCount = copied;
       end += std::uint64_t{copied} + 1;
