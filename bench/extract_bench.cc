@@ -16,6 +16,7 @@
 
 #include "retrieval/extract_copy.h"
 #include "store/folder.h"
+#include "base/unique_fd.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ Setup& GetSetup() {
     ::unlink(s.source.c_str());
     ::unlink(s.output.c_str());
     ::unlink((s.dir + "/F.ORV").c_str());
-    int fd = ::open(s.source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    orv::UniqueFd file(::open(s.source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    const int fd = file.get();
     std::vector<std::uint64_t> block((1 << 20) / 8);
     std::uint64_t x = 0x9E3779B97F4A7C15ull;
     for (std::uint64_t done = 0; done < DocumentBytes(); done += 1 << 20) {
@@ -51,7 +53,7 @@ Setup& GetSetup() {
       if (::write(fd, block.data(), 1 << 20) != 1 << 20) std::abort();
     }
     ::fsync(fd);  // so that its writeback does not run into the timed copies
-    ::close(fd);
+    file.reset();
     orv::PendingDocument doc;
     doc.path = s.source;
     if (!orv::Folder::Create(s.dir + "/F.ORV", &s.folder).ok() || !s.folder->AddDocument(doc).ok())

@@ -10,6 +10,7 @@
 #include "bench_folder.h"
 #include "foundation/listing_line.h"
 #include "store/folder.h"
+#include "base/unique_fd.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void BM_ReadIndexBlocks65535(benchmark::State& state) {
   const std::string& path = FolderPath();
   std::vector<std::uint8_t> block(orv::kBlockSize);
   for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY);
+    orv::UniqueFd file(::open(path.c_str(), O_RDONLY));
+    const int fd = file.get();
     std::uint32_t pos = orv::kHeaderSize;
     std::size_t total = 0;
     while (pos != 0) {
@@ -46,7 +48,7 @@ void BM_ReadIndexBlocks65535(benchmark::State& state) {
       total += static_cast<std::size_t>(n);
       pos = orv::getl(block.data());
     }
-    ::close(fd);
+    file.reset();
     benchmark::DoNotOptimize(total);
   }
 }

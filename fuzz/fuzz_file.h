@@ -13,6 +13,7 @@
 
 #include "base/coding.h"
 #include "store/chain.h"
+#include "base/unique_fd.h"
 #include "store/doc.h"
 #include "store/folder_format.h"
 
@@ -24,24 +25,19 @@ class MemoryFile {
   MemoryFile(const std::uint8_t* data, std::size_t size)
       : fd_(::memfd_create("fuzz", MFD_CLOEXEC)) {
     std::size_t done = 0;
-    while (fd_ >= 0 && done < size) {
-      ssize_t n = ::write(fd_, data + done, size - done);
+    while (fd_ && done < size) {
+      ssize_t n = ::write(fd_.get(), data + done, size - done);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
   }
   explicit MemoryFile(const std::vector<std::uint8_t>& bytes)
       : MemoryFile(bytes.data(), bytes.size()) {}
-  ~MemoryFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
 
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_.get()); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
 };
 
 // A sound folder whose documents are `items` (each its stored bytes, or

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "foundation/listing_order.h"
 #include "shell/listing_filter.h"
 #include "store/doc.h"
@@ -49,13 +50,6 @@ orv::DOC Record(std::string_view r, std::size_t n) {
 
 bool Ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c > 0x20 && c < 0x7F; });
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
 }
 
 }  // namespace
@@ -103,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Ascii(text) && !text.empty())
     for (std::size_t i = 0; i < docs.size(); ++i)
       if (Ascii(docs[i].zsTo.view()) &&
-          Lower(docs[i].zsTo.view()).find(Lower(text)) != std::string::npos &&
+          AsciiLower(docs[i].zsTo.view()).find(AsciiLower(text)) != std::string::npos &&
           !std::binary_search(answer.docs.begin(), answer.docs.end(), i))
         std::abort();
   return 0;

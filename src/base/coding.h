@@ -39,4 +39,10 @@ inline std::uint32_t getl(const std::uint8_t* src) {
          (static_cast<std::uint32_t>(src[2]) << 16) | (static_cast<std::uint32_t>(src[3]) << 24);
 }
 
+// Reads a 64-bit value from src[0..7]: src[0] is its lowest byte on every
+// host (compilers make one load of it where the host's order is this one).
+inline std::uint64_t getll(const std::uint8_t* src) {
+  return static_cast<std::uint64_t>(getl(src)) | (static_cast<std::uint64_t>(getl(src + 4)) << 32);
+}
+
 }  // namespace orv

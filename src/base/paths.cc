@@ -24,6 +24,11 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 void SeperateFile(const std::string& source, std::string* path, std::string* name) {
   std::size_t slash = source.rfind('/');
   if (slash == std::string::npos) {

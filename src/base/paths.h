@@ -22,6 +22,9 @@ std::string BaseName(const std::string& path);
 // '/', "/" for a name directly below the root.
 std::string DirectoryOf(const std::string& path);
 
+// `path` without the '/'s at its end; "/" stays "/".
+std::string WithoutTrailingSlashes(std::string path);
+
 // SeperateFile: splits at the last '/': the path up to and including it,
 // the name behind it. Without one, the path is empty.
 void SeperateFile(const std::string& source, std::string* path, std::string* name);

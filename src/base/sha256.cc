@@ -1,8 +1,11 @@
 #include "base/sha256.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <new>
+#include <vector>
 
 namespace orv {
 
@@ -24,10 +27,18 @@ Sha256Value Sha256::Finish() {
   return value;
 }
 
-Sha256Value Sha256Of(ConstBytes data) {
+bool HashRestOfFile(int fd, Sha256Value* value) {
   Sha256 hash;
-  hash.Update(data);
-  return hash.Finish();
+  std::vector<std::uint8_t> buffer(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    hash.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  *value = hash.Finish();
+  return true;
 }
 
 std::string HexText(const Sha256Value& value) {

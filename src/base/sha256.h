@@ -31,7 +31,9 @@ class Sha256 {
   evp_md_ctx_st* ctx_;
 };
 
-Sha256Value Sha256Of(ConstBytes data);
+// The hash of what is left of the open file `fd`, read to its end; false,
+// with errno set, when a read fails.
+bool HashRestOfFile(int fd, Sha256Value* value);
 
 // 64 lower-case hexadecimal digits.
 std::string HexText(const Sha256Value& value);

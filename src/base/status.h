@@ -1,8 +1,13 @@
 // The outcome of an operation that can fail, with the text the user sees.
 //
 // A Status is either ok or carries a kind and a message. The message is the
-// whole text a message box (or orvtool on standard error) shows, so callers
-// never reformat it. Steps chain flatly: `if (s.ok()) s = next();`.
+// whole text a message box (or orvtool on standard error) shows. A caller
+// that knows what the failed step was part of may wrap it: a new Status
+// whose message is the caller's own text with the step's message in it,
+// unchanged ("?Search: reading document 3 failed: " and then it); a status
+// line may likewise put a word before it ("Index: "). Nothing cuts,
+// replaces or re-cases a message. Steps chain flatly:
+// `if (s.ok()) s = next();`.
 #pragma once
 
 #include <string>

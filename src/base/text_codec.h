@@ -11,10 +11,6 @@ namespace orv {
 
 bool IsValidUtf8(std::string_view bytes);
 
-// Whether `a` and `b` are equal with A-Z and a-z taken as the same (names of
-// headers, tags and entries; every other byte compared as it is).
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // The valid UTF-8 sequence at p[0..n) (n >= 1): its length, with the
 // character in *c; 0 when p[0..n) is the start of a valid sequence that n
 // cuts short; -1 when p[0] does not begin a valid sequence.

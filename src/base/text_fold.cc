@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {
@@ -18,7 +19,7 @@ struct CaseFold {
 }  // namespace
 
 char32_t FoldCase(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+  if (c < 0x80) return static_cast<char32_t>(AsciiLower(static_cast<char>(c)));
   const CaseFold* end = std::end(kCaseFolds);
   const CaseFold* at = std::lower_bound(std::begin(kCaseFolds), end, c,
                                         [](const CaseFold& f, char32_t v) { return f.from < v; });

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <climits>
 
+#include "base/paths.h"
 #include "foundation/settings.h"
 #include "intake/date_text.h"
 #include "intake/mbox_add.h"
@@ -161,7 +162,7 @@ bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
   std::uint64_t count = 0;
   if (KindOfFile(path) != Kind::kMbox || !CountMboxMessages(path, &count).ok() || count == 0)
     return false;
-  QString name = QFile::decodeName(path.substr(path.rfind('/') + 1).c_str());
+  QString name = QFile::decodeName(BaseName(path).c_str());
   QString question = QStringLiteral("%1 holds %2 mail messages. Add each as a document of its own?")
                          .arg(name)
                          .arg(count);

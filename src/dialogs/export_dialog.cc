@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/paths.h"
 #include "retrieval/export.h"
 #include "store/folder.h"
 #include "base/text_codec.h"
@@ -20,11 +21,10 @@ QString Text(const std::string& bytes) { return QString::fromStdString(DisplayTe
 }  // namespace
 
 std::string SuggestedExportDirectory(const std::string& folder_path) {
-  std::size_t slash = folder_path.rfind('/');
-  std::size_t dot = folder_path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
-    return folder_path + " export";
-  return folder_path.substr(0, dot);
+  const std::string name = BaseName(folder_path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return folder_path + " export";
+  return folder_path.substr(0, folder_path.size() - name.size() + dot);
 }
 
 ExportFolder::ExportFolder(const std::string& suggested, QWidget* parent) : QDialog(parent) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "foundation/settings.h"
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/document_ids.h"
 #include "reader/kinds.h"
+#include "reader/read_stored.h"
 #include "store/folder_format.h"
+#include "base/ascii.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -26,18 +29,10 @@ bool ReadForeign(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClien
                  Kind* kind, ForeignDocument* out) {
   *kind = Kind::kText;
   if ((doc.wDocStatus & kStatusExternal) || doc.ulByteCount == 0) return false;
-  auto read_range = [&](std::uint64_t offset, std::size_t length) {
-    return ReadStoredRange(read, doc, offset, length);
-  };
-  const std::string head = read_range(0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
+  const std::string head =
+      ReadStoredRange(read, doc, 0, std::min<std::size_t>(doc.ulByteCount, kFindHeadBytes));
   if (head.empty()) return false;
-  *kind = KindOfStored(doc, head, read_range);
-  if (!ReadByHelper(*kind)) return false;
-  const std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
-  const std::string bytes = size == head.size() ? head : read_range(0, size);
-  if (bytes.size() != size) return false;
-  if (!*reader) *reader = std::make_unique<ReaderClient>();
-  return (*reader)->Read(*kind, bytes, out).ok();
+  return ReadStoredForeign(doc, head, read, reader, out, kind);
 }
 
 Status DocumentText(const DOC& doc, const ReadFn& read,

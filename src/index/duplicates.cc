@@ -10,47 +10,17 @@
 
 #include "store/file_io.h"
 #include "store/folder_format.h"
+#include "store/stored_hash.h"
 #include "base/sha256.h"
+#include "base/unique_fd.h"
 
 namespace orv::index {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 20;
-
 Status HashFile(int fd, const std::string& path, Sha256Value* d) {
-  Sha256 sha;
-  std::vector<std::uint8_t> buffer(kReadBlock);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0)
-      return Status::IOError("?Read failed for file " + path + " (" + ErrnoText(errno) + ")");
-    if (n == 0) break;
-    sha.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
-  }
-  *d = sha.Finish();
-  return Status::Ok();
-}
-
-Status HashStored(const DOC& doc, const ReadFn& read, Sha256Value* d) {
-  Sha256 sha;
-  std::vector<std::uint8_t> buffer(kReadBlock);
-  std::uint64_t at = doc.lpPointer, left = doc.ulByteCount;
-  while (left > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-    std::size_t got = 0;
-    Status s = read(at, Bytes(buffer.data(), want), &got);
-    if (!s.ok()) return s;
-    if (got < want)
-      return Status::Corruption("?The stored bytes of document " + std::to_string(doc.iUDI) +
-                                " end before their size");
-    sha.Update(ConstBytes(buffer.data(), got));
-    at += got;
-    left -= got;
-  }
-  *d = sha.Finish();
-  return Status::Ok();
+  if (HashRestOfFile(fd, d)) return Status::Ok();
+  return Status::IOError("?Read failed for file " + path + " (" + ErrnoText(errno) + ")");
 }
 
 // The digest the index holds for list position `pos`; false when none.
@@ -76,13 +46,10 @@ std::string AlreadyInFolderText(int id, const std::string& name) {
 Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string& path,
                      FolderIndex* index, std::size_t covered, std::optional<std::size_t>* found) {
   found->reset();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Ok();  // the addition itself says the file cannot be opened
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Status::Ok();  // the addition itself says the file cannot be opened
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Status::Ok();
-  }
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Status::Ok();
   const auto size = static_cast<std::uint64_t>(st.st_size);
   std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < docs.size(); ++i)
@@ -90,13 +57,13 @@ Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string&
       candidates.push_back(i);
   Status s;
   Sha256Value mine{};
-  if (!candidates.empty()) s = HashFile(fd, path, &mine);
-  ::close(fd);
+  if (!candidates.empty()) s = HashFile(fd.get(), path, &mine);
+  fd.reset();
   for (std::size_t i : candidates) {
     if (!s.ok()) break;
     Sha256Value theirs{};
     if (index == nullptr || i >= covered || !IndexedDigest(*index, i, &theirs))
-      s = HashStored(docs[i], read, &theirs);
+      s = HashStoredBytes(read, docs[i], &theirs);
     if (s.ok() && theirs == mine) {
       *found = i;
       return Status::Ok();

@@ -17,6 +17,7 @@
 #include "store/file_io.h"
 #include "store/folder_format.h"
 #include "base/text_fold.h"
+#include "base/unique_fd.h"
 
 namespace orv::index {
 
@@ -136,10 +137,8 @@ Status FolderIndex::OpenFile(bool create) {
   if (create) {
     // Made here, so that it is 0600 from the start; SQLite gives its log
     // and shared memory files the same mode.
-    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (!UniqueFd(::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)))
       return Status::IOError("?Index: cannot make " + file_ + " (" + ErrnoText(errno) + ")");
-    ::close(fd);
   }
   Status s = db_.Open(file_, false);
   // Large pages (for a new database) and a large cache: the word table's

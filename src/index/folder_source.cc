@@ -8,6 +8,7 @@
 
 #include "store/file_io.h"
 #include "store/folder.h"
+#include "base/unique_fd.h"
 
 namespace orv::index {
 
@@ -16,10 +17,10 @@ Status FolderSource::Open(const std::string& path, std::unique_ptr<FolderSource>
   Status s = KeyOf(path, &source->key_);
   if (!s.ok()) return s;
   // Opened first, so that the file read is the file scanned.
-  source->fd_ = ::open(source->key_.path.c_str(), O_RDONLY | O_CLOEXEC);
+  UniqueFd fd(::open(source->key_.path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (source->fd_ < 0 || ::fstat(source->fd_, &st) != 0)
-    return Status::NotFound("?Open failed for file " + path);
+  if (!fd || ::fstat(fd.get(), &st) != 0) return Status::NotFound("?Open failed for file " + path);
+  source->file_ = NewPosixFileIo(fd.release());
   source->key_.device = static_cast<std::uint64_t>(st.st_dev);
   source->key_.inode = static_cast<std::uint64_t>(st.st_ino);
   s = Folder::Scan(source->key_.path, [&](std::span<const DOC> block) {
@@ -30,25 +31,8 @@ Status FolderSource::Open(const std::string& path, std::unique_ptr<FolderSource>
   return Status::Ok();
 }
 
-FolderSource::~FolderSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
+FolderSource::~FolderSource() = default;
 
-ReadFn FolderSource::reader() const { return PositionedReader(fd_); }
-
-ReadFn PositionedReader(int fd) {
-  return [fd](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    std::size_t n = 0;
-    while (n < dst.size()) {
-      ssize_t r = ::pread(fd, dst.data() + n, dst.size() - n, static_cast<off_t>(offset + n));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return Status::IOError("?Read failed: " + ErrnoText(errno));
-      if (r == 0) break;
-      n += static_cast<std::size_t>(r);
-    }
-    *got = n;
-    return Status::Ok();
-  };
-}
+ReadFn FolderSource::reader() const { return ReaderOf(*file_); }
 
 }  // namespace orv::index

@@ -12,13 +12,10 @@
 #include "index/document_text.h"
 #include "index/index_location.h"
 #include "store/doc.h"
+#include "store/file_io.h"
 #include "base/status.h"
 
 namespace orv::index {
-
-// Reads the open file `fd` with positioned reads; safe from several
-// threads. The descriptor must outlive the function.
-ReadFn PositionedReader(int fd);
 
 class FolderSource {
  public:
@@ -38,7 +35,7 @@ class FolderSource {
   FolderSource() = default;
   DocList docs_;
   FolderKey key_;
-  int fd_ = -1;
+  std::unique_ptr<FileIo> file_;
 };
 
 }  // namespace orv::index

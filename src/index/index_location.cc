@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/paths.h"
 #include "store/file_io.h"
 
 namespace orv::index {
@@ -42,7 +43,7 @@ Status KeyOf(const std::string& folder_path, FolderKey* key) {
 
 std::string CacheDirectory() {
   const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/orvane";
+  if (cache != nullptr && cache[0] == '/') return JoinPath(cache, "orvane");
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.cache/orvane";
 }
@@ -68,7 +69,7 @@ std::string IndexFile(const FolderKey& key) {
       name, sizeof name, "%016llx",
       static_cast<unsigned long long>(
           Hash64(key.path + '\0' + std::to_string(key.device) + '\0' + std::to_string(key.inode))));
-  return CacheDirectory() + "/" + name + kSuffix;
+  return JoinPath(CacheDirectory(), std::string(name) + kSuffix);
 }
 
 std::vector<std::string> IndexFiles() {
@@ -79,7 +80,7 @@ std::vector<std::string> IndexFiles() {
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name.size() > std::strlen(kSuffix) && name.ends_with(kSuffix))
-      files.push_back(dir + "/" + name);
+      files.push_back(JoinPath(dir, name));
   }
   ::closedir(d);
   std::sort(files.begin(), files.end());

@@ -6,6 +6,7 @@
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
 #include "store/folder_format.h"
+#include "store/stored_hash.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -92,14 +93,9 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   // The stored bytes, read once: hashed as they are read, decoded into the
   // substring filter and, unless the reader gave the text, the word
   // table's text.
-  Sha256 sha;
-  ReadFn hashing = [&](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    Status s = read(offset, dst, got);
-    if (s.ok()) sha.Update(ConstBytes(dst.data(), *got));
-    return s;
-  };
+  StoredHash hash(doc);
   Filter stored(&out->pieces);
-  Status s = DocumentText(doc, hashing, [&](std::string_view piece) {
+  Status s = DocumentText(doc, hash.Reading(read), [&](std::string_view piece) {
     if (!decoded) AppendBody(piece, out);
     stored.Add(piece);
   });
@@ -115,7 +111,12 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
     out->body.resize(Utf8BoundaryAtOrBefore(out->body, kMaxWordText));
     out->whole = false;
   }
-  if (!external) out->sha256 = sha.Finish();
+  if (!external) {
+    Sha256Value value{};
+    s = hash.Finish(&value);
+    if (!s.ok()) return s;
+    out->sha256 = value;
+  }
   return Status::Ok();
 }
 

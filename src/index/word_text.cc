@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -44,8 +45,7 @@ void AppendFoldedText(std::string_view text, std::string* out) {
     const auto b = static_cast<std::uint8_t>(text[i]);
     if (b < 0x80) {
       ++i;
-      if ((b >= 0x20 && b != 0x7F) || b == '\n')
-        *out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+      if ((b >= 0x20 && b != 0x7F) || b == '\n') *out += AsciiLower(static_cast<char>(b));
       continue;
     }
     AppendUtf8(FoldCase(Next(text, i)), *out);

@@ -65,22 +65,19 @@ std::size_t MemoryStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::s
 std::unique_ptr<FileStream> FileStream::Open(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
   // below anyway.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<FileStream>(new FileStream(fd));
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return std::unique_ptr<FileStream>(new FileStream(std::move(fd)));
 }
 
-FileStream::~FileStream() { ::close(fd_); }
+FileStream::~FileStream() = default;
 
 std::size_t FileStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {
-    ssize_t r = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
+    ssize_t r = ::pread(fd_.get(), dst + done, n - done, static_cast<off_t>(offset + done));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;  // end of file, or a read error taken as the end
     done += static_cast<std::size_t>(r);

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unique_fd.h"
+
 namespace orv {
 
 class ByteStream {
@@ -84,8 +86,8 @@ class FileStream : public ByteStream {
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override;
 
  private:
-  explicit FileStream(int fd) : fd_(fd) {}
-  int fd_;
+  explicit FileStream(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 // 16-bit little-endian word; 0xFFFF when a byte lies past the end.

@@ -11,6 +11,7 @@
 #include "reader/mbox_split.h"
 #include "store/folder_format.h"
 #include "base/paths.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
@@ -37,19 +38,14 @@ std::uint64_t MessagesThatFit(std::uint64_t folder_size, std::uint64_t documents
 }
 
 Status WriteMessage(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (!fd) return Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Status s = Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
-      ::close(fd);
-      return s;
-    }
+    if (n <= 0) return Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return Status::Ok();
 }
 
@@ -102,7 +98,7 @@ Status SplitMboxForAdd(Folder& folder, std::uint16_t queued, const std::string& 
       written = Status::InvalidArgument("Cancelled");
       return false;
     }
-    std::string path = out->dir_ + "/" + MboxMessageName(++number);
+    std::string path = JoinPath(out->dir_, MboxMessageName(++number));
     written = WriteMessage(path, m);
     if (written.ok()) out->paths_.push_back(path);
     return written.ok();

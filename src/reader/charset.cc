@@ -8,17 +8,12 @@
 #include <cctype>
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '"'))
@@ -63,7 +58,7 @@ std::string WithDecoder(QStringDecoder& decoder, std::string_view bytes) {
 }  // namespace
 
 std::string DecodeCharset(std::string_view bytes, std::string_view label) {
-  std::string l = Lower(Trim(label));
+  std::string l = AsciiLower(Trim(label));
   if (auto star = l.find('*'); star != std::string::npos) l.resize(star);  // RFC 2231 language
   if (l.empty()) return DisplayText(bytes);
   if (IsWindows1252Label(l)) return Windows1252ToUtf8(bytes);
@@ -154,7 +149,7 @@ std::optional<EncodedWord> ParseEncodedWord(std::string_view s) {
   if (payload.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
   EncodedWord w;
   w.length = end + 2;
-  w.charset = Lower(s.substr(2, q1 - 2));
+  w.charset = AsciiLower(s.substr(2, q1 - 2));
   w.bytes = encoding == 'Q' ? DecodeQ(payload) : DecodeB(payload);
   return w;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/text_codec.h"
 
 namespace orv {
@@ -48,10 +49,9 @@ std::size_t DecodeReference(std::string_view html, std::size_t i, std::string& o
     std::string_view digits = body.substr(hex ? 2 : 1);
     if (digits.empty()) return 0;
     for (char d : digits) {
-      int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-              : hex && std::isxdigit(static_cast<unsigned char>(d))
-                  ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
-                  : -1;
+      int v = std::isdigit(static_cast<unsigned char>(d))           ? d - '0'
+              : hex && std::isxdigit(static_cast<unsigned char>(d)) ? AsciiLower(d) - 'a' + 10
+                                                                    : -1;
       if (v < 0) return 0;
       c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
       if (c > 0x10FFFF) return 0;

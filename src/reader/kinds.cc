@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/coding.h"
 #include "base/text_codec.h"
 #include "base/unique_fd.h"

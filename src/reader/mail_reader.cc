@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "reader/charset.h"
 #include "reader/html_text.h"
 #include "reader/mbox_split.h"
@@ -57,8 +58,7 @@ std::string TypeOf(GMimeObject* object) {
   char* mime = g_mime_content_type_get_mime_type(type);
   std::string s = mime ? mime : "application/octet-stream";
   g_free(mime);
-  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
+  return AsciiLower(s);
 }
 
 void AppendParagraph(std::string& to, std::string_view text) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/unique_fd.h"
+
 namespace orv {
 
 namespace {
@@ -78,13 +80,13 @@ void MboxSplitter::EndMessage() {
 }
 
 Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_message) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError("Cannot open " + path + ": " + std::strerror(errno));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Status::IOError("Cannot open " + path + ": " + std::strerror(errno));
   MboxSplitter splitter(on_message);
   std::vector<char> block(1u << 20);
   Status status;
   while (!splitter.stopped()) {
-    ssize_t n = ::read(fd, block.data(), block.size());
+    ssize_t n = ::read(fd.get(), block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       status = Status::IOError("Cannot read " + path + ": " + std::strerror(errno));
@@ -93,7 +95,7 @@ Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_
     if (n == 0) break;
     splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
   }
-  ::close(fd);
+  fd.reset();
   if (status.ok()) splitter.Finish();
   return status;
 }

@@ -18,6 +18,7 @@
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox_limits.h"
+#include "base/unique_fd.h"
 
 extern char** environ;
 
@@ -250,19 +251,18 @@ int ReaderHelpersFor(std::size_t documents) {
 }
 
 Status ReadInputBytes(const std::string& path, std::string* bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError(std::strerror(errno));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return Status::IOError(std::strerror(errno));
   bytes->clear();
   char block[1 << 16];
   Status s;
   while (bytes->size() < kForeignInputMax) {
-    ssize_t n = ::read(fd, block, std::min(sizeof block, kForeignInputMax - bytes->size()));
+    ssize_t n = ::read(fd.get(), block, std::min(sizeof block, kForeignInputMax - bytes->size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) s = Status::IOError(std::strerror(errno));
     if (n <= 0) break;
     bytes->append(block, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return s;
 }
 

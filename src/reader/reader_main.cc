@@ -18,6 +18,7 @@
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
 #include "reader/sandbox_limits.h"
+#include "base/unique_fd.h"
 
 #ifdef ORV_READER_TEST_HOOKS
 #include <fcntl.h>
@@ -62,15 +63,15 @@ bool TestHook(std::string_view bytes, std::string* answer) {
     for (;;) asm volatile("" ::: "memory");
   if (bytes.find("ORV-READER-PROBE") == std::string_view::npos) return false;
   ForeignDocument doc;
-  int fd = ::open("/tmp/orv-reader-probe", O_WRONLY | O_CREAT, 0600);
-  doc.text += "write=" + std::to_string(fd >= 0) + "\n";
+  UniqueFd written(::open("/tmp/orv-reader-probe", O_WRONLY | O_CREAT, 0600));
+  doc.text += "write=" + std::to_string(written.valid()) + "\n";
   int sock = ::socket(AF_INET, SOCK_STREAM, 0);
   doc.text += "socket=" + std::to_string(sock >= 0) + "\n";
   pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   doc.text += "fork=" + std::to_string(child > 0) + "\n";
-  int rd = ::open("/etc/hostname", O_RDONLY);
-  doc.text += "read=" + std::to_string(rd >= 0) + "\n";
+  UniqueFd readable(::open("/etc/hostname", O_RDONLY));
+  doc.text += "read=" + std::to_string(readable.valid()) + "\n";
   *answer = EncodeAnswer(doc);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "base/paths.h"
 #include "retrieval/extract.h"
 #include "retrieval/extract_copy.h"
 #include "retrieval/extract_volume.h"
@@ -34,10 +35,10 @@ Status DragOutFiles::Extract(const Folder& folder, const DOC& doc, std::string* 
                              dir->errorString().toStdString() + ")");
     dir_ = std::move(dir);
   }
-  std::string sub = directory() + "/" + std::to_string(++next_);
+  std::string sub = JoinPath(directory(), std::to_string(++next_));
   if (::mkdir(sub.c_str(), 0700) != 0)
     return Status::IOError("?Open Failed for file - " + sub + " (" + ErrnoText(errno) + ")");
-  std::string path = sub + "/" + DisplayName(doc.cOldFileName.view());
+  std::string path = JoinPath(sub, DisplayName(doc.cOldFileName.view()));
   std::unique_ptr<OutputFile> out;
   Status s = OutputFile::Create(path, &out);
   if (!s.ok()) return s;

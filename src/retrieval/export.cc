@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "base/ascii.h"
 #include "retrieval/display_name.h"
 #include "retrieval/export_names.h"
 #include "retrieval/extract_copy.h"
@@ -16,47 +17,34 @@
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "base/paths.h"
+#include "base/sha256.h"
 #include "base/text_codec.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
 namespace {
-
-std::string AsciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::string ExportFailed(const std::string& what) { return "?Export Failed: " + what; }
 
 // The SHA-256 of the file as it now is on disk: what the manifest vouches
 // for is what was written.
 Status HashFile(const std::string& path, std::string* hex) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError(ExportFailed(path + " (" + ErrnoText(errno) + ")"));
-  Sha256 hash;
-  std::vector<std::uint8_t> buffer(1 << 20);
-  Status s;
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) s = Status::IOError(ExportFailed(path + " (" + ErrnoText(errno) + ")"));
-    if (n <= 0) break;
-    hash.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
-  }
-  ::close(fd);
-  if (s.ok()) *hex = HexText(hash.Finish());
-  return s;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Sha256Value value{};
+  if (!fd || !HashRestOfFile(fd.get(), &value))
+    return Status::IOError(ExportFailed(path + " (" + ErrnoText(errno) + ")"));
+  *hex = HexText(value);
+  return Status::Ok();
 }
 
 // Every file written on the file system that holds `dir`, on the disk.
 Status SyncFileSystem(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError(ExportFailed(dir + " (" + ErrnoText(errno) + ")"));
-  int r = ::syncfs(fd);
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return Status::IOError(ExportFailed(dir + " (" + ErrnoText(errno) + ")"));
+  int r = ::syncfs(fd.get());
   int err = errno;
-  ::close(fd);
+  fd.reset();
   if (r != 0) return Status::IOError(ExportFailed(dir + " (" + ErrnoText(err) + ")"));
   return Status::Ok();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/ascii.h"
 #include "retrieval/display_name.h"
 #include "base/text_codec.h"
 
@@ -50,9 +51,7 @@ std::string LowerExtension(const DOC& doc) {
   std::size_t dot = name.rfind('.');
   std::string ext =
       dot == std::string::npos ? "" : TrimName(SafeText(DisplayText(name.substr(dot + 1))));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext.empty() ? "" : "." + ext;
+  return ext.empty() ? "" : "." + AsciiLower(ext);
 }
 
 }  // namespace

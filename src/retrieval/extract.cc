@@ -24,12 +24,10 @@ std::string DefaultOutputName(const std::string& zsPathName, const DOC& doc) {
 }
 
 std::optional<std::string> LaunchExtension(std::string_view output_name) {
-  std::size_t slash = output_name.find_last_of('/');
-  std::string_view file =
-      slash == std::string_view::npos ? output_name : output_name.substr(slash + 1);
+  const std::string file = BaseName(std::string(output_name));
   std::size_t dot = file.find('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  std::string_view rest = file.substr(dot + 1);
+  if (dot == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(file).substr(dot + 1);
   std::size_t end = 0;
   while (end < rest.size() && !IsBlank(rest[end])) ++end;
   return std::string(rest.substr(0, end));

@@ -22,22 +22,14 @@ constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 // File systems that cannot sync a directory say so with EINVAL; that is no
 // failure of the copy.
 Status SyncDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::Ok();
-  int rc = ::fsync(fd);
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return Status::Ok();
+  int rc = ::fsync(fd.get());
   int err = errno;
-  ::close(fd);
+  fd.reset();
   if (rc != 0 && err != EINVAL && err != EROFS) return Status::IOError(ErrnoText(err));
   return Status::Ok();
 }
-
-// A source file opened for reading, closed when it goes.
-struct Source {
-  int fd = -1;
-  ~Source() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -56,7 +48,7 @@ Status OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>* 
 
 OutputFile::OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
   struct stat st {};
-  if (::fstat(fd_, &st) == 0) {
+  if (::fstat(fd_.get(), &st) == 0) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
   }
@@ -65,10 +57,10 @@ OutputFile::OutputFile(std::string path, int fd) : path_(std::move(path)), fd_(f
 OutputFile::~OutputFile() { Remove(); }
 
 Status OutputFile::Append(ConstBytes data) {
-  if (fd_ < 0) return Status::IOError("the file is closed");
+  if (!fd_) return Status::IOError("the file is closed");
   std::size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    ssize_t n = ::write(fd_.get(), data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::IOError(ErrnoText(errno));
     done += static_cast<std::size_t>(n);
@@ -77,26 +69,23 @@ Status OutputFile::Append(ConstBytes data) {
   // the disk works while the copy goes on and Commit has little left to do.
   // Only a hint: Commit's fsync is what makes the file durable.
   if (!data.empty())
-    ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(data.size()),
+    ::sync_file_range(fd_.get(), static_cast<off_t>(written_), static_cast<off_t>(data.size()),
                       SYNC_FILE_RANGE_WRITE);
   written_ += data.size();
   return Status::Ok();
 }
 
 Status OutputFile::Commit() {
-  if (fd_ < 0) return Status::IOError("the file is closed");
-  if (!defer_sync_ && ::fsync(fd_) != 0) return Status::IOError(ErrnoText(errno));
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return Status::IOError(ErrnoText(errno));
+  if (!fd_) return Status::IOError("the file is closed");
+  if (!defer_sync_ && ::fsync(fd_.get()) != 0) return Status::IOError(ErrnoText(errno));
+  if (!fd_.Close()) return Status::IOError(ErrnoText(errno));
   Status s = defer_sync_ ? Status::Ok() : SyncDirectory(DirectoryOf(path_));
   if (s.ok()) removable_ = false;
   return s;
 }
 
 void OutputFile::Remove() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (!removable_) return;
   removable_ = false;
   // Only the file made here is removed: if the name was meanwhile given to
@@ -132,17 +121,16 @@ Status WriteStoredDocument(const Folder& folder, const DOC& doc, OutputFile* out
 Status WriteExternalDocument(const std::string& source, OutputFile* out) {
   // Non-blocking, so that a FIFO put in the document's place cannot hang
   // the open; only a regular file is read.
-  Source in;
-  in.fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat st {};
-  if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!in || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     out->Remove();
     return Status::NotFound("Failed to open EXTERNAL file - " + source);
   }
   std::vector<std::uint8_t> buffer(kCopyBlock);
   Status s;
   while (s.ok()) {
-    ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) s = Status::IOError("reading " + source + ": " + ErrnoText(errno));
     if (n <= 0) break;

@@ -14,6 +14,7 @@
 #include "base/coding.h"
 #include "store/doc.h"
 #include "base/status.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
@@ -50,7 +51,7 @@ class OutputFile {
   OutputFile(std::string path, int fd);
 
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool removable_ = true;  // until committed or removed
   bool defer_sync_ = false;
   std::uint64_t dev_ = 0;  // identity of the file created

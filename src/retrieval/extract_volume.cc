@@ -113,8 +113,7 @@ std::string RecordLabel(const std::string& record) { return record.substr(0, rec
 
 Status ExternalSourcePath(const std::string& mount_dir, const std::string& record, const DOC& doc,
                           std::string* path) {
-  std::string dir = mount_dir;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dir = WithoutTrailingSlashes(mount_dir);
   bool outside = false;
   for (const std::string& part : DirectoryParts(record)) {
     if (part == "." || part == "..") outside = true;

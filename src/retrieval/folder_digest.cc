@@ -7,36 +7,14 @@
 #include "retrieval/extract_volume.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/stored_hash.h"
 
 namespace orv {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-
-// SHA-256 of the document's stored bytes, read in large chunks.
-Status HashStoredBytes(const Folder& folder, const DOC& doc, Sha256Value* value) {
-  Sha256 hash;
-  std::vector<std::uint8_t> buffer(std::min<std::size_t>(kChunk, doc.ulByteCount));
-  std::uint64_t at = doc.lpPointer, left = doc.ulByteCount;
-  while (left > 0) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-    std::size_t got = 0;
-    Status s = folder.ReadAt(at, Bytes(buffer.data(), want), &got);
-    if (!s.ok()) return s;
-    if (got == 0)
-      return Status::Corruption("Document " + std::to_string(doc.iUDI) +
-                                "'s bytes end before its byte count");
-    hash.Update(ConstBytes(buffer.data(), got));
-    at += got;
-    left -= got;
-  }
-  *value = hash.Finish();
-  return Status::Ok();
-}
-
 Status HashItem(const Folder& folder, const DOC& doc, Sha256Value* value) {
-  if (!(doc.wDocStatus & kStatusExternal)) return HashStoredBytes(folder, doc, value);
+  if (!(doc.wDocStatus & kStatusExternal)) return HashStoredBytes(ReaderOf(folder), doc, value);
   std::string record;
   Status s = ReadVolumeRecord(folder, doc, &record);
   // The digest's item is the record's text, at most its first 254 bytes

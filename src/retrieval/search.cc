@@ -10,11 +10,12 @@
 #include <thread>
 
 #include "foundation/settings.h"
+#include "reader/read_stored.h"
 #include "reader/reader_client.h"
-#include "reader/kinds.h"
 #include "retrieval/search_text.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/read_at.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -58,18 +59,9 @@ Status EndsEarly(const DOC& doc) {
 // stored bytes are then scanned as they are).
 bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
                  std::unique_ptr<ReaderClient>* reader, std::string* text) {
-  auto read_range = [&](std::uint64_t offset, std::size_t length) {
-    return ReadStoredRange(read, doc, offset, length);
-  };
   std::string_view head_view(reinterpret_cast<const char*>(head.data()), head.size());
-  Kind kind = KindOfStored(doc, head_view, read_range);
-  if (!ReadByHelper(kind)) return false;
-  std::size_t size = std::min<std::size_t>(doc.ulByteCount, kForeignInputMax);
-  std::string bytes = size == head.size() ? std::string(head_view) : read_range(0, size);
-  if (bytes.size() != size) return false;
-  if (!*reader) *reader = std::make_unique<ReaderClient>();
   ForeignDocument read_doc;
-  if (!(*reader)->Read(kind, bytes, &read_doc).ok()) return false;
+  if (!ReadStoredForeign(doc, head_view, read, reader, &read_doc)) return false;
   *text = std::move(read_doc.text);
   return true;
 }
@@ -231,10 +223,7 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
 
 Status Find(const Folder& folder, const FindRequest& request,
             const std::function<void(std::size_t index)>& on_hit) {
-  ReadAtFn read = [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    return folder.ReadAt(offset, dst, got);
-  };
-  return Find(folder.docs(), read, request, on_hit);
+  return Find(folder.docs(), ReaderOf(folder), request, on_hit);
 }
 
 }  // namespace orv

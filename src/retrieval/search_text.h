@@ -32,13 +32,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/coding.h"
 
 namespace orv {
 
 // A to Z become a to z; every other byte stays (the ASCII part of folding).
 constexpr std::uint8_t FoldAscii(std::uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
+  return static_cast<std::uint8_t>(AsciiLower(static_cast<char>(c)));
 }
 // Characters (and bytes) that the scan of stored text leaves out of a line.
 constexpr bool IsDroppedByte(std::uint8_t c) { return (c < 0x20 && c != '\n') || c == 0x7F; }

@@ -9,6 +9,9 @@
 #include "index/duplicates.h"
 #include "index/find_filter.h"
 #include "index/folder_source.h"
+#include "store/file_io.h"
+#include "store/read_at.h"
+#include "base/unique_fd.h"
 
 namespace orv::ui {
 
@@ -17,12 +20,6 @@ namespace {
 // The window waits no longer than this for a lock; a reader of the
 // index's write-ahead log seldom waits at all.
 constexpr int kWindowBusyTimeoutMs = 5;
-
-index::ReadFn FolderReader(const Folder& folder) {
-  return [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    return folder.ReadAt(offset, dst, got);
-  };
-}
 
 }  // namespace
 
@@ -54,8 +51,9 @@ void FolderIndexer::Start(const Folder& folder) {
   if (!index::KeyOf(folder.path(), &key).ok()) return;
   if (!key_ || !(*key_ == key)) reading_.reset();
   key_ = key;
-  int fd = ::open(key.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  UniqueFd fd(::open(key.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return;
+  std::unique_ptr<FileIo> file = NewPosixFileIo(fd.release());
   QPointer<QLabel> label = progress_;
   auto show = [this, label](QString text) {
     QMetaObject::invokeMethod(
@@ -65,7 +63,7 @@ void FolderIndexer::Start(const Folder& folder) {
         },
         Qt::QueuedConnection);
   };
-  worker_ = std::thread([this, fd, key, docs = folder.docs(), show] {
+  worker_ = std::thread([this, file = std::move(file), key, docs = folder.docs(), show]() mutable {
     std::unique_ptr<index::FolderIndex> idx;
     Status s = index::FolderIndex::Open(key, &idx);
     index::UpdateOptions options;
@@ -74,8 +72,8 @@ void FolderIndexer::Start(const Folder& folder) {
       show(done < total ? QString("Indexing %1 %").arg(done * 100 / total) : QString());
     };
     index::UpdateReport report;
-    if (s.ok()) s = idx->Update(docs, index::PositionedReader(fd), options, &report);
-    ::close(fd);
+    if (s.ok()) s = idx->Update(docs, ReaderOf(*file), options, &report);
+    file.reset();
     show(s.ok() ? QString() : QString("Index: ") + QString::fromStdString(s.message()));
     QMetaObject::invokeMethod(
         this, [this] { emit finished(); }, Qt::QueuedConnection);
@@ -109,7 +107,7 @@ std::optional<std::size_t> FolderIndexer::Duplicate(const Folder& folder, const 
   if (idx != nullptr && !idx->Covered(folder.docs(), &covered).ok()) covered = 0;
   std::optional<std::size_t> found;
   // A failure to read is no duplicate: the addition goes on and says so.
-  index::FindDuplicate(folder.docs(), FolderReader(folder), path, covered ? idx : nullptr, covered,
+  index::FindDuplicate(folder.docs(), ReaderOf(folder), path, covered ? idx : nullptr, covered,
                        &found);
   return found;
 }

@@ -21,9 +21,9 @@ std::string HelpDirectory(const std::string& program_dir) {
 }
 
 void MakeHelpPathName(const std::string& program_path, HelpState* help) {
-  std::size_t slash = program_path.rfind('/');
-  std::string dir = slash == std::string::npos ? program_path : program_path.substr(0, slash + 1);
-  if (slash != std::string::npos) dir = HelpDirectory(dir);
+  std::string dir, name;
+  SeperateFile(program_path, &dir, &name);
+  dir = dir.empty() ? program_path : HelpDirectory(dir);
   help->zsHelpFileName = dir + kHelpFile;
   help->zsHelpReleaseNotes = dir + kReleaseNotesFile;
 }

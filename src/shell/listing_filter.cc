@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/ascii.h"
 #include "index/folder_index.h"
 #include "index/query.h"
 #include "index/query_run.h"
@@ -25,7 +26,7 @@ void AppendFolded(std::string_view bytes, std::string* out) {
   while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
   while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
   if (IsAscii(bytes)) {
-    for (char c : bytes) *out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    *out += AsciiLower(bytes);
     return;
   }
   std::string utf8 = DisplayText(bytes);

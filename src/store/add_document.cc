@@ -101,7 +101,7 @@ struct Folder::Source {
 
 namespace {
 
-// A document's file opened for reading. O_NONBLOCK: opening a FIFO must
+// The document's file opened for reading. O_NONBLOCK: opening a FIFO must
 // not wait for a writer (it is refused).
 UniqueFd OpenSource(const std::string& path) {
   return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

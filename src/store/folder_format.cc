@@ -74,14 +74,12 @@ namespace {
 // run past the field into the entry's next bytes; they are not counted.
 template <std::size_t N>
 std::size_t FieldLength(const std::uint8_t* field) {
-  static_assert(std::endian::native == std::endian::little);
   // Every word is looked at and the first zero picked without a branch on
   // the text: field lengths vary from entry to entry and would be guessed wrong.
   std::size_t length = N;
   for (std::size_t i = (N + 7) / 8 * 8; i != 0;) {
     i -= 8;
-    std::uint64_t word;
-    std::memcpy(&word, field + i, 8);
+    const std::uint64_t word = getll(field + i);  // field[i] its lowest byte
     // A set high bit for each zero byte (and perhaps for bytes after the
     // first zero, which the lowest set bit never is).
     std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
@@ -102,8 +100,7 @@ bool FieldMayHoldControls(const char* field, std::size_t length) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   std::uint64_t any = 0;
   for (std::size_t i = 0; i < (N + 7) / 8; ++i) {
-    std::uint64_t word;
-    std::memcpy(&word, field + 8 * i, 8);
+    std::uint64_t word = getll(reinterpret_cast<const std::uint8_t*>(field) + 8 * i);
     // The bytes past the value count as 'A': a mask of the value's bytes.
     const std::size_t in = length > 8 * i ? std::min<std::size_t>(length - 8 * i, 8) : 0;
     const std::uint64_t keep = in == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * in)) - 1;

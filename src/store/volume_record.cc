@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/paths.h"
 #include "store/folder_format.h"
 
 namespace orv {
@@ -34,16 +35,6 @@ Status ReadVolumeRecordAt(const ReadAtFn& read, std::uint64_t at, std::uint64_t 
   record->end = at + end;
   return Status::Ok();
 }
-
-namespace {
-
-// `path` without the '/'s at its end, "/" kept.
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-}  // namespace
 
 std::string ExternalRecordText(const VolumeInfo& volume, const std::string& dir) {
   const std::string root = WithoutTrailingSlashes(volume.root);

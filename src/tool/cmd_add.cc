@@ -18,6 +18,7 @@
 #include "reader/kinds.h"
 #include "retrieval/extract.h"
 #include "store/folder.h"
+#include "store/read_at.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/relayed.h"
@@ -87,18 +88,12 @@ std::unique_ptr<index::FolderIndex> ExistingIndex(const Folder& folder) {
   return found;
 }
 
-index::ReadFn Reader(const Folder& folder) {
-  return [&folder](std::uint64_t offset, Bytes dst, std::size_t* got) {
-    return folder.ReadAt(offset, dst, got);
-  };
-}
-
 // Warns of each file whose bytes are already in the folder (one line on
 // standard error); false when it is to be left out.
 bool CheckDuplicate(const Folder& folder, index::FolderIndex* idx, std::size_t covered,
                     const std::string& path, bool skip) {
   std::optional<std::size_t> found;
-  Status s = index::FindDuplicate(folder.docs(), Reader(folder), path, idx, covered, &found);
+  Status s = index::FindDuplicate(folder.docs(), ReaderOf(folder), path, idx, covered, &found);
   if (!s.ok()) {
     std::cerr << path << ": " << s.message() << '\n';
     return true;
@@ -191,7 +186,7 @@ int Add(const std::vector<std::string>& args) {
   s = batch.empty() ? Status::Ok() : folder->AddDocuments(batch, &results);
   if (idx && folder->docs().size() > before) {
     index::UpdateReport report;
-    Status u = idx->Update(folder->docs(), Reader(*folder), {}, &report);
+    Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
     if (!u.ok()) std::cerr << u.message() << '\n';
   }
   std::string out;

@@ -1,5 +1,16 @@
 // orvtool's commands. Each command lives in its own cmd_*.cc and registers
-// itself with a static OrvtoolCommand, so adding one touches no other file.
+// itself with a static OrvtoolCommand, so that main.cc and the list of
+// commands need no change. A new command still touches:
+//   - src/tool/CMakeLists.txt: its cmd_*.cc in the sources of orvtool, or
+//     of orvtool-volumes or orvtool-print when it needs their libraries;
+//     such a command also gets its usage in relayed.h and a stand-in in
+//     relay.cc, which runs it in that program;
+//   - data/man/orvtool.1: its entry under COMMANDS;
+//   - data/completion/orvtool only when an option of it takes a value of a
+//     kind of its own, or a word of its usage is none of FOLDER, FILE,
+//     OUTPUT and DIR (commands and options come from orvtool itself);
+//   - its tests, in tests/tool/ (run as a program) or beside the module
+//     that does its work.
 //
 // A command prints its results on standard output and the same texts the
 // dialogs show on standard error; it returns the exit status below.

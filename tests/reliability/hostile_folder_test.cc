@@ -24,6 +24,7 @@
 #include "support/faulty_io.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 namespace {
@@ -408,14 +409,15 @@ TEST(HostileFolderTest, ListingBesideARunningDesktopProgram) {
   orv.start(ORV_BIN_DIR "/orv", {QString::fromStdString(path)});
   ASSERT_TRUE(orv.waitForStarted());
   // Held once a probe can no longer take the presence lock exclusive.
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  UniqueFd file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  const int fd = file.get();
   bool held = false;
   for (int i = 0; i < 3000 && !held && orv.state() == QProcess::Running; ++i) {
     held = !LockFolder(fd, LockRange::kPresence, LockKind::kExclusive, 0, path).ok();
     if (!held) UnlockFolder(fd, LockRange::kPresence);
     if (!held) orv.waitForFinished(10);
   }
-  ::close(fd);
+  file.reset();
   ASSERT_TRUE(held) << orv.readAllStandardError().toStdString();
   auto r = RunOrvtool({"list", path});
   EXPECT_EQ(r.status, 0) << r.err;
