@@ -1,10 +1,15 @@
 // orv-reader: reads documents of today's kinds for the desktop program and
-// orvtool, in a process of its own. It confines itself (sandbox.h), then
-// answers requests from standard input on standard output
-// (reader_protocol.h) until its input ends.
+// orvtool, in a process of its own. It prepares its confinement
+// (sandbox.h), then answers requests from standard input on standard
+// output (reader_protocol.h) until its input ends, each document read by a
+// child forked for it alone: a subverted parser sees its own document and
+// nothing of the ones after it. A child that crashes or hits a limit ends
+// the helper the same way, and the client starts a fresh one.
 //
 // Built a second time as orv-reader-test for the tests, where a document
 // that holds a marker makes it crash, hang or probe its own sandbox.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +26,10 @@
 
 #ifdef ORV_READER_TEST_HOOKS
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <termios.h>
 #endif
 
 namespace {
@@ -40,10 +48,9 @@ bool ReadFully(char* data, std::size_t size) {
   return true;
 }
 
-bool WriteFully(const std::string& frame) {
-  std::string_view rest = frame;
+bool WriteFully(int fd, std::string_view rest) {
   while (!rest.empty()) {
-    ssize_t n = ::write(1, rest.data(), rest.size());
+    ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     rest.remove_prefix(static_cast<std::size_t>(n));
@@ -60,17 +67,35 @@ bool TestHook(std::string_view bytes, std::string* answer) {
   if (bytes.find("ORV-READER-CRASH") != std::string_view::npos) std::raise(SIGSEGV);
   if (bytes.find("ORV-READER-HANG") != std::string_view::npos)
     for (;;) asm volatile("" ::: "memory");
+  if (bytes.find("ORV-READER-NOISE") != std::string_view::npos) {
+    std::string noise = "warning: \x1b[31mred\x07 " + std::string(5000, 'w') + "\n";
+    for (int i = 0; i < 100; ++i) (void)!::write(2, noise.data(), noise.size());
+    std::raise(SIGSEGV);
+  }
   if (bytes.find("ORV-READER-PROBE") == std::string_view::npos) return false;
   ForeignDocument doc;
-  int fd = ::open("/tmp/orv-reader-probe", O_WRONLY | O_CREAT, 0600);
-  doc.text += "write=" + std::to_string(fd >= 0) + "\n";
-  int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  doc.text += "socket=" + std::to_string(sock >= 0) + "\n";
+  auto line = [&](const char* name, bool allowed) {
+    doc.text += std::string(name) + "=" + (allowed ? "1" : "0") + "\n";
+  };
+  line("write", ::open("/tmp/orv-reader-probe", O_WRONLY | O_CREAT, 0600) >= 0);
+  line("socket", ::socket(AF_INET, SOCK_STREAM, 0) >= 0);
   pid_t child = ::fork();
   if (child == 0) ::_exit(0);
-  doc.text += "fork=" + std::to_string(child > 0) + "\n";
-  int rd = ::open("/etc/hostname", O_RDONLY);
-  doc.text += "read=" + std::to_string(rd >= 0) + "\n";
+  line("fork", child > 0);
+  line("read", ::open("/etc/hostname", O_RDONLY) >= 0);
+  line("data-dir", ::open("/usr/share", O_RDONLY | O_DIRECTORY) >= 0);
+  line("tmpfile", ::open("/tmp", O_TMPFILE | O_RDWR, 0600) >= 0);
+  char c = 'x';
+  line("tiocsti", ::ioctl(2, TIOCSTI, &c) == 0);
+  termios t{};
+  ::ioctl(2, TCGETS, &t);
+  line("tcgets", errno != EPERM);
+  rlimit none{0, 0}, big{RLIM_INFINITY, RLIM_INFINITY};
+  line("prlimit-other", ::prlimit(::getppid(), RLIMIT_FSIZE, &none, nullptr) == 0);
+  line("raise-limit", ::setrlimit(RLIMIT_FSIZE, &big) == 0);
+  rlimit lower{1, 1};
+  line("lower-limit", ::setrlimit(RLIMIT_NOFILE, &lower) == 0);
+  line("signal-other", ::kill(::getppid(), 0) == 0);
   *answer = EncodeAnswer(doc);
   return true;
 }
@@ -94,6 +119,72 @@ std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes)
   return s.ok() ? EncodeAnswer(doc) : EncodeFailure(s.message());
 }
 
+// The child: one document, its answer on standard output (the pipe to
+// the parent), then its end.
+[[noreturn]] void ReadInChild(const SandboxPlan& plan, std::string_view payload) {
+  if (Status s = EnterDocumentSandbox(plan); !s.ok()) {
+    std::fprintf(stderr, "orv-reader: %s\n", s.message().c_str());
+    ::_exit(kReaderExitSandbox);
+  }
+  ForeignKind kind;
+  std::uint8_t flags = 0;
+  std::string_view bytes;
+  Status s = DecodeRequest(payload, &kind, &flags, &bytes);
+  std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
+  ::_exit(WriteFully(1, answer) ? 0 : 1);
+}
+
+// Ends the parent as its child ended, so that the client names the reason
+// and the next document gets a fresh helper.
+[[noreturn]] void EndAsChild(int wstatus) {
+  if (WIFSIGNALED(wstatus)) {
+    int sig = WTERMSIG(wstatus);
+    std::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+  }
+  ::_exit(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0 ? WEXITSTATUS(wstatus) : 1);
+}
+
+// One document in a child of its own. Only its one answer frame crosses
+// back; anything else (a crash, a limit, a second frame) ends the parent.
+bool ReadOne(const SandboxPlan& plan, std::string_view payload) {
+  int answer_pipe[2];
+  if (::pipe2(answer_pipe, O_CLOEXEC) != 0) return false;
+  pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::close(0);
+    ::dup2(answer_pipe[1], 1);
+    ReadInChild(plan, payload);
+  }
+  ::close(answer_pipe[1]);
+  std::string answer;
+  constexpr std::size_t kMax = kFrameHeaderSize + kAnswerPayloadMax;
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(answer_pipe[0], chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || answer.size() + static_cast<std::size_t>(n) > kMax) break;
+    answer.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(answer_pipe[0]);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) EndAsChild(wstatus);
+  std::uint64_t length = 0;
+  if (answer.size() < kFrameHeaderSize ||
+      !DecodeFrameHeader(std::string_view(answer).substr(0, kFrameHeaderSize), kAnswerTag,
+                         kAnswerPayloadMax, &length) ||
+      length != answer.size() - kFrameHeaderSize)
+    return false;
+  return WriteFully(1, answer);
+}
+
 }  // namespace
 
 // LeakSanitizer's check at exit needs system calls (ptrace, a thread of
@@ -110,9 +201,11 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 
 int main() {
   std::set_new_handler(OutOfMemory);
-  // GMime's tables are set up before the filter.
+  // GMime's tables are set up, and the child's filter compiled, before any
+  // request is read.
   InitMailReader();
-  if (Status s = EnterSandbox(); !s.ok()) {
+  SandboxPlan plan;
+  if (Status s = PrepareSandbox(&plan); !s.ok()) {
     std::fprintf(stderr, "orv-reader: %s\n", s.message().c_str());
     return kReaderExitSandbox;
   }
@@ -126,12 +219,6 @@ int main() {
       return 1;
     payload.resize(length);
     if (!ReadFully(payload.data(), payload.size())) return 1;
-    ForeignKind kind;
-    std::uint8_t flags = 0;
-    std::string_view bytes;
-    Status s = DecodeRequest(payload, &kind, &flags, &bytes);
-    RenewCpuLimit();
-    std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
-    if (!WriteFully(answer)) return 1;
+    if (!ReadOne(plan, payload)) return 1;
   }
 }

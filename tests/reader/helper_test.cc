@@ -9,6 +9,7 @@
 #include "reader/fixtures.h"
 #include "reader/reader_client.h"
 #include "reader/reader_protocol.h"
+#include "reader/sandbox.h"
 
 namespace orv {
 namespace {
@@ -69,7 +70,35 @@ TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
   ReaderClient client(kTestHelper);
   ForeignDocument doc;
   ASSERT_TRUE(client.Read(ForeignKind::kMail, "ORV-READER-PROBE", &doc).ok());
-  EXPECT_EQ(doc.text, "write=0\nsocket=0\nfork=0\nread=1\n");
+  // Files outside the libraries' data are refused where Landlock holds.
+  std::string read = LandlockAbi() > 0 ? "0" : "1";
+  EXPECT_EQ(doc.text,
+            "write=0\nsocket=0\nfork=0\nread=" + read +
+                "\ndata-dir=1\ntmpfile=0\ntiocsti=0\ntcgets=1\nprlimit-other=0\n"
+                "raise-limit=0\nlower-limit=1\nsignal-other=0\n");
+}
+
+TEST(ReaderClient, PdfWithACidFontThatIsNotEmbeddedGivesItsText) {
+  // Its CMap is read from poppler's data directory, in the sandbox.
+  ReaderClient client(kTestHelper);
+  ForeignDocument doc;
+  ASSERT_TRUE(
+      client.Read(ForeignKind::kPdf, test::MakeCidFontPdf("65E5672C8A9E30C630AD30B930C8"), &doc)
+          .ok());
+  EXPECT_EQ(doc.text.substr(0, doc.text.find_first_of("\n\f")), "日本語テキスト");
+}
+
+TEST(ReaderClient, TheHelpersStandardErrorIsAPipeWhoseLastLineIsPassedOnCleaned) {
+  ReaderClient client(kTestHelper);
+  ForeignDocument doc;
+  Status s = client.Read(ForeignKind::kMail, "ORV-READER-NOISE", &doc);
+  EXPECT_EQ(s.message().substr(0, 20), "the reader crashed (");
+  // 500 KB of warnings: the pipe's room is kept, the helper not held up.
+  std::string said = s.message().substr(s.message().find(';'));
+  EXPECT_EQ(said.substr(0, 26), "; it said: warning: red ww");
+  EXPECT_EQ(said.size(), 11u + 200u);
+  EXPECT_EQ(CleanLine("a\nb \x1b[1mbold\x1b[0m \xc3\xa9\t\x07\n"), "b bold ??");
+  EXPECT_EQ(CleanLine(std::string(1000, 'x')).size(), 200u);
 }
 
 TEST(ReaderClient, MissingProgramIsAFailureNotACrash) {
