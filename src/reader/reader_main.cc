@@ -37,9 +37,9 @@ namespace {
 using namespace orv;
 
 // Reads exactly `size` bytes; false at the end of the input.
-bool ReadFully(char* data, std::size_t size) {
+bool ReadFully(int fd, char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::read(0, data, size);
+    ssize_t n = ::read(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -119,19 +119,42 @@ std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes)
   return s.ok() ? EncodeAnswer(doc) : EncodeFailure(s.message());
 }
 
-// The child: one document, its answer on standard output (the pipe to
-// the parent), then its end.
-[[noreturn]] void ReadInChild(const SandboxPlan& plan, std::string_view payload) {
+// Reads a small mail of the tests' own in the parent, before the filter,
+// so that what the libraries set up on first use (charset modules, tables)
+// is done once and not in every child.
+void WarmUp() {
+  ForeignDocument doc;
+  ReadForeign(ForeignKind::kMail,
+              "From: a@example.org\nSubject: =?iso-8859-1?q?caf=E9?=\nMIME-Version: 1.0\n"
+              "Content-Type: text/plain; charset=windows-1252\n\ncaf\xe9\n",
+              0, &doc);
+}
+
+// The child: up to kDocumentsPerChild requests from its parent on standard
+// input, each answer on standard output (the pipe back), then its end.
+[[noreturn]] void ServeInChild(const SandboxPlan& plan) {
   if (Status s = EnterDocumentSandbox(plan); !s.ok()) {
     std::fprintf(stderr, "orv-reader: %s\n", s.message().c_str());
     ::_exit(kReaderExitSandbox);
   }
-  ForeignKind kind;
-  std::uint8_t flags = 0;
-  std::string_view bytes;
-  Status s = DecodeRequest(payload, &kind, &flags, &bytes);
-  std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
-  ::_exit(WriteFully(1, answer) ? 0 : 1);
+  std::string payload;
+  for (;;) {
+    char header[kFrameHeaderSize];
+    std::uint64_t length = 0;
+    if (!ReadFully(0, header, sizeof header)) ::_exit(0);
+    if (!DecodeFrameHeader(std::string_view(header, sizeof header), kRequestTag, kRequestPayloadMax,
+                           &length))
+      ::_exit(1);
+    payload.resize(length);
+    if (!ReadFully(0, payload.data(), payload.size())) ::_exit(1);
+    ForeignKind kind;
+    std::uint8_t flags = 0;
+    std::string_view bytes;
+    Status s = DecodeRequest(payload, &kind, &flags, &bytes);
+    RenewCpuLimit();
+    std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
+    if (!WriteFully(1, answer)) ::_exit(1);
+  }
 }
 
 // Ends the parent as its child ended, so that the client names the reason
@@ -149,41 +172,79 @@ std::string Answer(ForeignKind kind, std::uint8_t flags, std::string_view bytes)
   ::_exit(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0 ? WEXITSTATUS(wstatus) : 1);
 }
 
-// One document in a child of its own. Only its one answer frame crosses
-// back; anything else (a crash, a limit, a second frame) ends the parent.
-bool ReadOne(const SandboxPlan& plan, std::string_view payload) {
-  int answer_pipe[2];
-  if (::pipe2(answer_pipe, O_CLOEXEC) != 0) return false;
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    ::close(0);
-    ::dup2(answer_pipe[1], 1);
-    ReadInChild(plan, payload);
+// The child serving the current group of documents.
+class Child {
+ public:
+  explicit Child(const SandboxPlan& plan) : plan_(plan) {}
+
+  // Passes one request frame to the child (a fresh one when the last has
+  // served its group or answered with a failure) and its one answer frame
+  // back. A child that breaks the exchange ends the parent as it ended.
+  bool Read(std::string_view request) {
+    if (pid_ > 0 && served_ == kDocumentsPerChild) Finish();
+    if (pid_ < 0 && !Start()) return false;
+    std::string answer;
+    std::uint64_t length = 0;
+    answer.resize(kFrameHeaderSize);
+    if (!WriteFully(to_child_, request) || !ReadFully(from_child_, answer.data(), answer.size()) ||
+        !DecodeFrameHeader(answer, kAnswerTag, kAnswerPayloadMax, &length) || length == 0) {
+      Fail();
+    }
+    answer.resize(kFrameHeaderSize + length);
+    if (!ReadFully(from_child_, answer.data() + kFrameHeaderSize, length)) Fail();
+    ++served_;
+    if (answer[kFrameHeaderSize] != 0) Finish();  // a failure: the next gets a fresh child
+    return WriteFully(1, answer);
   }
-  ::close(answer_pipe[1]);
-  std::string answer;
-  constexpr std::size_t kMax = kFrameHeaderSize + kAnswerPayloadMax;
-  char chunk[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(answer_pipe[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || answer.size() + static_cast<std::size_t>(n) > kMax) break;
-    answer.append(chunk, static_cast<std::size_t>(n));
+
+  // Lets the child end (its input ends) and waits for it.
+  void Finish() {
+    if (pid_ < 0) return;
+    int wstatus = Close();
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) EndAsChild(wstatus);
   }
-  ::close(answer_pipe[0]);
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+
+ private:
+  bool Start() {
+    int requests[2], answers[2];
+    if (::pipe2(requests, O_CLOEXEC) != 0) return false;
+    if (::pipe2(answers, O_CLOEXEC) != 0) return false;
+    pid_ = ::fork();
+    if (pid_ < 0) return false;
+    if (pid_ == 0) {
+      ::dup2(requests[0], 0);
+      ::dup2(answers[1], 1);
+      for (int fd : {requests[0], requests[1], answers[0], answers[1]}) ::close(fd);
+      ServeInChild(plan_);
+    }
+    ::close(requests[0]);
+    ::close(answers[1]);
+    to_child_ = requests[1];
+    from_child_ = answers[0];
+    served_ = 0;
+    return true;
   }
-  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) EndAsChild(wstatus);
-  std::uint64_t length = 0;
-  if (answer.size() < kFrameHeaderSize ||
-      !DecodeFrameHeader(std::string_view(answer).substr(0, kFrameHeaderSize), kAnswerTag,
-                         kAnswerPayloadMax, &length) ||
-      length != answer.size() - kFrameHeaderSize)
-    return false;
-  return WriteFully(1, answer);
-}
+
+  int Close() {
+    ::close(to_child_);
+    ::close(from_child_);
+    int wstatus = 0;
+    while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return wstatus;
+  }
+
+  [[noreturn]] void Fail() {
+    int wstatus = Close();
+    EndAsChild(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 ? 1 << 8 : wstatus);
+  }
+
+  const SandboxPlan& plan_;
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  int served_ = 0;
+};
 
 }  // namespace
 
@@ -204,21 +265,26 @@ int main() {
   // GMime's tables are set up, and the child's filter compiled, before any
   // request is read.
   InitMailReader();
+  WarmUp();
   SandboxPlan plan;
   if (Status s = PrepareSandbox(&plan); !s.ok()) {
     std::fprintf(stderr, "orv-reader: %s\n", s.message().c_str());
     return kReaderExitSandbox;
   }
-  std::string payload;
+  // A child that dies is seen in its pipes and its status, not by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  Child child(plan);
+  std::string request;
   for (;;) {
-    char header[kFrameHeaderSize];
+    request.resize(kFrameHeaderSize);
     std::uint64_t length = 0;
-    if (!ReadFully(header, sizeof header)) return 0;
-    if (!DecodeFrameHeader(std::string_view(header, sizeof header), kRequestTag, kRequestPayloadMax,
-                           &length))
-      return 1;
-    payload.resize(length);
-    if (!ReadFully(payload.data(), payload.size())) return 1;
-    if (!ReadOne(plan, payload)) return 1;
+    if (!ReadFully(0, request.data(), kFrameHeaderSize)) {
+      child.Finish();
+      return 0;
+    }
+    if (!DecodeFrameHeader(request, kRequestTag, kRequestPayloadMax, &length)) return 1;
+    request.resize(kFrameHeaderSize + length);
+    if (!ReadFully(0, request.data() + kFrameHeaderSize, length)) return 1;
+    if (!child.Read(request)) return 1;
   }
 }

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -101,7 +102,7 @@ struct Filter {
 constexpr scmp_datum_t kOwnPid = 0x3ee7ab1e;
 
 // The rules a child lives by; the parent's filter adds its own to these.
-void ChildRules(Filter* f) {
+void ChildRules(Filter* f, bool parent = false) {
   for (int call : kAllowed) f->Allow(call);
   for (unsigned long request : kIoctls)
     f->Allow(SCMP_SYS(ioctl), {SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(request))});
@@ -113,9 +114,16 @@ void ChildRules(Filter* f) {
   // them from being raised.
   f->Allow(SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0)});
   f->Allow(SCMP_SYS(setrlimit));
+  // Writing: the child to its answer pipe and standard error; the parent
+  // to its child's request pipe as well.
   for (scmp_datum_t fd : {1, 2}) {
+    if (parent) break;
     f->Allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, fd)});
     f->Allow(SCMP_SYS(writev), {SCMP_A0(SCMP_CMP_EQ, fd)});
+  }
+  if (parent) {
+    f->Allow(SCMP_SYS(write));
+    f->Allow(SCMP_SYS(writev));
   }
   f->Allow(SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, kWriteFlags, 0)});
   f->Allow(SCMP_SYS(open), {SCMP_A1(SCMP_CMP_MASKED_EQ, kWriteFlags, 0)});
@@ -145,7 +153,7 @@ Status CompileChildFilter(std::vector<sock_filter>* out) {
 
 Status LoadParentFilter() {
   Filter f;
-  ChildRules(&f);
+  ChildRules(&f, true);
   for (int call : kParentAllowed) f.Allow(call);
   // Signals to itself (a child's end passed on) and to its children, as
   // their own filter holds them to themselves.
@@ -212,6 +220,9 @@ int LandlockAbi() {
 Status PrepareSandbox(SandboxPlan* plan) {
   if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
     return Errno("cannot give up new privileges");
+  // Not dumpable: no other process of the user, a child included, opens
+  // its /proc entries (the request pipe among its descriptors).
+  if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return Errno("cannot hide the process");
   plan->address_space = ReaderAddressSpace();
   Status s = Limit(RLIMIT_CORE, 0, 0, "core files");
   if (s.ok()) s = Limit(RLIMIT_FSIZE, 0, 0, "file sizes");
@@ -221,11 +232,24 @@ Status PrepareSandbox(SandboxPlan* plan) {
   return LoadParentFilter();
 }
 
+void RenewCpuLimit() {
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
+  rlimit r{};
+  ::getrlimit(RLIMIT_CPU, &r);
+  r.rlim_cur = std::min<rlim_t>(spent + kReaderCpuSeconds + 1, r.rlim_max);
+  ::setrlimit(RLIMIT_CPU, &r);
+}
+
 Status EnterDocumentSandbox(const SandboxPlan& plan) {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return Errno("cannot follow the parent");
   Status s;
   if (!kSanitized) s = Limit(RLIMIT_AS, plan.address_space, plan.address_space, "the address space");
-  if (s.ok()) s = Limit(RLIMIT_CPU, kReaderCpuSeconds, kReaderCpuSeconds + 1, "processor time");
+  // Processor time: renewed per document up to the group's whole.
+  if (s.ok())
+    s = Limit(RLIMIT_CPU, kReaderCpuSeconds + 1, (kReaderCpuSeconds + 1) * kDocumentsPerChild + 1,
+              "processor time");
   if (!s.ok()) return s;
   std::vector<sock_filter> filter = plan.child_filter;
   for (sock_filter& op : filter)

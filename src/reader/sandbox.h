@@ -1,9 +1,11 @@
 // The confinement of the reader helper. The helper is a prepared parent
-// (the libraries loaded, the child's filter compiled once) that forks one
-// child per document; only the child reads a byte of a document.
+// (the libraries loaded, the child's filter compiled once) that forks a
+// child for each small group of documents (kDocumentsPerChild; a failure
+// ends the group at once); only a child reads a byte of a document, and
+// it gets each request from the parent and not the helper's own input.
 //
 // PrepareSandbox, in the parent before it reads a request: no new
-// privileges; where the kernel offers Landlock, reads only below the data
+// privileges, not dumpable (no /proc access by other processes); where the kernel offers Landlock, reads only below the data
 // directories the libraries need (fonts, CMaps, charset modules, language
 // data) and no writes anywhere; the child's seccomp filter compiled; and
 // the parent's own filter loaded, which allows, beyond what a child needs,
@@ -42,6 +44,10 @@ Status PrepareSandbox(SandboxPlan* plan);
 
 // In the forked child; on failure the child must end.
 Status EnterDocumentSandbox(const SandboxPlan& plan);
+
+// In the child, before each document: kReaderCpuSeconds of processor time
+// from now, within the hard limit the child took for its group.
+void RenewCpuLimit();
 
 // The Landlock ABI the kernel offers; 0 when none.
 int LandlockAbi();

@@ -8,6 +8,10 @@ namespace orv {
 
 // Processor time for one document.
 inline constexpr int kReaderCpuSeconds = 20;
+// The documents one child process of the helper reads at most before a
+// fresh one takes over (a failure ends it at once): the cost of a process
+// shared by a small group.
+inline constexpr int kDocumentsPerChild = 16;
 // Address space of one helper at most: room for the largest input (512 MB),
 // its text and the libraries' working memory.
 inline constexpr std::uint64_t kReaderAddressSpaceMax = std::uint64_t{3} << 30;
