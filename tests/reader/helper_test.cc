@@ -3,6 +3,9 @@
 // framing refuses malformed answers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,29 @@ TEST(ReaderClient, PdfWithACidFontThatIsNotEmbeddedGivesItsText) {
       client.Read(ForeignKind::kPdf, test::MakeCidFontPdf("65E5672C8A9E30C630AD30B930C8"), &doc)
           .ok());
   EXPECT_EQ(doc.text.substr(0, doc.text.find_first_of("\n\f")), "日本語テキスト");
+}
+
+TEST(ReaderClient, RunsOfSpacesAreBoundedAsTheyGrow) {
+  // 59 MB of content.xml in one paragraph, a thousand spaces each element.
+  std::string body = "<text:p>start";
+  for (int i = 0; i < 2'560'000; ++i) body += "<text:s text:c=\"1000\"/>";
+  std::string odt = test::MakeOdt(body + "</text:p>", "");
+  ASSERT_LT(odt.size(), 1u << 20);
+  auto begun = std::chrono::steady_clock::now();
+  ForeignDocument doc;
+  {
+    ReaderClient client(kTestHelper);
+    ASSERT_TRUE(client.Read(ForeignKind::kOdt, odt, &doc).ok());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+  ASSERT_LE(doc.text.size(), kForeignTextMax);
+  EXPECT_EQ(doc.text.substr(0, 5), "start");
+  EXPECT_EQ(doc.text.substr(doc.text.size() - (sizeof kTextCutNote - 1)), kTextCutNote);
+  // The largest process this test has waited for, the helper's children
+  // among them (their parent waited for them).
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 512 * 1024);  // KiB
 }
 
 TEST(ReaderClient, TheHelpersStandardErrorIsAPipeWhoseLastLineIsPassedOnCleaned) {

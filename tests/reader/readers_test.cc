@@ -207,6 +207,34 @@ TEST(OfficeReader, DocxAndOdtFieldsAndParagraphs) {
   EXPECT_EQ(odt.text, "Minutes\nOne   two\tthree\n");
 }
 
+TEST(OfficeReader, DeepNestingFailsWithAMessage) {
+  std::string deep;
+  for (int i = 0; i < 3'000'000; ++i) deep += "<a>";
+  std::string core = "<?xml version=\"1.0\"?><cp:coreProperties "
+                     "xmlns:cp=\"urn:c\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                     "<dc:title>" + deep;
+  std::string docx = test::MakeZip(
+      {{"word/document.xml",
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>"},
+       {"docProps/core.xml", core}},
+      false);
+  struct Case {
+    ForeignKind kind;
+    std::string bytes, message;
+  } cases[] = {
+      {ForeignKind::kDocx, docx, "its docProps/core.xml nests deeper than 256 elements"},
+      {ForeignKind::kOdt, test::MakeOdt("<text:p>x</text:p>", "<dc:title>" + deep),
+       "its meta.xml nests deeper than 256 elements"},
+      {ForeignKind::kOdt, test::MakeOdt("<text:p>" + deep, ""),
+       "its content.xml nests deeper than 256 elements"},
+  };
+  for (const Case& c : cases) {
+    ForeignDocument doc;
+    EXPECT_EQ(ReadForeign(c.kind, c.bytes, 0, &doc).message(), c.message);
+  }
+}
+
 TEST(OfficeReader, ZipBombAndDamagedArchiveFail) {
   std::string bomb = test::MakeZip({{"word/document.xml", std::string(65u << 20, ' ')}}, false);
   ASSERT_LT(bomb.size(), 1u << 20);
