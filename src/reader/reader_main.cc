@@ -181,8 +181,7 @@ class Child {
   // served its group or answered with a failure) and its one answer frame
   // back. A child that breaks the exchange ends the parent as it ended.
   bool Read(std::string_view request) {
-    if (pid_ > 0 && served_ == kDocumentsPerChild) Finish();
-    if (pid_ < 0 && !Start()) return false;
+    if (!Ready()) return false;
     std::string answer;
     std::uint64_t length = 0;
     answer.resize(kFrameHeaderSize);
@@ -195,6 +194,13 @@ class Child {
     ++served_;
     if (answer[kFrameHeaderSize] != 0) Finish();  // a failure: the next gets a fresh child
     return WriteFully(1, answer);
+  }
+
+  // A child waiting for the next request: forked before the request is
+  // read, so that the parent's copy of it is no part of the child.
+  bool Ready() {
+    if (pid_ > 0 && served_ == kDocumentsPerChild) Finish();
+    return pid_ > 0 || Start();
   }
 
   // Lets the child end (its input ends) and waits for it.
@@ -276,6 +282,9 @@ int main() {
   Child child(plan);
   std::string request;
   for (;;) {
+    request.clear();
+    if (request.capacity() > (1u << 20)) request.shrink_to_fit();
+    if (!child.Ready()) return 1;
     request.resize(kFrameHeaderSize);
     std::uint64_t length = 0;
     if (!ReadFully(0, request.data(), kFrameHeaderSize)) {
