@@ -8,6 +8,8 @@
 #include <cctype>
 #include <memory>
 
+#include "base/text_codec.h"
+
 namespace orv {
 
 namespace {
@@ -74,6 +76,11 @@ struct XmlNames {
   QStringList paragraphs;  // local names that end a line
   QString text;            // local name whose characters are the text ("t" in DOCX); empty: all
   QString tab, line_break, space;
+  QStringList skipped;     // local names whose content is no text (tab stops, citations)
+  QStringList line_starts; // local names that end the line before them (a note's anchor)
+  QString hyphen;          // local name that stands for "-" (a no-break hyphen)
+  QString other_namespace; // of `other_skipped`
+  QStringList other_skipped;  // (a second branch of alternative content)
 };
 
 Status TooDeep(const char* part) {
@@ -138,13 +145,34 @@ Status ReadParagraphs(const std::string& xml, const XmlNames& names, const char*
                       std::string* text, std::string* first) {
   QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
   BoundedText out(text, first);
-  int in_text = 0, in_paragraph = 0, depth = 0;
+  int in_text = 0, in_paragraph = 0, depth = 0, skip_below = 0;
   bool open_line = false;
   while (!reader.atEnd() && !out.cut()) {
-    switch (reader.readNext()) {
+    QXmlStreamReader::TokenType token = reader.readNext();
+    if (skip_below > 0) {
+      if (token == QXmlStreamReader::StartElement && ++depth > kXmlMaxDepth) return TooDeep(part);
+      if (token == QXmlStreamReader::EndElement && --depth < skip_below) skip_below = 0;
+      continue;
+    }
+    switch (token) {
       case QXmlStreamReader::StartElement:
         if (++depth > kXmlMaxDepth) return TooDeep(part);
+        if (!names.other_namespace.isEmpty() && reader.namespaceUri() == names.other_namespace &&
+            names.other_skipped.contains(reader.name())) {
+          skip_below = depth;
+          break;
+        }
         if (reader.namespaceUri() != names.namespace_uri) break;
+        if (names.skipped.contains(reader.name())) {
+          skip_below = depth;
+          break;
+        }
+        if (names.line_starts.contains(reader.name()) && open_line) {
+          out.EndLine();
+          open_line = false;
+        }
+        if (!names.hyphen.isEmpty() && reader.name() == names.hyphen)
+          open_line = out.Add(QStringLiteral("-"));
         if (names.paragraphs.contains(reader.name())) ++in_paragraph;
         if (reader.name() == names.text) ++in_text;
         if (reader.name() == names.tab) open_line = out.Add(QStringLiteral("\t"));
@@ -251,15 +279,33 @@ Status ReadDocx(std::string_view bytes, ForeignDocument* out) {
   if (s.ok()) s = archive.Read("word/document.xml", &xml);
   if (!s.ok()) return s;
   out->kind = ForeignKind::kDocx;
+  // Tab stops (w:tabs) and field codes are no text; of alternative content
+  // (a text box drawn two ways) only the first branch is read.
   XmlNames names{QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"),
                  {QStringLiteral("p")},
                  QStringLiteral("t"),
                  QStringLiteral("tab"),
                  QStringLiteral("br"),
-                 {}};
+                 {},
+                 {QStringLiteral("tabs"), QStringLiteral("instrText"), QStringLiteral("delText")},
+                 {},
+                 QStringLiteral("noBreakHyphen"),
+                 QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006"),
+                 {QStringLiteral("Fallback")}};
   std::string first;
   s = ReadParagraphs(xml, names, "word/document.xml", &out->text, &first);
   if (!s.ok()) return s;
+  // Footnotes, endnotes and comments follow the body, each paragraph a line.
+  for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"}) {
+    if (out->text.size() >= kForeignTextMax - sizeof kTextCutNote) break;
+    if (!archive.Read(notes, &xml).ok()) continue;
+    std::string text, unused;
+    s = ReadParagraphs(xml, names, notes, &text, &unused);
+    if (!s.ok()) return s;
+    if (text.find_first_not_of('\n') == std::string::npos) continue;
+    out->text += "\n";
+    out->text += CutUtf8(text, kForeignTextMax - sizeof kTextCutNote - out->text.size());
+  }
   std::string created;
   if (archive.Read("docProps/core.xml", &xml).ok()) {
     s = ReadMeta(xml, "docProps/core.xml",
@@ -280,12 +326,19 @@ Status ReadOdt(std::string_view bytes, ForeignDocument* out) {
   if (s.ok()) s = archive.Read("content.xml", &xml);
   if (!s.ok()) return s;
   out->kind = ForeignKind::kOdt;
+  // A note's citation is no text; its body's paragraphs follow, each a
+  // line, what of its anchoring paragraph precedes it.
   XmlNames names{QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
                  {QStringLiteral("p"), QStringLiteral("h")},
                  {},
                  QStringLiteral("tab"),
                  QStringLiteral("line-break"),
-                 QStringLiteral("s")};
+                 QStringLiteral("s"),
+                 {QStringLiteral("note-citation")},
+                 {QStringLiteral("note")},
+                 {},
+                 {},
+                 {}};
   std::string first;
   s = ReadParagraphs(xml, names, "content.xml", &out->text, &first);
   if (!s.ok()) return s;

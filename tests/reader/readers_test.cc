@@ -207,6 +207,54 @@ TEST(OfficeReader, DocxAndOdtFieldsAndParagraphs) {
   EXPECT_EQ(odt.text, "Minutes\nOne   two\tthree\n");
 }
 
+// A DOCX of the given document.xml body and further parts.
+std::string Docx(const std::string& body,
+                 std::vector<std::pair<std::string, std::string>> parts = {}) {
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  parts.insert(parts.begin(), {"word/document.xml", "<w:document " + w +
+                                                        " xmlns:mc=\"http://schemas.openxmlformats."
+                                                        "org/markup-compatibility/2006\"><w:body>" +
+                                                        body + "</w:body></w:document>"});
+  for (auto& [name, xml] : parts)
+    if (name != "word/document.xml") xml = "<w:root " + w + ">" + xml + "</w:root>";
+  return test::MakeZip(parts, false);
+}
+
+TEST(OfficeReader, EveryPartOfTheTextOnceAndWordsApart) {
+  auto p = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+  auto t = [](const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; };
+  struct Case {
+    const char* name;
+    ForeignKind kind;
+    std::string bytes, text;
+  } cases[] = {
+      {"footnotes, endnotes and comments after the body", ForeignKind::kDocx,
+       Docx(p(t("Body")),
+            {{"word/footnotes.xml", "<w:footnote w:type=\"separator\">" + p("<w:r><w:separator/></w:r>") +
+                                        "</w:footnote><w:footnote>" + p(t("Foot")) + "</w:footnote>"},
+             {"word/endnotes.xml", "<w:endnote>" + p(t("End")) + "</w:endnote>"},
+             {"word/comments.xml", "<w:comment>" + p(t("Remark")) + "</w:comment>"}}),
+       "Body\n\n\nFoot\n\nEnd\n\nRemark\n"},
+      {"a text box once", ForeignKind::kDocx,
+       Docx(p("<mc:AlternateContent><mc:Choice>" + p(t("Box")) + "</mc:Choice><mc:Fallback>" +
+              p(t("Box")) + "</mc:Fallback></mc:AlternateContent>")),
+       "Box\n\n"},
+      {"tab stops are no text", ForeignKind::kDocx,
+       Docx(p("<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + t("a") +
+              "<w:r><w:tab/></w:r>" + t("b"))),
+       "a\tb\n"},
+      {"no-break hyphen", ForeignKind::kDocx, Docx(p(t("well") + "<w:r><w:noBreakHyphen/></w:r>" + t("known"))),
+       "well-known\n"},
+      {"a note as its own paragraph", ForeignKind::kOdt,
+       test::MakeOdt("<text:p>март<text:note text:id=\"n1\"><text:note-citation>1</"
+                     "text:note-citation><text:note-body><text:p>Оплата</text:p></"
+                     "text:note-body></text:note></text:p>",
+                     ""),
+       "март\nОплата\n\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.kind, c.bytes).text, c.text) << c.name;
+}
+
 TEST(OfficeReader, DeepNestingFailsWithAMessage) {
   std::string deep;
   for (int i = 0; i < 3'000'000; ++i) deep += "<a>";
