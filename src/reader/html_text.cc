@@ -11,10 +11,22 @@ namespace orv {
 namespace {
 
 bool IsBlockTag(std::string_view name) {
-  static constexpr std::array<std::string_view, 22> kBlocks = {
-      "p",  "br", "div",   "li",         "tr",  "h1", "h2",      "h3",      "h4", "h5", "h6",
-      "ul", "ol", "table", "blockquote", "pre", "hr", "section", "article", "dd", "dt", "title"};
+  static constexpr std::string_view kBlocks[] = {
+      "p",       "br",      "div",    "li",         "tr",       "h1",         "h2",
+      "h3",      "h4",      "h5",     "h6",         "ul",       "ol",         "table",
+      "blockquote", "pre",  "hr",     "section",    "article",  "dd",         "dt",
+      "title",   "dl",      "header", "footer",     "main",     "nav",        "aside",
+      "address", "figure",  "figcaption", "fieldset", "form",   "details",    "summary",
+      "caption", "thead",   "tbody",  "tfoot",      "menu",     "center",     "legend",
+      "hgroup",  "search",  "dialog", "option",     "body",     "html"};
   for (std::string_view b : kBlocks)
+    if (EqualsIgnoringAsciiCase(name, b)) return true;
+  return false;
+}
+
+// Elements whose content stands apart from its neighbours on a line.
+bool IsCellTag(std::string_view name) {
+  for (std::string_view b : {"td", "th", "img", "input", "button", "select", "textarea"})
     if (EqualsIgnoringAsciiCase(name, b)) return true;
   return false;
 }
@@ -80,6 +92,7 @@ class TextOut {
   void Bytes(std::string_view s) {
     for (char c : s) Char(c);
   }
+  void Blank() { blank_ = !text_.empty() && text_.back() != '\n'; }
   void NewLine() {
     blank_ = false;
     if (!text_.empty() && text_.back() != '\n') text_.push_back('\n');
@@ -148,8 +161,33 @@ std::string HtmlToText(std::string_view html) {
       continue;
     }
     if (IsBlockTag(name)) out.NewLine();
+    else if (IsCellTag(name)) out.Blank();
   }
   return out.Take();
+}
+
+std::string MetaCharset(std::string_view html) {
+  std::string head(html.substr(0, 1024));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at = head.find("<meta"); at != std::string::npos;
+       at = head.find("<meta", at + 5)) {
+    std::size_t end = head.find('>', at);
+    if (end == std::string::npos) break;
+    std::string_view tag = std::string_view(head).substr(at, end - at);
+    std::size_t c = tag.find("charset");
+    if (c == std::string_view::npos) continue;
+    c += 7;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '\t')) ++c;
+    if (c >= tag.size() || tag[c] != '=') continue;
+    ++c;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '"' || tag[c] == '\'')) ++c;
+    std::size_t e = c;
+    while (e < tag.size() && tag[e] != '"' && tag[e] != '\'' && tag[e] != ';' && tag[e] != ' ' &&
+           tag[e] != '/')
+      ++e;
+    if (e > c && e - c < 40) return std::string(tag.substr(c, e - c));
+  }
+  return {};
 }
 
 }  // namespace orv

@@ -170,6 +170,80 @@ TEST(PdfReader, TitleAuthorDateAndPages) {
             "Dear customer");
 }
 
+// A one-page PDF with an information dictionary and, when given, XMP
+// metadata.
+std::string PdfWithMetadata(const std::string& info, const std::string& xmp) {
+  std::string content = "BT ET";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R" + std::string(xmp.empty() ? "" : " /Metadata 5 0 R") + " >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< " + info + " >>",
+  };
+  if (!xmp.empty())
+    objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+                      " >>\nstream\n" + xmp + "\nendstream");
+  return test::MakePdfOfObjects(objects, "/Info 4 0 R");
+}
+
+TEST(Readers, TheRightTextAndFields) {
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+      "xmp:CreateDate=\"2023-04-05T10:00:00Z\"><dc:title><rdf:Alt><rdf:li "
+      "xml:lang=\"x-default\">Jahresbericht</rdf:li></rdf:Alt></dc:title><dc:creator><rdf:Seq>"
+      "<rdf:li>Grete Bauer</rdf:li><rdf:li>Jo</rdf:li></rdf:Seq></dc:creator></rdf:Description>"
+      "</rdf:RDF></x:xmpmeta>";
+  const std::string html_mail = "MIME-Version: 1.0\nContent-Type: text/html\n\n";
+  struct Case {
+    const char* name;
+    ForeignKind kind;
+    std::string bytes;
+    std::string ForeignDocument::*field;
+    std::string wanted;  // what the field holds (the text: contains)
+  } cases[] = {
+      {"a group without a mailbox", ForeignKind::kMail,
+       MakeMail("To: undisclosed-recipients:;\n", "x\n"), &ForeignDocument::to,
+       "undisclosed-recipients"},
+      {"Content-Type text without a subtype", ForeignKind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text\n\nPlain body\n", &ForeignDocument::text,
+       "Plain body\n"},
+      {"raw 8-bit header in the declared charset", ForeignKind::kMail,
+       "Subject: \xf3\xde\xa3\xd4 \xda\xc1 \xc7\xc1\xda\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=koi8-r\n\n\xf0\xd2\xc9\xd7\xc5\xd4\n",
+       &ForeignDocument::subject, "Счёт за газ"},
+      {"gb2312 read as GBK", ForeignKind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=gb2312\n\n\x81\x40\xd6\xd0\xce\xc4\n",
+       &ForeignDocument::text, "丂中文"},
+      {"iso-8859-16", ForeignKind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=iso-8859-16\n\nPre\xba" "edinte\n",
+       &ForeignDocument::text, "Președinte"},
+      {"table cells and blocks separate words", ForeignKind::kMail,
+       html_mail + "<table><tr><td>one</td><td>two</td></tr></table><header>top</header>end",
+       &ForeignDocument::text, "one two\ntop\nend"},
+      {"<meta charset> when the part names none", ForeignKind::kMail,
+       html_mail + "<meta charset=\"koi8-r\"><p>\xf0\xd2\xc9\xd7\xc5\xd4</p>",
+       &ForeignDocument::text, "Привет"},
+      {"PDFDocEncoding beyond Latin-1", ForeignKind::kPdf,
+       PdfWithMetadata("/Title (Caf\351 \215quoted\216 of\223ce \240 \204)", ""),
+       &ForeignDocument::subject, "Café “quoted” ofﬁce € —"},
+      {"XMP title preferred", ForeignKind::kPdf, PdfWithMetadata("/Title (Old) /Author (X)", xmp),
+       &ForeignDocument::subject, "Jahresbericht"},
+      {"XMP creator preferred", ForeignKind::kPdf, PdfWithMetadata("/Title (Old) /Author (X)", xmp),
+       &ForeignDocument::from, "Grete Bauer"},
+  };
+  for (const Case& c : cases) {
+    ForeignDocument doc = Read(c.kind, c.bytes);
+    if (c.field == &ForeignDocument::text)
+      EXPECT_NE(doc.text.find(c.wanted), std::string::npos) << c.name << ": " << ::testing::PrintToString(doc.text);
+    else
+      EXPECT_EQ(doc.*c.field, c.wanted) << c.name;
+  }
+  ForeignDocument doc = Read(ForeignKind::kPdf, PdfWithMetadata("/CreationDate (D:2001)", xmp));
+  EXPECT_EQ(doc.date.year, 2023);  // xmp:CreateDate
+}
+
 TEST(PdfReader, DamagedPdfFailsWithReason) {
   std::string pdf = test::MakePdf("T", "A", {{"text"}});
   ForeignDocument doc;
