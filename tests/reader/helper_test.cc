@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -13,6 +14,7 @@
 #include "reader/reader_client.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
+#include "reader/sandbox_limits.h"
 
 namespace orv {
 namespace {
@@ -112,6 +114,13 @@ TEST(ReaderClient, RunsOfSpacesAreBoundedAsTheyGrow) {
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   EXPECT_LT(children.ru_maxrss, 512 * 1024);  // KiB
+}
+
+TEST(ReaderClient, TheHelpersTogetherTakeAtMostHalfTheMemory) {
+  std::uint64_t memory = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                         static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LE(ReaderAddressSpace() * static_cast<std::uint64_t>(ReaderHelpersMax()), memory / 2);
+  EXPECT_LE(ReaderHelpersFor(1'000'000), ReaderHelpersMax());
 }
 
 TEST(ReaderClient, TheHelpersStandardErrorIsAPipeWhoseLastLineIsPassedOnCleaned) {
