@@ -1,6 +1,6 @@
 // The text of an HTML part, as a reader sees it: tags dropped, the content
 // of scripts, styles and the head's title dropped, character references
-// decoded, runs of blanks and line ends made one blank, and block elements
+// decoded (numeric ones and every HTML5 name), runs of blanks and line ends made one blank, and block elements
 // (paragraphs, line breaks, list items, headings, table rows, divisions)
 // starting new lines; table cells (and images, form fields) stand apart
 // by a blank. Input and output are UTF-8.
