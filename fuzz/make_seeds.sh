@@ -72,12 +72,21 @@ cp "$work/BLOCKS.ORV" "$out/fuzz_folder/BLOCKS.ORV"
 mail='Date: Mon, 1 Jan 2024 10:00:00 +0000\nFrom: "Smith, Anna" <a@x.org>\nTo: =?UTF-8?B?SsO8cmdlbg==?= <j@x.org>\nSubject: =?ISO-8859-1?Q?R=E9union?=\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/html; charset=koi8-r\n\n<p>Hi &amp; bye</p>\n--b\nContent-Type: text/plain; name=a.txt\nContent-Transfer-Encoding: base64\n\nSGVsbG8=\n--b--\n'
 mbox='From a@x Mon Jan  1 00:00:00 2024\n'"$mail"'\n>From x\n\nFrom b@x\n'"$mail"
 pdf='%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n4 0 obj<</Length 36>>stream\nBT /F1 12 Tf 20 100 Td (Hello) Tj ET\nendstream endobj\ntrailer<</Root 1 0 R/Info<</Title(T)/Author(A)>>>>\n%%EOF\n'
+# A group, a raw KOI8-R subject, an HTML part with <meta charset> and cells.
+groups='To: undisclosed-recipients:;\nSubject: \xf3\xde\xa3\xd4\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=c\n\n--c\nContent-Type: text\n\nplain\n--c\nContent-Type: text/html\n\n<meta charset="gb2312"><table><tr><td>a</td><td>\x81\x40</td></tr></table>\n--c--\n'
+# PDFDocEncoding in the information dictionary, XMP metadata.
+xmp='<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:CreateDate="2023-04-05"><dc:title><rdf:Alt><rdf:li>T</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>'
+pdfmeta='%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R/Metadata 4 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\n4 0 obj<</Type/Metadata/Subtype/XML/Length '"${#xmp}"'>>stream\n'"$xmp"'\nendstream endobj\ntrailer<</Root 1 0 R/Info<</Title(\\215q\\216 \\223 \\240)/Author(A)>>>>\n%%EOF\n'
 kind=0
 for name in mail mbox pdf; do
   printf '%b' "${!name}" > "$out/fuzz_reader_input/$name"
   { printf "\\x0$kind"; cat "$out/fuzz_reader_input/$name"; } > "$out/fuzz_reader/$name"
   kind=$((kind + 1))
 done
+printf '%b' "$groups" > "$out/fuzz_reader_input/groups"
+{ printf '\x00'; cat "$out/fuzz_reader_input/groups"; } > "$out/fuzz_reader/groups"
+printf '%b' "$pdfmeta" > "$out/fuzz_reader_input/pdfmeta"
+{ printf '\x02'; cat "$out/fuzz_reader_input/pdfmeta"; } > "$out/fuzz_reader/pdfmeta"
 
 # fuzz_hostile and fuzz_salvage: the folders above, sound and damaged the
 # ways the tests damage them. put FILE OFFSET BYTES (printf escapes).

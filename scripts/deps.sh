@@ -6,11 +6,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git python3
   qt6-base-dev libgl-dev
   libsimpleini-dev libicu-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev ripgrep
-  fonts-dejavu-core poppler-utils
+  fonts-dejavu-core poppler-utils poppler-data
   xvfb xauth
   fonts-noto-cjk
   clang libclang-rt-14-dev

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/text_codec.h"
@@ -49,6 +50,62 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+// Labels whose meaning the Encoding Standard (the table browsers use)
+// gives otherwise than their names: the decoder to use instead, by the
+// name the system's converters know.
+std::string_view BrowserEncoding(std::string_view label) {
+  static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
+      // GBK is decoded as gb18030, its superset.
+      {"chinese", "gb18030"}, {"csgb2312", "gb18030"}, {"csiso58gb231280", "gb18030"},
+      {"gb2312", "gb18030"}, {"gb_2312", "gb18030"}, {"gb_2312-80", "gb18030"},
+      {"gbk", "gb18030"}, {"iso-ir-58", "gb18030"}, {"x-gbk", "gb18030"},
+      {"big5", "big5-hkscs"}, {"cn-big5", "big5-hkscs"}, {"csbig5", "big5-hkscs"},
+      {"x-x-big5", "big5-hkscs"},
+      {"cseuckr", "windows-949"}, {"csksc56011987", "windows-949"}, {"euc-kr", "windows-949"},
+      {"iso-ir-149", "windows-949"}, {"korean", "windows-949"}, {"ks_c_5601-1987", "windows-949"},
+      {"ks_c_5601-1989", "windows-949"}, {"ksc5601", "windows-949"}, {"ksc_5601", "windows-949"},
+      {"csshiftjis", "windows-31j"}, {"ms932", "windows-31j"}, {"ms_kanji", "windows-31j"},
+      {"shift-jis", "windows-31j"}, {"shift_jis", "windows-31j"}, {"sjis", "windows-31j"},
+      {"windows-31j", "windows-31j"}, {"x-sjis", "windows-31j"},
+      {"dos-874", "windows-874"}, {"iso-8859-11", "windows-874"}, {"iso8859-11", "windows-874"},
+      {"iso885911", "windows-874"}, {"tis-620", "windows-874"},
+      {"csisolatin5", "windows-1254"}, {"iso-8859-9", "windows-1254"}, {"iso-ir-148", "windows-1254"},
+      {"iso8859-9", "windows-1254"}, {"iso88599", "windows-1254"}, {"iso_8859-9", "windows-1254"},
+      {"iso_8859-9:1989", "windows-1254"}, {"l5", "windows-1254"}, {"latin5", "windows-1254"},
+      {"koi", "koi8-r"}, {"koi8", "koi8-r"}, {"koi8_r", "koi8-r"}, {"cskoi8r", "koi8-r"},
+      {"koi8-ru", "koi8-u"},
+      {"x-mac-ukrainian", "x-mac-cyrillic"}, {"csmacintosh", "macintosh"}, {"mac", "macintosh"},
+      {"x-mac-roman", "macintosh"},
+      {"csiso88598i", "iso-8859-8"}, {"iso-8859-8-i", "iso-8859-8"}, {"logical", "iso-8859-8"},
+  };
+  for (const auto& [from, to] : kLabels)
+    if (from == label) return to;
+  return {};
+}
+
+// ISO 8859-16 (Romanian and others), which the system's converters may
+// lack: where it differs from Latin-1.
+std::string Iso885916ToUtf8(std::string_view bytes) {
+  static constexpr std::pair<std::uint8_t, char32_t> kDiffer[] = {
+      {0xA1, 0x0104}, {0xA2, 0x0105}, {0xA3, 0x0141}, {0xA4, 0x20AC}, {0xA5, 0x201E},
+      {0xA6, 0x0160}, {0xA8, 0x0161}, {0xAA, 0x0218}, {0xAC, 0x0179}, {0xAE, 0x017A},
+      {0xAF, 0x017B}, {0xB2, 0x010C}, {0xB3, 0x0142}, {0xB4, 0x017D}, {0xB5, 0x201D},
+      {0xB8, 0x017E}, {0xB9, 0x010D}, {0xBA, 0x0219}, {0xBC, 0x0152}, {0xBD, 0x0153},
+      {0xBE, 0x0178}, {0xBF, 0x017C}, {0xC3, 0x0102}, {0xC5, 0x0106}, {0xD0, 0x0110},
+      {0xD1, 0x0143}, {0xD5, 0x0150}, {0xD7, 0x015A}, {0xD8, 0x0170}, {0xDD, 0x0118},
+      {0xDE, 0x021A}, {0xE3, 0x0103}, {0xE5, 0x0107}, {0xF0, 0x0111}, {0xF1, 0x0144},
+      {0xF5, 0x0151}, {0xF7, 0x015B}, {0xF8, 0x0171}, {0xFD, 0x0119}, {0xFE, 0x021B}};
+  std::string out;
+  for (char c : bytes) {
+    auto b = static_cast<std::uint8_t>(c);
+    char32_t u = b;
+    for (const auto& [from, to] : kDiffer)
+      if (from == b) u = to;
+    AppendUtf8(u, out);
+  }
+  return out;
+}
+
 std::string WithDecoder(QStringDecoder& decoder, std::string_view bytes) {
   QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
   QByteArray utf8 = text.toUtf8();
@@ -67,6 +124,10 @@ std::string DecodeCharset(std::string_view bytes, std::string_view label) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     return WithDecoder(utf8, bytes);
   }
+  if (l == "iso-8859-16" || l == "iso8859-16" || l == "iso885916" || l == "latin10" ||
+      l == "l10" || l == "iso_8859-16")
+    return Iso885916ToUtf8(bytes);
+  if (std::string_view to = BrowserEncoding(l); !to.empty()) l = std::string(to);
   bool plain = std::all_of(l.begin(), l.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
            c == ':';
@@ -154,6 +215,13 @@ std::optional<EncodedWord> ParseEncodedWord(std::string_view s) {
   return w;
 }
 
+// Header text outside encoded words: UTF-8 when valid, else in the
+// declared charset, else Windows-1252.
+std::string RawText(std::string_view bytes, std::string_view declared) {
+  if (declared.empty() || IsValidUtf8(bytes)) return DisplayText(bytes);
+  return DecodeCharset(bytes, declared);
+}
+
 std::string Unfold(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
@@ -166,7 +234,7 @@ std::string Unfold(std::string_view raw) {
 
 }  // namespace
 
-std::string DecodeHeaderText(std::string_view raw) {
+std::string DecodeHeaderText(std::string_view raw, std::string_view declared) {
   std::string text = Unfold(raw);
   std::string_view s = text;
   // `pending` holds the bytes of adjacent encoded words of one character
@@ -189,7 +257,7 @@ std::string DecodeHeaderText(std::string_view raw) {
     bool blank_gap = had_word && plain.find_first_not_of(' ') == std::string::npos;
     if (!blank_gap || w->charset != pending_charset) {
       flush_pending();
-      if (!blank_gap) out += DisplayText(plain);
+      if (!blank_gap) out += RawText(plain, declared);
     }
     plain.clear();
     pending_charset = w->charset;
@@ -198,7 +266,7 @@ std::string DecodeHeaderText(std::string_view raw) {
     i += w->length;
   }
   flush_pending();
-  out += DisplayText(plain);
+  out += RawText(plain, declared);
   return out;
 }
 

@@ -1,6 +1,8 @@
 #include "reader/html_text.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
 #include <utility>
 
@@ -12,36 +14,50 @@ namespace orv {
 namespace {
 
 bool IsBlockTag(std::string_view name) {
-  static constexpr std::array<std::string_view, 22> kBlocks = {
-      "p",  "br", "div",   "li",         "tr",  "h1", "h2",      "h3",      "h4", "h5", "h6",
-      "ul", "ol", "table", "blockquote", "pre", "hr", "section", "article", "dd", "dt", "title"};
+  static constexpr std::string_view kBlocks[] = {
+      "p",       "br",      "div",    "li",         "tr",       "h1",         "h2",
+      "h3",      "h4",      "h5",     "h6",         "ul",       "ol",         "table",
+      "blockquote", "pre",  "hr",     "section",    "article",  "dd",         "dt",
+      "title",   "dl",      "header", "footer",     "main",     "nav",        "aside",
+      "address", "figure",  "figcaption", "fieldset", "form",   "details",    "summary",
+      "caption", "thead",   "tbody",  "tfoot",      "menu",     "center",     "legend",
+      "hgroup",  "search",  "dialog", "option",     "body",     "html"};
   for (std::string_view b : kBlocks)
     if (EqualsIgnoringAsciiCase(name, b)) return true;
   return false;
 }
 
-// The character a named reference stands for, or 0.
-char32_t NamedEntity(std::string_view name) {
-  static constexpr std::pair<std::string_view, char32_t> kNames[] = {
-      {"amp", '&'},      {"lt", '<'},        {"gt", '>'},       {"quot", '"'},
-      {"apos", '\''},    {"nbsp", 0xA0},     {"copy", 0xA9},    {"reg", 0xAE},
-      {"euro", 0x20AC},  {"hellip", 0x2026}, {"mdash", 0x2014}, {"ndash", 0x2013},
-      {"lsquo", 0x2018}, {"rsquo", 0x2019},  {"ldquo", 0x201C}, {"rdquo", 0x201D},
-      {"laquo", 0xAB},   {"raquo", 0xBB},    {"auml", 0xE4},    {"ouml", 0xF6},
-      {"uuml", 0xFC},    {"Auml", 0xC4},     {"Ouml", 0xD6},    {"Uuml", 0xDC},
-      {"szlig", 0xDF},   {"eacute", 0xE9},   {"egrave", 0xE8},  {"agrave", 0xE0},
-      {"ccedil", 0xE7},  {"Eacute", 0xC9},   {"bull", 0x2022},  {"middot", 0xB7},
-      {"deg", 0xB0},     {"trade", 0x2122},  {"shy", 0xAD},     {"times", 0xD7}};
-  for (const auto& [n, c] : kNames)
-    if (n == name) return c;
-  return 0;
+// Elements whose content stands apart from its neighbours on a line.
+bool IsCellTag(std::string_view name) {
+  for (std::string_view b : {"td", "th", "img", "input", "button", "select", "textarea"})
+    if (EqualsIgnoringAsciiCase(name, b)) return true;
+  return false;
+}
+
+struct NamedReference {
+  std::string_view name;
+  char32_t first, second;  // second 0 when it stands for one character
+};
+
+// Every HTML5 name, sorted by its bytes.
+constexpr NamedReference kNamedReferences[] = {
+#include "html_entities.inc"
+};
+
+// The reference of that name, or null.
+const NamedReference* FindNamed(std::string_view name) {
+  const NamedReference* end = std::end(kNamedReferences);
+  const NamedReference* at = std::lower_bound(
+      std::begin(kNamedReferences), end, name,
+      [](const NamedReference& r, std::string_view n) { return r.name < n; });
+  return at != end && at->name == name ? at : nullptr;
 }
 
 // Decodes the reference at html[i] ("&...;") into out; returns the bytes
 // it took, 0 when it is no reference.
 std::size_t DecodeReference(std::string_view html, std::size_t i, std::string& out) {
   std::size_t semi = html.find(';', i + 1);
-  if (semi == std::string_view::npos || semi - i > 12) return 0;
+  if (semi == std::string_view::npos || semi - i > 34) return 0;
   std::string_view body = html.substr(i + 1, semi - i - 1);
   char32_t c = 0;
   if (body.size() > 1 && body[0] == '#') {
@@ -58,8 +74,14 @@ std::size_t DecodeReference(std::string_view html, std::size_t i, std::string& o
     }
     if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
   } else {
-    c = NamedEntity(body);
-    if (c == 0) return 0;
+    const NamedReference* named = FindNamed(body);
+    if (!named) return 0;
+    c = named->first;
+    if (named->second != 0) {
+      AppendUtf8(c, out);
+      AppendUtf8(named->second, out);
+      return semi - i + 1;
+    }
   }
   AppendUtf8(c == 0xA0 ? U' ' : c, out);
   return semi - i + 1;
@@ -80,6 +102,7 @@ class TextOut {
   void Bytes(std::string_view s) {
     for (char c : s) Char(c);
   }
+  void Blank() { blank_ = !text_.empty() && text_.back() != '\n'; }
   void NewLine() {
     blank_ = false;
     if (!text_.empty() && text_.back() != '\n') text_.push_back('\n');
@@ -148,8 +171,33 @@ std::string HtmlToText(std::string_view html) {
       continue;
     }
     if (IsBlockTag(name)) out.NewLine();
+    else if (IsCellTag(name)) out.Blank();
   }
   return out.Take();
+}
+
+std::string MetaCharset(std::string_view html) {
+  std::string head(html.substr(0, 1024));
+  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at = head.find("<meta"); at != std::string::npos;
+       at = head.find("<meta", at + 5)) {
+    std::size_t end = head.find('>', at);
+    if (end == std::string::npos) break;
+    std::string_view tag = std::string_view(head).substr(at, end - at);
+    std::size_t c = tag.find("charset");
+    if (c == std::string_view::npos) continue;
+    c += 7;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '\t')) ++c;
+    if (c >= tag.size() || tag[c] != '=') continue;
+    ++c;
+    while (c < tag.size() && (tag[c] == ' ' || tag[c] == '"' || tag[c] == '\'')) ++c;
+    std::size_t e = c;
+    while (e < tag.size() && tag[e] != '"' && tag[e] != '\'' && tag[e] != ';' && tag[e] != ' ' &&
+           tag[e] != '/')
+      ++e;
+    if (e > c && e - c < 40) return std::string(tag.substr(c, e - c));
+  }
+  return {};
 }
 
 }  // namespace orv

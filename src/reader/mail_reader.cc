@@ -39,8 +39,24 @@ std::string RawHeader(GMimeObject* object, const char* name) {
   return raw ? std::string(raw) : std::string();
 }
 
-std::string DecodedHeader(GMimeObject* object, const char* name) {
-  return Trimmed(DecodeHeaderText(RawHeader(object, name)));
+std::string DecodedHeader(GMimeObject* object, const char* name, std::string_view declared) {
+  return Trimmed(DecodeHeaderText(RawHeader(object, name), declared));
+}
+
+// The charset the message declares for its text: that of its first text
+// part, the first branch of each multipart taken; empty when none.
+std::string DeclaredCharset(GMimeMessage* message) {
+  GMimeObject* part = g_mime_message_get_mime_part(message);
+  for (int level = 0; part && GMIME_IS_MULTIPART(part) && level < kMailMaxDepth; ++level)
+    part = g_mime_multipart_get_count(GMIME_MULTIPART(part)) > 0
+               ? g_mime_multipart_get_part(GMIME_MULTIPART(part), 0)
+               : nullptr;
+  if (!part || !GMIME_IS_PART(part)) return {};
+  GMimeContentType* type = g_mime_object_get_content_type(part);
+  const char* media = type ? g_mime_content_type_get_media_type(type) : nullptr;
+  if (!media || g_ascii_strcasecmp(media, "text") != 0) return {};
+  const char* charset = g_mime_object_get_content_type_parameter(part, "charset");
+  return charset ? charset : "";
 }
 
 std::string PartBytes(GMimePart* part) {
@@ -55,6 +71,13 @@ std::string PartBytes(GMimePart* part) {
 std::string TypeOf(GMimeObject* object) {
   GMimeContentType* type = g_mime_object_get_content_type(object);
   if (!type) return "text/plain";
+  // "Content-Type: text" without a subtype is text/plain (RFC 2045);
+  // GMime makes it application/octet-stream.
+  std::string raw = RawHeader(object, "Content-Type");
+  std::string media = Trimmed(raw.substr(0, raw.find(';')));
+  while (!media.empty() && (media.back() == '\t' || media.back() == '\r' || media.back() == '\n'))
+    media.pop_back();
+  if (g_ascii_strcasecmp(media.c_str(), "text") == 0) return "text/plain";
   char* mime = g_mime_content_type_get_mime_type(type);
   std::string s = mime ? mime : "application/octet-stream";
   g_free(mime);
@@ -132,7 +155,9 @@ class MailWalk {
     std::string readable;
     if (type.rfind("text/", 0) == 0) {
       const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-      readable = DecodeCharset(bytes, charset ? charset : "");
+      std::string label = charset ? charset : "";
+      if (label.empty() && type == "text/html") label = MetaCharset(bytes);
+      readable = DecodeCharset(bytes, label);
       if (type == "text/html") readable = HtmlToText(readable);
     } else if (auto kind = AttachedKind(type, bytes)) {
       ForeignDocument doc;
@@ -148,10 +173,10 @@ class MailWalk {
   int parts_ = 0;
 };
 
-std::string HeaderBlock(GMimeObject* message) {
+std::string HeaderBlock(GMimeObject* message, std::string_view declared) {
   std::string block;
   for (const char* name : {"From", "To", "Cc", "Date", "Subject"}) {
-    std::string value = DecodedHeader(message, name);
+    std::string value = DecodedHeader(message, name, declared);
     if (!value.empty()) block += std::string(name) + ": " + value + "\n";
   }
   return block;
@@ -171,8 +196,8 @@ void InitMailReader() {
   std::call_once(once, [] { g_mime_init(); });
 }
 
-std::string FirstRecipient(std::string_view raw) {
-  std::string display, address, comment;
+std::string FirstRecipient(std::string_view raw, std::string_view declared) {
+  std::string display, address, comment, group;
   bool in_angle = false, had_angle = false;
   int comment_depth = 0;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -205,7 +230,8 @@ std::string FirstRecipient(std::string_view raw) {
     } else if (in_angle) {
       address.push_back(c);
     } else if (c == ':' && !had_angle) {
-      display.clear();  // a group's name
+      group = display;  // a group's name, shown when it holds no mailbox
+      display.clear();
     } else if (c == ',' || c == ';') {
       if (had_angle || Trimmed(display).size() > 0) break;
       display.clear();
@@ -218,8 +244,9 @@ std::string FirstRecipient(std::string_view raw) {
     address = display;
     display = comment;
   }
-  std::string name = Trimmed(DecodeHeaderText(display));
-  return name.empty() ? Trimmed(DecodeHeaderText(address)) : name;
+  std::string name = Trimmed(DecodeHeaderText(display, declared));
+  if (name.empty()) name = Trimmed(DecodeHeaderText(address, declared));
+  return name.empty() ? Trimmed(DecodeHeaderText(group, declared)) : name;
 }
 
 Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out) {
@@ -231,14 +258,15 @@ Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out) {
   if (!message) return Status::Corruption("it is not a mail message GMime can read");
   GMimeObject* object = GMIME_OBJECT(message.get());
   out->kind = Kind::kMail;
+  std::string declared = DeclaredCharset(message.get());
   std::string to = RawHeader(object, "To");
-  out->to = FirstRecipient(to.empty() ? RawHeader(object, "Cc") : to);
-  out->from = FirstRecipient(RawHeader(object, "From"));
-  out->subject = DecodedHeader(object, "Subject");
+  out->to = FirstRecipient(to.empty() ? RawHeader(object, "Cc") : to, declared);
+  out->from = FirstRecipient(RawHeader(object, "From"), declared);
+  out->subject = DecodedHeader(object, "Subject", declared);
   out->date = DateOf(message.get());
   MailWalk walk(depth);
   if (GMimeObject* body = g_mime_message_get_mime_part(message.get())) walk.Walk(body, 0);
-  out->text = HeaderBlock(object) + "\n" + walk.body_;
+  out->text = HeaderBlock(object, declared) + "\n" + walk.body_;
   AppendParagraph(out->text, walk.attachments_);
   return Status::Ok();
 }

@@ -37,7 +37,10 @@ Status ReadMbox(std::string_view bytes, int depth, ForeignDocument* out);
 
 // The first mailbox of an address-list header's raw value: its display
 // name (encoded words decoded, quotes removed), else its address; groups'
-// names are passed over. Empty when the list holds none.
-std::string FirstRecipient(std::string_view raw);
+// names are passed over, but a group without a mailbox
+// ("undisclosed-recipients:;") gives its name. Raw 8-bit text is read in
+// the `declared` charset when it is no UTF-8. Empty when the list holds
+// none.
+std::string FirstRecipient(std::string_view raw, std::string_view declared = {});
 
 }  // namespace orv

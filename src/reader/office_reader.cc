@@ -8,6 +8,8 @@
 #include <cctype>
 #include <memory>
 
+#include "base/text_codec.h"
+
 namespace orv {
 
 namespace {
@@ -74,50 +76,132 @@ struct XmlNames {
   QStringList paragraphs;  // local names that end a line
   QString text;            // local name whose characters are the text ("t" in DOCX); empty: all
   QString tab, line_break, space;
+  QStringList skipped;     // local names whose content is no text (tab stops, citations)
+  QStringList line_starts; // local names that end the line before them (a note's anchor)
+  QString hyphen;          // local name that stands for "-" (a no-break hyphen)
+  QString other_namespace; // of `other_skipped`
+  QStringList other_skipped;  // (a second branch of alternative content)
+};
+
+Status TooDeep(const char* part) {
+  return Status::Full(std::string("its ") + part + " nests deeper than " +
+                      std::to_string(kXmlMaxDepth) + " elements");
+}
+
+// The text as it grows: a line gathered in UTF-16 and moved into the
+// UTF-8 text in pieces, each addition checked against the bound first.
+class BoundedText {
+ public:
+  BoundedText(std::string* text, std::string* first) : text_(text), first_(first) {}
+
+  // False once the bound is reached (the text then ends with the note).
+  bool Add(const QString& s) { return Room(static_cast<std::size_t>(s.size())) && Put(s); }
+  bool AddRepeated(QChar c, int count) {
+    return Room(static_cast<std::size_t>(count)) && Put(QString(count, c));
+  }
+  void EndLine() {
+    Flush();
+    if (!first_done_ && !first_->empty()) first_done_ = true;
+    if (!cut_) text_->push_back('\n');
+  }
+  bool cut() const { return cut_; }
+
+ private:
+  static constexpr std::size_t kBudget = kForeignTextMax - sizeof kTextCutNote;
+  static constexpr qsizetype kPiece = 1 << 14;
+
+  // A UTF-16 unit takes at most 3 bytes of UTF-8.
+  bool Room(std::size_t units) {
+    if (cut_) return false;
+    if (text_->size() + 3 * (static_cast<std::size_t>(line_.size()) + units) + 1 <= kBudget)
+      return true;
+    Flush();
+    if (text_->size() + 3 * units + 1 <= kBudget) return true;
+    *text_ += kTextCutNote;
+    cut_ = true;
+    return false;
+  }
+  bool Put(const QString& s) {
+    line_ += s;
+    if (line_.size() >= kPiece) Flush();
+    return true;
+  }
+  void Flush() {
+    if (line_.isEmpty()) return;
+    if (!first_done_ && first_->empty() && !line_.trimmed().isEmpty())
+      *first_ = Utf8(line_.trimmed());
+    *text_ += Utf8(line_);
+    line_.clear();
+  }
+
+  std::string* text_;
+  std::string* first_;
+  QString line_;
+  bool first_done_ = false, cut_ = false;
 };
 
 // The paragraphs of a document part, one line each.
-Status ReadParagraphs(const std::string& xml, const XmlNames& names, std::string* text,
-                      std::string* first) {
+Status ReadParagraphs(const std::string& xml, const XmlNames& names, const char* part,
+                      std::string* text, std::string* first) {
   QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
-  QString line;
-  int in_text = 0, in_paragraph = 0;
-  auto end_line = [&] {
-    if (first->empty() && !line.trimmed().isEmpty()) *first = Utf8(line.trimmed());
-    *text += Utf8(line);
-    text->push_back('\n');
-    line.clear();
-  };
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
+  BoundedText out(text, first);
+  int in_text = 0, in_paragraph = 0, depth = 0, skip_below = 0;
+  bool open_line = false;
+  while (!reader.atEnd() && !out.cut()) {
+    QXmlStreamReader::TokenType token = reader.readNext();
+    if (skip_below > 0) {
+      if (token == QXmlStreamReader::StartElement && ++depth > kXmlMaxDepth) return TooDeep(part);
+      if (token == QXmlStreamReader::EndElement && --depth < skip_below) skip_below = 0;
+      continue;
+    }
+    switch (token) {
       case QXmlStreamReader::StartElement:
+        if (++depth > kXmlMaxDepth) return TooDeep(part);
+        if (!names.other_namespace.isEmpty() && reader.namespaceUri() == names.other_namespace &&
+            names.other_skipped.contains(reader.name())) {
+          skip_below = depth;
+          break;
+        }
         if (reader.namespaceUri() != names.namespace_uri) break;
+        if (names.skipped.contains(reader.name())) {
+          skip_below = depth;
+          break;
+        }
+        if (names.line_starts.contains(reader.name()) && open_line) {
+          out.EndLine();
+          open_line = false;
+        }
+        if (!names.hyphen.isEmpty() && reader.name() == names.hyphen)
+          open_line = out.Add(QStringLiteral("-"));
         if (names.paragraphs.contains(reader.name())) ++in_paragraph;
         if (reader.name() == names.text) ++in_text;
-        if (reader.name() == names.tab) line += '\t';
-        if (reader.name() == names.line_break) line += '\n';
+        if (reader.name() == names.tab) open_line = out.Add(QStringLiteral("\t"));
+        if (reader.name() == names.line_break) open_line = out.Add(QStringLiteral("\n"));
         if (!names.space.isEmpty() && reader.name() == names.space) {
           int count = reader.attributes().value(names.namespace_uri, QStringLiteral("c")).toInt();
-          line += QString(std::clamp(count, 1, 1000), ' ');
+          open_line = out.AddRepeated(QLatin1Char(' '), std::clamp(count, 1, 1000));
         }
         break;
       case QXmlStreamReader::EndElement:
+        --depth;
         if (reader.namespaceUri() != names.namespace_uri) break;
         if (reader.name() == names.text && in_text > 0) --in_text;
         if (names.paragraphs.contains(reader.name()) && in_paragraph > 0) {
           --in_paragraph;
-          end_line();
+          out.EndLine();
+          open_line = false;
         }
         break;
       case QXmlStreamReader::Characters:
-        if (in_paragraph > 0 && (names.text.isEmpty() || in_text > 0)) line += reader.text();
+        if (in_paragraph > 0 && (names.text.isEmpty() || in_text > 0))
+          open_line = out.Add(reader.text().toString());
         break;
       default:
         break;
     }
-    if (text->size() > kForeignTextMax) break;
   }
-  if (!line.isEmpty()) end_line();
+  if (open_line) out.EndLine();
+  if (out.cut()) return Status::Ok();
   if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
     return Status::Corruption("its text is not well-formed XML");
   return Status::Ok();
@@ -130,18 +214,43 @@ struct MetaField {
   std::string* value;
 };
 
-void ReadMeta(const std::string& xml, std::initializer_list<MetaField> fields) {
+Status ReadMeta(const std::string& xml, const char* part,
+                std::initializer_list<MetaField> fields) {
   QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
+  int depth = 0, field_depth = 0;
+  std::string* field = nullptr;
+  QString value;
   while (!reader.atEnd()) {
-    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-    for (const MetaField& f : fields) {
-      if (f.value->empty() && reader.namespaceUri() == QLatin1String(f.namespace_uri) &&
-          reader.name() == QLatin1String(f.name)) {
-        *f.value = Utf8(reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+    switch (reader.readNext()) {
+      case QXmlStreamReader::StartElement:
+        if (++depth > kXmlMaxDepth) return TooDeep(part);
+        if (field) break;
+        for (const MetaField& f : fields) {
+          if (f.value->empty() && reader.namespaceUri() == QLatin1String(f.namespace_uri) &&
+              reader.name() == QLatin1String(f.name)) {
+            field = f.value;
+            field_depth = depth;
+            break;
+          }
+        }
         break;
-      }
+      case QXmlStreamReader::EndElement:
+        if (field && depth == field_depth) {
+          *field = Utf8(value.trimmed());
+          field = nullptr;
+          value.clear();
+        }
+        --depth;
+        break;
+      case QXmlStreamReader::Characters:
+        if (field && value.size() < static_cast<qsizetype>(kForeignFieldMax))
+          value += reader.text().left(static_cast<qsizetype>(kForeignFieldMax));
+        break;
+      default:
+        break;
     }
   }
+  return Status::Ok();
 }
 
 constexpr char kDc[] = "http://purl.org/dc/elements/1.1/";
@@ -170,20 +279,40 @@ Status ReadDocx(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   if (s.ok()) s = archive.Read("word/document.xml", &xml);
   if (!s.ok()) return s;
   out->kind = Kind::kDocx;
+  // Tab stops (w:tabs) and field codes are no text; of alternative content
+  // (a text box drawn two ways) only the first branch is read.
   XmlNames names{QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main"),
                  {QStringLiteral("p")},
                  QStringLiteral("t"),
                  QStringLiteral("tab"),
                  QStringLiteral("br"),
-                 {}};
+                 {},
+                 {QStringLiteral("tabs"), QStringLiteral("instrText"), QStringLiteral("delText")},
+                 {},
+                 QStringLiteral("noBreakHyphen"),
+                 QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006"),
+                 {QStringLiteral("Fallback")}};
   std::string first;
-  s = ReadParagraphs(xml, names, &out->text, &first);
+  s = ReadParagraphs(xml, names, "word/document.xml", &out->text, &first);
   if (!s.ok()) return s;
+  // Footnotes, endnotes and comments follow the body, each paragraph a line.
+  for (const char* notes : {"word/footnotes.xml", "word/endnotes.xml", "word/comments.xml"}) {
+    if (out->text.size() >= kForeignTextMax - sizeof kTextCutNote) break;
+    if (!archive.Read(notes, &xml).ok()) continue;
+    std::string text, unused;
+    s = ReadParagraphs(xml, names, notes, &text, &unused);
+    if (!s.ok()) return s;
+    if (text.find_first_not_of('\n') == std::string::npos) continue;
+    out->text += "\n";
+    out->text += CutUtf8(text, kForeignTextMax - sizeof kTextCutNote - out->text.size());
+  }
   std::string created;
   if (archive.Read("docProps/core.xml", &xml).ok()) {
-    ReadMeta(xml, {{kDc, "creator", &out->from},
-                   {kDc, "title", &out->subject},
-                   {"http://purl.org/dc/terms/", "created", &created}});
+    s = ReadMeta(xml, "docProps/core.xml",
+                 {{kDc, "creator", &out->from},
+                  {kDc, "title", &out->subject},
+                  {"http://purl.org/dc/terms/", "created", &created}});
+    if (!s.ok()) return s;
   }
   out->date = ParseIsoDate(created);
   if (out->subject.empty()) out->subject = first;
@@ -197,22 +326,31 @@ Status ReadOdt(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   if (s.ok()) s = archive.Read("content.xml", &xml);
   if (!s.ok()) return s;
   out->kind = Kind::kOdt;
+  // A note's citation is no text; its body's paragraphs follow, each a
+  // line, what of its anchoring paragraph precedes it.
   XmlNames names{QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
                  {QStringLiteral("p"), QStringLiteral("h")},
                  {},
                  QStringLiteral("tab"),
                  QStringLiteral("line-break"),
-                 QStringLiteral("s")};
+                 QStringLiteral("s"),
+                 {QStringLiteral("note-citation")},
+                 {QStringLiteral("note")},
+                 {},
+                 {},
+                 {}};
   std::string first;
-  s = ReadParagraphs(xml, names, &out->text, &first);
+  s = ReadParagraphs(xml, names, "content.xml", &out->text, &first);
   if (!s.ok()) return s;
   std::string initial, creator, created;
   if (archive.Read("meta.xml", &xml).ok()) {
     constexpr char kMeta[] = "urn:oasis:names:tc:opendocument:xmlns:meta:1.0";
-    ReadMeta(xml, {{kMeta, "initial-creator", &initial},
-                   {kDc, "creator", &creator},
-                   {kDc, "title", &out->subject},
-                   {kMeta, "creation-date", &created}});
+    s = ReadMeta(xml, "meta.xml",
+                 {{kMeta, "initial-creator", &initial},
+                  {kDc, "creator", &creator},
+                  {kDc, "title", &out->subject},
+                  {kMeta, "creation-date", &created}});
+    if (!s.ok()) return s;
   }
   out->from = initial.empty() ? creator : initial;
   out->date = ParseIsoDate(created);

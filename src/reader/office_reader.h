@@ -8,7 +8,10 @@
 //   meta:creation-date.
 // The archive is read with bounds: at most kZipMaxEntries entries and
 // kZipMaxEntryBytes uncompressed bytes of any entry read, whatever the
-// archive claims; beyond them reading fails with a message.
+// archive claims; beyond them reading fails with a message. XML nesting
+// deeper than kXmlMaxDepth elements fails likewise. The text is bounded as
+// it grows, every expansion (runs of spaces) counted before it is made:
+// past kForeignTextMax it is cut and ends with kTextCutNote.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +24,7 @@ namespace orv {
 
 inline constexpr std::size_t kZipMaxEntries = 10000;
 inline constexpr std::size_t kZipMaxEntryBytes = 64u << 20;
+inline constexpr int kXmlMaxDepth = 256;
 
 // `depth` (how deep it lies inside a mail) changes nothing.
 Status ReadDocx(std::string_view bytes, int depth, ForeignDocument* out);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -90,6 +91,34 @@ Io ReadAll(int fd, char* data, std::size_t size, Clock::time_point deadline) {
 
 Status Failure(std::string reason) { return Status::Corruption(std::move(reason)); }
 
+constexpr std::size_t kSaidMax = 200;
+
+}  // namespace
+
+std::string CleanLine(std::string_view said) {
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.remove_suffix(1);
+  if (std::size_t nl = said.find_last_of('\n'); nl != std::string_view::npos)
+    said.remove_prefix(nl + 1);
+  std::string line;
+  for (std::size_t i = 0; i < said.size() && line.size() < kSaidMax; ++i) {
+    unsigned char c = static_cast<unsigned char>(said[i]);
+    if (c == 0x1b) {  // an escape sequence: its introducer and final byte go
+      std::size_t j = i + 1;
+      if (j < said.size() && (said[j] == '[' || said[j] == ']')) ++j;
+      while (j < said.size() && !std::isalpha(static_cast<unsigned char>(said[j]))) ++j;
+      i = j;
+    } else if (c >= 0x20 && c < 0x7f) {
+      line.push_back(static_cast<char>(c));
+    } else if (c >= 0x80) {
+      line.push_back('?');  // a byte of another charset, or of UTF-8: no guessing
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+namespace {
+
 }  // namespace
 
 std::string ReaderProgram() { return HelperProgramPath("orv-reader"); }
@@ -101,23 +130,32 @@ ReaderClient::~ReaderClient() {
   if (pid_ > 0) {
     ::close(to_helper_);  // the helper ends when its requests end
     ::close(from_helper_);
+    ::close(errors_);
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
 }
 
 Status ReaderClient::Start() {
-  int requests[2], answers[2];
+  int requests[2], answers[2], errors[2];
   if (::pipe2(requests, O_CLOEXEC) != 0) return Failure("no pipe to the reader could be made");
   if (::pipe2(answers, O_CLOEXEC) != 0) {
     ::close(requests[0]);
     ::close(requests[1]);
     return Failure("no pipe to the reader could be made");
   }
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    for (int fd : {requests[0], requests[1], answers[0], answers[1]}) ::close(fd);
+    return Failure("no pipe to the reader could be made");
+  }
+  // The helper's standard error is never a terminal; what it writes past
+  // the pipe's room is dropped rather than making it wait.
+  ::fcntl(errors[1], F_SETFL, O_NONBLOCK);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, requests[0], 0);
   posix_spawn_file_actions_adddup2(&actions, answers[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -134,22 +172,47 @@ Status ReaderClient::Start() {
   posix_spawnattr_destroy(&attributes);
   ::close(requests[0]);
   ::close(answers[1]);
+  ::close(errors[1]);
   if (error != 0) {
     pid_ = -1;
     ::close(requests[1]);
     ::close(answers[0]);
+    ::close(errors[0]);
     return Failure("the reader program " + program_ + " cannot be started (" +
                    std::strerror(error) + ")");
   }
   to_helper_ = requests[1];
   from_helper_ = answers[0];
+  errors_ = errors[0];
+  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
   ::fcntl(to_helper_, F_SETFL, O_NONBLOCK);
   ::fcntl(from_helper_, F_SETFL, O_NONBLOCK);
   ++starts_;
   return Status::Ok();
 }
 
+// The last line the helper wrote on its standard error, cleaned of
+// control characters and cut to kSaidMax bytes; empty when none.
+std::string ReaderClient::LastWords() {
+  std::string said;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(errors_, chunk, sizeof chunk)) > 0;) {
+    said.append(chunk, static_cast<std::size_t>(n));
+    if (said.size() > 2 * sizeof chunk) said.erase(0, said.size() - sizeof chunk);
+  }
+  return CleanLine(said);
+}
+
 Status ReaderClient::Stop(Status reason, bool timed_out) {
+  Status s = StopHelper(std::move(reason), timed_out);
+  std::string said = LastWords();
+  ::close(errors_);
+  errors_ = -1;
+  if (said.empty()) return s;
+  return Status::Corruption(s.message() + "; it said: " + said);
+}
+
+Status ReaderClient::StopHelper(Status reason, bool timed_out) {
   ::close(to_helper_);
   ::close(from_helper_);
   to_helper_ = from_helper_ = -1;
@@ -214,6 +277,7 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
     Status s = Start();
     if (!s.ok()) return s;
   }
+  LastWords();  // what earlier documents made it say is no reason of this one's
   return Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out);
 }
 
@@ -239,15 +303,35 @@ std::vector<ReadResult> ReaderPool::ReadAll(std::span<const ReadRequest> request
   return results;
 }
 
-int ReaderHelpersFor(std::size_t documents) {
+namespace {
+
+std::uint64_t HalfTheMemory() {
+  long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return kReaderAddressSpaceMin;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) / 2;
+}
+
+}  // namespace
+
+int ReaderHelpersMax() {
   // The cores this process may run on (taskset, cgroups), not the machine's.
   cpu_set_t set;
   unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0
                        ? static_cast<unsigned>(CPU_COUNT(&set))
                        : std::thread::hardware_concurrency();
-  cores = std::max(1u, cores);
+  std::uint64_t by_memory = HalfTheMemory() / kReaderAddressSpaceMin;
+  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, 8, by_memory})));
+}
+
+std::uint64_t ReaderAddressSpace() {
+  return std::min(kReaderAddressSpaceMax,
+                  HalfTheMemory() / static_cast<std::uint64_t>(ReaderHelpersMax()));
+}
+
+int ReaderHelpersFor(std::size_t documents) {
   std::size_t wanted = std::max<std::size_t>(1, documents / 16);
-  return static_cast<int>(std::min<std::size_t>({wanted, cores, 8}));
+  return static_cast<int>(
+      std::min<std::size_t>(wanted, static_cast<std::size_t>(ReaderHelpersMax())));
 }
 
 Status ReadInputBytes(const std::string& path, std::string* bytes) {

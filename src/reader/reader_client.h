@@ -5,7 +5,9 @@
 // A ReaderClient starts one helper and sends it every document of a batch
 // in turn. When the helper crashes, hits a limit, sends a malformed answer
 // or takes longer than the wall-clock limit (it is then killed), the
-// document fails with a reason and the next one starts a new helper.
+// document fails with a reason and the next one starts a new helper. The
+// helper's standard error is a pipe of the client's: its last line, cleaned
+// (CleanLine), follows the reason of a failure.
 // Reasons complete "Could not read NAME: ...", for example "reading took
 // longer than 30 seconds". A client is used by one thread at a time.
 #pragma once
@@ -51,11 +53,14 @@ class ReaderClient {
   // Ends the helper; the reason its end gives (a crash, a limit) when it
   // had stopped by itself, else `reason`.
   Status Stop(Status reason, bool timed_out);
+  Status StopHelper(Status reason, bool timed_out);
+  // The last line on the helper's standard error so far, cleaned.
+  std::string LastWords();
 
   std::string program_;
   int seconds_;
   pid_t pid_ = -1;
-  int to_helper_ = -1, from_helper_ = -1;
+  int to_helper_ = -1, from_helper_ = -1, errors_ = -1;
   int starts_ = 0;
 };
 
@@ -82,6 +87,10 @@ class ReaderPool {
  private:
   std::vector<std::unique_ptr<ReaderClient>> clients_;
 };
+
+// The last line of what a helper wrote, printable ASCII only (escape
+// sequences dropped, other bytes as '?'), at most 200 bytes.
+std::string CleanLine(std::string_view said);
 
 // How many helpers a batch of `documents` is worth on this machine.
 int ReaderHelpersFor(std::size_t documents);

@@ -49,6 +49,48 @@ inline std::string MakePdf(const std::string& title, const std::string& author,
   return pdf;
 }
 
+// A PDF written as text: the given objects (their bodies, numbered from 1;
+// object 1 the catalog) with a cross-reference table at the right offsets.
+inline std::string MakePdfOfObjects(const std::vector<std::string>& objects,
+                                    const std::string& trailer_extra = "") {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t at : offsets) {
+    std::string n = std::to_string(at);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R " +
+         trailer_extra + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// One page of text in a CID font that is not embedded, addressed through
+// the predefined CMap UniJIS-UCS2-H: `ucs2_hex` is the text's UTF-16 code
+// units in hex. Its text comes out only where poppler finds its CMaps.
+inline std::string MakeCidFontPdf(const std::string& ucs2_hex) {
+  std::string content = "BT /F1 24 Tf 72 700 Td <" + ucs2_hex + "> Tj ET";
+  return MakePdfOfObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
+      ">> /Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiMin-W3 /Encoding /UniJIS-UCS2-H "
+      "/DescendantFonts [6 0 R] >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream",
+      "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiMin-W3 /CIDSystemInfo << "
+      "/Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /FontDescriptor 7 0 R /DW 1000 >>",
+      "<< /Type /FontDescriptor /FontName /HeiseiMin-W3 /Flags 6 /FontBBox [0 -141 1000 859] "
+      "/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 709 /StemV 69 >>",
+  });
+}
+
 // A zip archive of (name, content) entries in this order; the first one is
 // stored uncompressed when `store_first`, the others deflated.
 inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries,

@@ -3,12 +3,18 @@
 // framing refuses malformed answers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "reader/fixtures.h"
 #include "reader/reader_client.h"
 #include "reader/reader_protocol.h"
+#include "reader/sandbox.h"
+#include "reader/sandbox_limits.h"
 
 namespace orv {
 namespace {
@@ -69,7 +75,65 @@ TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
   ReaderClient client(kTestHelper);
   ForeignDocument doc;
   ASSERT_TRUE(client.Read(Kind::kMail, "ORV-READER-PROBE", &doc).ok());
-  EXPECT_EQ(doc.text, "write=0\nsocket=0\nfork=0\nread=1\n");
+  // Files outside the libraries' data are refused where Landlock holds.
+  std::string read = LandlockAbi() > 0 ? "0" : "1";
+  EXPECT_EQ(doc.text,
+            "write=0\nsocket=0\nfork=0\nread=" + read +
+                "\ndata-dir=1\ntmpfile=0\ntiocsti=0\ntcgets=1\nprlimit-other=0\n"
+                "raise-limit=0\nlower-limit=1\nsignal-other=0\n");
+}
+
+TEST(ReaderClient, PdfWithACidFontThatIsNotEmbeddedGivesItsText) {
+  // Its CMap is read from poppler's data directory, in the sandbox.
+  ReaderClient client(kTestHelper);
+  ForeignDocument doc;
+  ASSERT_TRUE(
+      client.Read(Kind::kPdf, test::MakeCidFontPdf("65E5672C8A9E30C630AD30B930C8"), &doc)
+          .ok());
+  EXPECT_EQ(doc.text.substr(0, doc.text.find_first_of("\n\f")), "日本語テキスト");
+}
+
+TEST(ReaderClient, RunsOfSpacesAreBoundedAsTheyGrow) {
+  // 59 MB of content.xml in one paragraph, a thousand spaces each element.
+  std::string body = "<text:p>start";
+  for (int i = 0; i < 2'560'000; ++i) body += "<text:s text:c=\"1000\"/>";
+  std::string odt = test::MakeOdt(body + "</text:p>", "");
+  ASSERT_LT(odt.size(), 1u << 20);
+  auto begun = std::chrono::steady_clock::now();
+  ForeignDocument doc;
+  {
+    ReaderClient client(kTestHelper);
+    ASSERT_TRUE(client.Read(Kind::kOdt, odt, &doc).ok());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+  ASSERT_LE(doc.text.size(), kForeignTextMax);
+  EXPECT_EQ(doc.text.substr(0, 5), "start");
+  EXPECT_EQ(doc.text.substr(doc.text.size() - (sizeof kTextCutNote - 1)), kTextCutNote);
+  // The largest process this test has waited for, the helper's children
+  // among them (their parent waited for them).
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 512 * 1024);  // KiB
+}
+
+TEST(ReaderClient, TheHelpersTogetherTakeAtMostHalfTheMemory) {
+  std::uint64_t memory = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                         static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LE(ReaderAddressSpace() * static_cast<std::uint64_t>(ReaderHelpersMax()), memory / 2);
+  EXPECT_LE(ReaderHelpersFor(1'000'000), ReaderHelpersMax());
+}
+
+TEST(ReaderClient, TheHelpersStandardErrorIsAPipeWhoseLastLineIsPassedOnCleaned) {
+  ReaderClient client(kTestHelper);
+  ForeignDocument doc;
+  Status s = client.Read(Kind::kMail, "ORV-READER-NOISE", &doc);
+  EXPECT_EQ(s.message().substr(0, 20), "the reader crashed (");
+  // 500 KB of warnings: the pipe's room is kept, the helper not held up.
+  std::string said = s.message().substr(s.message().find(';'));
+  EXPECT_EQ(said.substr(0, 26), "; it said: warning: red ww");
+  EXPECT_EQ(said.size(), 11u + 200u);
+  EXPECT_EQ(CleanLine("a\nb \x1b[1mbold\x1b[0m \xc3\xa9\t\x07\n"), "b bold ??");
+  EXPECT_EQ(CleanLine(std::string(1000, 'x')).size(), 200u);
 }
 
 TEST(ReaderClient, MissingProgramIsAFailureNotACrash) {

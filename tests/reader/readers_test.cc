@@ -170,6 +170,83 @@ TEST(PdfReader, TitleAuthorDateAndPages) {
             "Dear customer");
 }
 
+// A one-page PDF with an information dictionary and, when given, XMP
+// metadata.
+std::string PdfWithMetadata(const std::string& info, const std::string& xmp) {
+  std::string content = "BT ET";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R" + std::string(xmp.empty() ? "" : " /Metadata 5 0 R") + " >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>",
+      "<< " + info + " >>",
+  };
+  if (!xmp.empty())
+    objects.push_back("<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
+                      " >>\nstream\n" + xmp + "\nendstream");
+  return test::MakePdfOfObjects(objects, "/Info 4 0 R");
+}
+
+TEST(Readers, TheRightTextAndFields) {
+  const std::string xmp =
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+      "xmp:CreateDate=\"2023-04-05T10:00:00Z\"><dc:title><rdf:Alt><rdf:li "
+      "xml:lang=\"x-default\">Jahresbericht</rdf:li></rdf:Alt></dc:title><dc:creator><rdf:Seq>"
+      "<rdf:li>Grete Bauer</rdf:li><rdf:li>Jo</rdf:li></rdf:Seq></dc:creator></rdf:Description>"
+      "</rdf:RDF></x:xmpmeta>";
+  const std::string html_mail = "MIME-Version: 1.0\nContent-Type: text/html\n\n";
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+    std::string ForeignDocument::*field;
+    std::string wanted;  // what the field holds (the text: contains)
+  } cases[] = {
+      {"a group without a mailbox", Kind::kMail,
+       MakeMail("To: undisclosed-recipients:;\n", "x\n"), &ForeignDocument::to,
+       "undisclosed-recipients"},
+      {"Content-Type text without a subtype", Kind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text\n\nPlain body\n", &ForeignDocument::text,
+       "Plain body\n"},
+      {"raw 8-bit header in the declared charset", Kind::kMail,
+       "Subject: \xf3\xde\xa3\xd4 \xda\xc1 \xc7\xc1\xda\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=koi8-r\n\n\xf0\xd2\xc9\xd7\xc5\xd4\n",
+       &ForeignDocument::subject, "Счёт за газ"},
+      {"gb2312 read as GBK", Kind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=gb2312\n\n\x81\x40\xd6\xd0\xce\xc4\n",
+       &ForeignDocument::text, "丂中文"},
+      {"iso-8859-16", Kind::kMail,
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=iso-8859-16\n\nPre\xba" "edinte\n",
+       &ForeignDocument::text, "Președinte"},
+      {"table cells and blocks separate words", Kind::kMail,
+       html_mail + "<table><tr><td>one</td><td>two</td></tr></table><header>top</header>end",
+       &ForeignDocument::text, "one two\ntop\nend"},
+      {"HTML5 named references", Kind::kMail,
+       html_mail + "&Aring;ngstr&ouml;m &ndash; &fjlig;ord &NotEqualTilde; &CounterClockwiseContourIntegral;",
+       &ForeignDocument::text, "Ångström – fjord ≂̸ ∳"},
+      {"<meta charset> when the part names none", Kind::kMail,
+       html_mail + "<meta charset=\"koi8-r\"><p>\xf0\xd2\xc9\xd7\xc5\xd4</p>",
+       &ForeignDocument::text, "Привет"},
+      {"PDFDocEncoding beyond Latin-1", Kind::kPdf,
+       PdfWithMetadata("/Title (Caf\351 \215quoted\216 of\223ce \240 \204)", ""),
+       &ForeignDocument::subject, "Café “quoted” ofﬁce € —"},
+      {"XMP title preferred", Kind::kPdf, PdfWithMetadata("/Title (Old) /Author (X)", xmp),
+       &ForeignDocument::subject, "Jahresbericht"},
+      {"XMP creator preferred", Kind::kPdf, PdfWithMetadata("/Title (Old) /Author (X)", xmp),
+       &ForeignDocument::from, "Grete Bauer"},
+  };
+  for (const Case& c : cases) {
+    ForeignDocument doc = Read(c.kind, c.bytes);
+    if (c.field == &ForeignDocument::text)
+      EXPECT_NE(doc.text.find(c.wanted), std::string::npos) << c.name << ": " << ::testing::PrintToString(doc.text);
+    else
+      EXPECT_EQ(doc.*c.field, c.wanted) << c.name;
+  }
+  ForeignDocument doc = Read(Kind::kPdf, PdfWithMetadata("/CreationDate (D:2001)", xmp));
+  EXPECT_EQ(doc.date.year, 2023);  // xmp:CreateDate
+}
+
 TEST(PdfReader, DamagedPdfFailsWithReason) {
   std::string pdf = test::MakePdf("T", "A", {{"text"}});
   ForeignDocument doc;
@@ -205,6 +282,82 @@ TEST(OfficeReader, DocxAndOdtFieldsAndParagraphs) {
   EXPECT_EQ(odt.subject, "Minutes");
   EXPECT_EQ(odt.date.month, 2);
   EXPECT_EQ(odt.text, "Minutes\nOne   two\tthree\n");
+}
+
+// A DOCX of the given document.xml body and further parts.
+std::string Docx(const std::string& body,
+                 std::vector<std::pair<std::string, std::string>> parts = {}) {
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  parts.insert(parts.begin(), {"word/document.xml", "<w:document " + w +
+                                                        " xmlns:mc=\"http://schemas.openxmlformats."
+                                                        "org/markup-compatibility/2006\"><w:body>" +
+                                                        body + "</w:body></w:document>"});
+  for (auto& [name, xml] : parts)
+    if (name != "word/document.xml") xml = "<w:root " + w + ">" + xml + "</w:root>";
+  return test::MakeZip(parts, false);
+}
+
+TEST(OfficeReader, EveryPartOfTheTextOnceAndWordsApart) {
+  auto p = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+  auto t = [](const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string bytes, text;
+  } cases[] = {
+      {"footnotes, endnotes and comments after the body", Kind::kDocx,
+       Docx(p(t("Body")),
+            {{"word/footnotes.xml", "<w:footnote w:type=\"separator\">" + p("<w:r><w:separator/></w:r>") +
+                                        "</w:footnote><w:footnote>" + p(t("Foot")) + "</w:footnote>"},
+             {"word/endnotes.xml", "<w:endnote>" + p(t("End")) + "</w:endnote>"},
+             {"word/comments.xml", "<w:comment>" + p(t("Remark")) + "</w:comment>"}}),
+       "Body\n\n\nFoot\n\nEnd\n\nRemark\n"},
+      {"a text box once", Kind::kDocx,
+       Docx(p("<mc:AlternateContent><mc:Choice>" + p(t("Box")) + "</mc:Choice><mc:Fallback>" +
+              p(t("Box")) + "</mc:Fallback></mc:AlternateContent>")),
+       "Box\n\n"},
+      {"tab stops are no text", Kind::kDocx,
+       Docx(p("<w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + t("a") +
+              "<w:r><w:tab/></w:r>" + t("b"))),
+       "a\tb\n"},
+      {"no-break hyphen", Kind::kDocx, Docx(p(t("well") + "<w:r><w:noBreakHyphen/></w:r>" + t("known"))),
+       "well-known\n"},
+      {"a note as its own paragraph", Kind::kOdt,
+       test::MakeOdt("<text:p>март<text:note text:id=\"n1\"><text:note-citation>1</"
+                     "text:note-citation><text:note-body><text:p>Оплата</text:p></"
+                     "text:note-body></text:note></text:p>",
+                     ""),
+       "март\nОплата\n\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Read(c.kind, c.bytes).text, c.text) << c.name;
+}
+
+TEST(OfficeReader, DeepNestingFailsWithAMessage) {
+  std::string deep;
+  for (int i = 0; i < 3'000'000; ++i) deep += "<a>";
+  std::string core = "<?xml version=\"1.0\"?><cp:coreProperties "
+                     "xmlns:cp=\"urn:c\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                     "<dc:title>" + deep;
+  std::string docx = test::MakeZip(
+      {{"word/document.xml",
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>"},
+       {"docProps/core.xml", core}},
+      false);
+  struct Case {
+    Kind kind;
+    std::string bytes, message;
+  } cases[] = {
+      {Kind::kDocx, docx, "its docProps/core.xml nests deeper than 256 elements"},
+      {Kind::kOdt, test::MakeOdt("<text:p>x</text:p>", "<dc:title>" + deep),
+       "its meta.xml nests deeper than 256 elements"},
+      {Kind::kOdt, test::MakeOdt("<text:p>" + deep, ""),
+       "its content.xml nests deeper than 256 elements"},
+  };
+  for (const Case& c : cases) {
+    ForeignDocument doc;
+    EXPECT_EQ(ReadForeign(c.kind, c.bytes, 0, &doc).message(), c.message);
+  }
 }
 
 TEST(OfficeReader, ZipBombAndDamagedArchiveFail) {
