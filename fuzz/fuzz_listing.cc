@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (Ascii(text) && !text.empty())
     for (std::size_t i = 0; i < docs.size(); ++i)
       if (Ascii(docs[i].zsTo.view()) &&
-          AsciiLower(docs[i].zsTo.view()).find(AsciiLower(text)) != std::string::npos &&
+          orv::AsciiLower(docs[i].zsTo.view()).find(orv::AsciiLower(text)) != std::string::npos &&
           !std::binary_search(answer.docs.begin(), answer.docs.end(), i))
         std::abort();
   return 0;
