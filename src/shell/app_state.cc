@@ -20,6 +20,21 @@ void ResetListing(AppState& state, int selected) {
   state.listing.iSelectedRecord = selected;
 }
 
+// Opens (or creates) the folder `name` names from the current directory,
+// held by its absolute path.
+Status OpenFolderNamed(AppState& state, const std::string& name, bool create) {
+  const std::string path = AbsolutePath(name);
+  Status s = create ? Folder::Create(path, &state.folder, DesktopFolderOptions())
+                    : Folder::Open(path, &state.folder, DesktopFolderOptions());
+  state.folder_name = s.ok() ? name : std::string();
+  // A failure names the folder as the user named it.
+  std::string told = s.message();
+  if (path != name)
+    for (std::size_t at = told.find(path); at != std::string::npos; at = told.find(path, at))
+      told.replace(at, path.size(), name), at += name.size();
+  return s.ok() ? s : s.WithMessage(told);
+}
+
 }  // namespace
 
 void GetWinIniFile(AppState& state) {
@@ -61,9 +76,14 @@ Status WriteSettingsProfile(AppState& state) {
   return state.profile.WriteSettings(state.wSettings);
 }
 
+std::string FolderName(const AppState& state) {
+  if (!state.folder) return {};
+  return state.folder_name.empty() ? state.folder->path() : state.folder_name;
+}
+
 std::string WindowTitle(const AppState& state) {
   if (!state.folder) return "Orvane";
-  return "Orvane - " + state.folder->path() + (state.folder->read_only() ? " (read-only)" : "");
+  return "Orvane - " + FolderName(state) + (state.folder->read_only() ? " (read-only)" : "");
 }
 
 FolderOptions DesktopFolderOptions() {
@@ -73,16 +93,17 @@ FolderOptions DesktopFolderOptions() {
 Status OpenStartupFolder(AppState& state, const std::string& command_line) {
   if (!command_line.empty()) {
     state.zsOpenName = command_line;
-    Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+    Status s = OpenFolderNamed(state, state.zsOpenName, false);
     if (!s.ok()) return s;
     return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
   }
   if (state.zsOpenName.empty()) return Status::Ok();
-  return Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  return OpenFolderNamed(state, state.zsOpenName, false);
 }
 
 void CloseFolder(AppState& state) {
   state.folder.reset();
+  state.folder_name.clear();
   state.rows.Clear();
   state.listing.iSelectedRecord = -1;
   state.listing.iSelectedLine = 0;
@@ -90,7 +111,7 @@ void CloseFolder(AppState& state) {
 
 Status OpenChosenFolder(AppState& state) {
   CloseFolder(state);
-  Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  Status s = OpenFolderNamed(state, state.zsOpenName, false);
   if (!s.ok()) return s;
   ResetListing(state, 0);
   s = state.profile.WriteDefaultFolder(DefaultFolderPath(state.zsPathName, state.zsOpenName));
@@ -102,7 +123,7 @@ Status NewFolder(AppState& state, const std::string& typed) {
   CloseFolder(state);
   Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
   if (!s.ok()) return s;
-  s = Folder::Create(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  s = OpenFolderNamed(state, state.zsOpenName, true);
   if (!s.ok()) return s;
   ResetListing(state, -1);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
@@ -113,7 +134,7 @@ Status SalvageFolder(AppState& state, const std::string& damaged, const std::str
   CloseFolder(state);
   Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
   if (s.ok()) s = Salvage(damaged, state.zsOpenName, documents);
-  if (s.ok()) s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  if (s.ok()) s = OpenFolderNamed(state, state.zsOpenName, false);
   if (!s.ok()) return s;
   ResetListing(state, 0);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));

@@ -25,8 +25,12 @@ namespace orv {
 // The file boxes' part (FileBoxState) is handed to them and taken back.
 struct AppState : FileBoxState {
   // The open folder with its document list; null when none is open
-  // ("a folder is open" means this is set).
+  // ("a folder is open" means this is set). It is held by its absolute
+  // path: the Add box changes the current directory.
   std::unique_ptr<Folder> folder;
+  // The open folder's name as it was given (typed, chosen or on the
+  // command line), for the title, messages and the printout.
+  std::string folder_name;
 
   // The profile file every value below is read from and written to.
   ProfileStore profile;
@@ -74,6 +78,9 @@ Status KeepViewerSize(AppState& state, int width, int height);
 // What a file box left (`left`) becomes the state; a size the user gave it
 // is written to "FileBoxSize".
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left);
+
+// The open folder's name as given (folder_name), else its path.
+std::string FolderName(const AppState& state);
 
 // "Orvane - <folder>" while a folder is open, else "Orvane"; " (read-only)"
 // after a folder that may not be written.

@@ -193,7 +193,7 @@ void MainWindow::FolderOpened() {
 
 bool MainWindow::RefuseReadOnly() {
   if (!state_.folder || !state_.folder->read_only()) return false;
-  ShowMessage(this, "?Folder is read-only - " + state_.folder->path());
+  ShowMessage(this, "?Folder is read-only - " + FolderName(state_));
   return true;
 }
 
@@ -309,7 +309,7 @@ void MainWindow::onPrint() {
     for (std::size_t d : state_.rows.Shown(folder->docs())) shown.push_back(folder->docs()[d]);
   Print(this, {folder ? (state_.rows.all() ? &folder->docs() : &shown) : nullptr,
                state_.wSettings,
-               folder ? folder->path() : std::string(),
+               FolderName(state_),
                ProfilePrinterEntry(state_.profile),
                {},
                folder ? ShownNote() : std::string()});

@@ -233,6 +233,8 @@ TEST_F(AddTest, TheCheckBoxesAndTheSettingsWord) {
   ASSERT_EQ(state().iLinesDOC(), 1);
   EXPECT_FALSE(state().folder->docs()[0].wDocStatus & kStatusExternal);
   EXPECT_FALSE(test::FileExists(root_ + "/LETTER.TXT"));  // "Delete Add File"
+  EXPECT_EQ(test::ReadFile(root_ + "/data/Trash/files/LETTER.TXT"), kLetter);
+  EXPECT_EQ(messages_.texts.back(), "Moved LETTER.TXT to the Trash.");
   EXPECT_EQ(state().wSettings, 0xFFFF & ~settings::kExternal);
   EXPECT_EQ(Key("SETTINGS"), std::to_string(0xFFFF & ~settings::kExternal));
 }

@@ -114,8 +114,12 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).status, 0);
   dir.Write("A.TXT", "a");
   dir.Write("B.TXT", "b");
-  EXPECT_EQ(RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path()).out, "added 1\n");
+  setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
+  auto deleted = RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path());
+  EXPECT_EQ(deleted.out, "added 1\n");
+  EXPECT_EQ(deleted.err, "Moved A.TXT to the Trash.\n");
   EXPECT_FALSE(FileExists(dir.path("A.TXT")));
+  EXPECT_EQ(ReadFile(dir.path("data/Trash/files/A.TXT")), "a");
   EXPECT_EQ(RunOrvtool({"add", "F.ORV", "B.TXT"}, dir.path()).out, "added 2\n");
   EXPECT_TRUE(FileExists(dir.path("B.TXT")));
 
