@@ -140,6 +140,33 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   EXPECT_TRUE(FileExists(dir.path("B.TXT")));
 }
 
+// --date as the details form takes it: month/day/year, ISO 8601, without
+// the year (this year), or empty for no date (a blank column).
+TEST(OrvtoolFolderTest, AddTakesTheDateFormsTheFormTakes) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).status, 0);
+  dir.Write("A.TXT", "a");
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const struct {
+    const char* date;
+    std::string shown;
+  } kCases[] = {
+      {"3/15/1992", "  3/15/1992"},
+      {"2026-12-24", " 12/24/2026"},
+      {"12/24", " 12/24/" + std::to_string(tm.tm_year + 1900)},
+      {"", "           "},
+  };
+  for (const auto& c : kCases) {
+    auto r = RunOrvtool({"add", "F.ORV", "A.TXT", "--date", c.date}, dir.path());
+    ASSERT_EQ(r.status, 0) << c.date << ": " << r.err;
+    std::string listing = RunOrvtool({"list", "F.ORV", "--settings", "8"}, dir.path()).out;
+    EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1), c.shown + "\n")
+        << c.date;
+  }
+}
+
 // --sort orders as the window's "Sort by" does: texts by collation (case
 // and accents aside), dates by the real date; ties keep the list order.
 TEST(OrvtoolFolderTest, ListSortsByAColumn) {
