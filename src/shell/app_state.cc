@@ -67,9 +67,15 @@ Status KeepViewerSize(AppState& state, int width, int height) {
 
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left) {
   const bool changed = left.box_width != state.box_width || left.box_height != state.box_height;
+  const bool moved = !left.zsDefPath.empty() && left.zsDefPath != state.zsDefPath;
   static_cast<FileBoxState&>(state) = left;
-  if (!changed || state.box_width <= 0 || state.box_height <= 0) return Status::Ok();
-  return state.profile.WritePlace(kFileBoxKey, {0, 0, state.box_width, state.box_height}, false);
+  // The directory is kept whatever follows (a cancelled form, a folder that
+  // fails to open): the next start begins there.
+  Status s = moved ? state.profile.WriteDefaultPath(state.zsDefPath) : Status::Ok();
+  if (!changed || state.box_width <= 0 || state.box_height <= 0) return s;
+  Status placed =
+      state.profile.WritePlace(kFileBoxKey, {0, 0, state.box_width, state.box_height}, false);
+  return s.ok() ? placed : s;
 }
 
 Status WriteSettingsProfile(AppState& state) {

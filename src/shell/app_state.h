@@ -76,7 +76,7 @@ Status WriteSettingsProfile(AppState& state);
 Status KeepViewerSize(AppState& state, int width, int height);
 
 // What a file box left (`left`) becomes the state; a size the user gave it
-// is written to "FileBoxSize".
+// is written to "FileBoxSize", a directory it moved to to "DefaultPath".
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left);
 
 // The open folder's name as given (folder_name), else its path.

@@ -111,6 +111,7 @@ class AddTest : public test::WindowTest {
 
 TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   for (const char* f : {"A.DOC", "LETTER.TXT", "NOTE.TXT"}) Write(f, "x");
+  state().zsDefSpec = "*.DOC";  // a profile that keeps it
   AddOpen d(state(), nullptr, {});
   EXPECT_EQ(d.windowTitle(), "Add Document to Folder");
   EXPECT_GE(d.width(), CaptionWidth(&d, d.windowTitle()));  // the caption fits
@@ -275,6 +276,26 @@ TEST_F(AddTest, AddStoresWhatTheFormLeavesAndRemembersTheDirectory) {
   EXPECT_TRUE(test::FileExists(letter));
   EXPECT_EQ(Key("DefaultPath"), root_ + "/sub");
   EXPECT_EQ(state().zsDefPath, root_ + "/sub");
+}
+
+// The next start's boxes begin where this one chose, also when the form
+// was cancelled.
+TEST_F(AddTest, TheDirectoryIsKeptWhenTheFormIsCancelled) {
+  OpenFolder();
+  Write("sub/LETTER.TXT", kLetter);
+  FormWatch cancel(false);
+  test::WhenModal([](QDialog* chooser) {
+    Control<QLineEdit>(chooser, 502)->setText("sub/*.TXT");
+    Control<QPushButton>(chooser, kIdOk)->click();
+    Control<QLineEdit>(chooser, 502)->setText("LETTER");
+    Control<QPushButton>(chooser, kIdOk)->click();
+  });
+  window_->Command(cmd::kAdd);
+  EXPECT_EQ(cancel.shown, V{root_ + "/sub/LETTER.TXT"});
+  EXPECT_EQ(state().iLinesDOC(), 0);
+  AppState next;
+  GetWinIniFile(next);
+  EXPECT_EQ(next.zsDefPath, root_ + "/sub");
 }
 
 TEST_F(AddTest, CancelInTheFormAddsNothing) {

@@ -56,9 +56,11 @@ TEST_F(StartupTest, WithoutAProfile) {
   auto w = Start("");
   AppState& s = w->state();
   EXPECT_EQ(s.zsDefExt, ".DOC");
-  EXPECT_EQ(s.zsDefSpec, "*.DOC");
+  EXPECT_EQ(s.zsDefSpec, "*");
   EXPECT_EQ(s.zsDefFolderExt, ".ORV");
-  EXPECT_EQ(s.wSettings, settings::kNewProfile);  // External and Delete Add File off
+  // External, Delete Add File and Match Upper/Lower Case off.
+  EXPECT_EQ(s.wSettings, settings::kNewProfile);
+  EXPECT_FALSE(s.wSettings & settings::kMatchCase);
   EXPECT_EQ(s.zsDefPath, "");
   EXPECT_EQ(s.zsPathName, "");
   EXPECT_FALSE(s.folder_open());
