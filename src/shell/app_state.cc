@@ -1,8 +1,12 @@
 #include "shell/app_state.h"
 #include "base/paths.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdlib>
 
 #include "shell/window_profile.h"
 #include "volumes/dir_list.h"
@@ -125,9 +129,39 @@ Status OpenChosenFolder(AppState& state) {
   return s;
 }
 
+std::string ExpandHome(const std::string& typed) {
+  if (typed != "~" && typed.rfind("~/", 0) != 0) return typed;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + typed.substr(1);
+}
+
+std::string NewFolderDirectory(const std::string& typed) {
+  const std::string path = AbsolutePath(ExpandHome(typed));
+  const std::size_t slash = path.rfind('/');
+  if (typed.empty() || slash == std::string::npos) return AbsolutePath(".");
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool StartupFolderMissing(const std::string& command_line) {
+  if (command_line.empty()) return false;
+  struct stat st;
+  if (::lstat(command_line.c_str(), &st) == 0 || errno != ENOENT) return false;
+  const std::string dir = NewFolderDirectory(command_line);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status CreateStartupFolder(AppState& state, const std::string& command_line) {
+  CloseFolder(state);
+  state.zsOpenName = command_line;
+  Status s = OpenFolderNamed(state, command_line, true);
+  if (!s.ok()) return s;
+  ResetListing(state, -1);
+  return state.profile.WriteDefaultFolder(AbsolutePath(command_line));
+}
+
 Status NewFolder(AppState& state, const std::string& typed) {
   CloseFolder(state);
-  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  Status s = NewFolderPath(ExpandHome(typed), state.zsDefFolderExt, &state.zsOpenName);
   if (!s.ok()) return s;
   s = OpenFolderNamed(state, state.zsOpenName, true);
   if (!s.ok()) return s;
@@ -138,7 +172,7 @@ Status NewFolder(AppState& state, const std::string& typed) {
 Status SalvageFolder(AppState& state, const std::string& damaged, const std::string& typed,
                      std::vector<SalvagedDocument>* documents) {
   CloseFolder(state);
-  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  Status s = NewFolderPath(ExpandHome(typed), state.zsDefFolderExt, &state.zsOpenName);
   if (s.ok()) s = Salvage(damaged, state.zsOpenName, documents);
   if (s.ok()) s = OpenFolderNamed(state, state.zsOpenName, false);
   if (!s.ok()) return s;

@@ -101,10 +101,24 @@ void CloseFolder(AppState& state);
 // On failure no folder is open.
 Status OpenChosenFolder(AppState& state);
 
-// New Folder with the name typed in its box: closes the open folder, adds
-// zsDefFolderExt to a name without a dot, creates the folder (never over an
-// existing file), writes "DefaultFolder", scrolls to the top and selects
-// nothing. On failure no folder is open.
+// A folder named on the command line that is not there, in a directory
+// that is: start-up offers to make it.
+bool StartupFolderMissing(const std::string& command_line);
+// Makes that folder (as named, never over a file), opens it and writes
+// "DefaultFolder". On failure no folder is open.
+Status CreateStartupFolder(AppState& state, const std::string& command_line);
+
+// A typed name with its leading "~" (alone or before '/') as $HOME.
+std::string ExpandHome(const std::string& typed);
+// The directory New Folder makes the folder `typed` in: the current one
+// for a bare name (the Add box may have changed it).
+std::string NewFolderDirectory(const std::string& typed);
+
+// New Folder with the name typed in its box: closes the open folder,
+// expands a leading "~", adds zsDefFolderExt to a name without a dot,
+// creates the folder (never over an existing file), writes
+// "DefaultFolder", scrolls to the top and selects nothing. On failure no
+// folder is open.
 Status NewFolder(AppState& state, const std::string& typed);
 
 // The "DefaultFolder" value for a folder opened by the Open Folder box:

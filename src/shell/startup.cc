@@ -12,6 +12,10 @@
 
 namespace orv::ui {
 
+std::string MissingFolderText(const std::string& name) {
+  return "There is no folder " + name + ". Make a new, empty one?";
+}
+
 std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
   auto window = std::make_unique<MainWindow>(std::move(options.profile), options.help);
   AppState& state = window->state();
@@ -20,7 +24,12 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
 
   GetWinIniFile(state);
   const std::string first = options.command_line.empty() ? state.zsOpenName : options.command_line;
-  window->ShowOpenStatus(OpenStartupFolder(state, options.command_line), first);
+  Status opened;
+  if (!StartupFolderMissing(options.command_line))
+    opened = OpenStartupFolder(state, options.command_line);
+  else if (AskYesNo(window.get(), QString::fromStdString(MissingFolderText(options.command_line))))
+    opened = CreateStartupFolder(state, options.command_line);
+  window->ShowOpenStatus(opened, first);
   // A folder named on the command line was opened by the user; the default
   // folder opened again at each start was not.
   if (!options.command_line.empty() && state.folder_open()) window->NoteOpenedFolder();

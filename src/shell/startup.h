@@ -27,6 +27,10 @@ struct StartupOptions {
   std::string program_path;    // the program file, for the help paths
 };
 
+// The question start-up asks of a folder on the command line that is not
+// there (and whose directory is): Yes makes it.
+std::string MissingFolderText(const std::string& name);
+
 // Every step from making the window to showing it.
 std::unique_ptr<MainWindow> StartUp(StartupOptions options);
 

@@ -119,13 +119,41 @@ TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
 
 TEST_F(StartupTest, CommandLineFolderThatFailsLeavesTheDefaultAlone) {
   WriteProfile("[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+  messages_.answer = false;  // not made
   auto w = Start("MISSING.ORV");
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file MISSING.ORV"});
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{MissingFolderText("MISSING.ORV")});
   EXPECT_EQ(messages_.icons, std::vector<MessageIcon>{MessageIcon::kQuestion});
   EXPECT_FALSE(w->state().folder_open());
   EXPECT_EQ(w->windowTitle(), "Orvane");
   EXPECT_EQ(w->state().zsOpenName, "/nowhere/DEF.ORV");
   EXPECT_EQ(ReadFile(profile_), "[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+}
+
+// A folder named on the command line that is not there is offered to be
+// made; one in a directory that is not there either cannot be, and fails.
+TEST_F(StartupTest, AMissingCommandLineFolderIsOfferedToBeMade) {
+  const struct {
+    const char* name;
+    bool answer;
+    std::vector<std::string> texts;
+    bool open;
+  } kCases[] = {
+      {"NEW.ORV", true, {"There is no folder NEW.ORV. Make a new, empty one?"}, true},
+      {"NOT.ORV", false, {"There is no folder NOT.ORV. Make a new, empty one?"}, false},
+      {"nodir/NEW.ORV", true, {"?Open failed for file nodir/NEW.ORV"}, false},
+  };
+  for (const auto& c : kCases) {
+    messages_.texts.clear();
+    messages_.answer = c.answer;
+    auto w = Start(c.name);
+    EXPECT_EQ(messages_.texts, c.texts) << c.name;
+    EXPECT_EQ(w->state().folder_open(), c.open) << c.name;
+    EXPECT_EQ(test::FileExists(dir_.path(c.name)), c.open) << c.name;
+    if (c.open) {
+      EXPECT_EQ(w->windowTitle(), QString("Orvane - ") + c.name);
+      EXPECT_EQ(w->state().profile.ReadKey("ORV", "DefaultFolder"), dir_.path(c.name));
+    }
+  }
 }
 
 TEST_F(StartupTest, DefaultFolderOpensWithoutWritingTheProfile) {
