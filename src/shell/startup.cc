@@ -8,6 +8,7 @@
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
+#include "shell/window_profile.h"
 #include "ui/message_box.h"
 
 namespace orv::ui {
@@ -35,7 +36,8 @@ std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
   if (!options.command_line.empty() && state.folder_open()) window->NoteOpenedFolder();
   window->FolderChanged();
   MakeHelpPathName(options.program_path, &state.help);
-  OpenHelpIndex(state.help, window->help(), kStartupHelpFile);
+  if (ReadShowStartupHelp(state.profile))
+    OpenHelpIndex(state.help, window->help(), kStartupHelpFile);
   // Read again: after a command-line folder failed, zsOpenName is the
   // profile's default folder once more.
   GetWinIniFile(state);
@@ -69,6 +71,10 @@ int RunOrv(int argc, char** argv) {
   options.help = &help;
   options.program_path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
   std::unique_ptr<MainWindow> window = StartUp(std::move(options));
+  MainWindow* shown = window.get();
+  help.SetStartupChoice(ReadShowStartupHelp(shown->state().profile), [shown](bool on) {
+    shown->ShowStatus(WriteShowStartupHelp(shown->state().profile, on));
+  });
   help.Raise();  // the start-up help in front of the window
   int code = app.exec();
   window->EndProgram();

@@ -1,7 +1,8 @@
 // Start-up and the program's run, in this order: a second copy is refused,
 // the main window is made with its menu and empty scroll bars, the profile
 // is read, the folder on the command line (or else "DefaultFolder") is
-// opened, the start-up help is opened at its index, the profile is read
+// opened, the start-up help is opened at its index (unless "Show at
+// start-up" was unticked: profile key StartupHelp=0), the profile is read
 // again, the title is set and the window is shown in its normal state, where
 // it was when last closed, with the help in front. The program-end clean-up follows the message
 // loop.

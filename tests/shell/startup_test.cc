@@ -16,6 +16,7 @@
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
+#include "shell/window_profile.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
@@ -104,6 +105,29 @@ TEST_F(StartupTest, WindowStartsWhereItWasClosed) {
     EXPECT_TRUE(area.contains(w->geometry())) << bad;
     EXPECT_LE((w->geometry().center() - area.center()).manhattanLength(), 2) << bad;
   }
+}
+
+// "Show at start-up" unticked keeps the start-up help closed.
+TEST_F(StartupTest, TheStartupHelpOpensUnlessTheProfileSaysNot) {
+  const struct {
+    const char* profile;
+    std::vector<std::string> requests;
+  } kCases[] = {
+      {"[ORV]\n", {"index orv_strt.hlp"}},
+      {"[ORV]\nStartupHelp=1\n", {"index orv_strt.hlp"}},
+      {"[ORV]\nStartupHelp=0\n", {}},
+  };
+  for (const auto& c : kCases) {
+    WriteProfile(c.profile);
+    help_.requests.clear();
+    auto w = Start("");
+    EXPECT_EQ(help_.requests, c.requests) << c.profile;
+  }
+  ProfileStore store;
+  ASSERT_TRUE(WriteShowStartupHelp(store, true).ok());
+  EXPECT_TRUE(ReadShowStartupHelp(store));
+  ASSERT_TRUE(WriteShowStartupHelp(store, false).ok());
+  EXPECT_FALSE(ReadShowStartupHelp(store));
 }
 
 TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
