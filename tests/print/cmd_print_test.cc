@@ -68,6 +68,7 @@ TEST_F(OrvtoolPrintTest, AnEmptyFolderPrintsItsHeadings) {
   const std::string empty = dir_.path("EMPTY.ORV"), pdf = dir_.path("empty.pdf");
   std::unique_ptr<Folder> folder;
   ASSERT_TRUE(Folder::Create(empty, &folder).ok());
+  folder.reset();
   ToolRun r = Orvtool({"print", Q(empty), "--pdf", Q(pdf), "--settings", "67"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::vector<std::string>> pages = PdfPages(pdf);
