@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "shell/command_line.h"
@@ -53,6 +55,12 @@ int RunOrv(int argc, char** argv) {
   // Help, the version and a misused command line need no display.
   OrvArguments arguments = ParseOrvArguments(argc, argv);
   if (std::optional<int> status = AnswerWithoutWindow(arguments)) return *status;
+  if (std::optional<std::string> text =
+          MissingDisplayText(arguments.platform, std::getenv("QT_QPA_PLATFORM"),
+                             std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    std::fputs(text->c_str(), stderr);
+    return 1;
+  }
   // Qt sees the arguments before "--" and takes its own options out of them.
   int qt_argc = arguments.qt_argc;
   QApplication app(qt_argc, argv);
