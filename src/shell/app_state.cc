@@ -119,6 +119,15 @@ void CloseFolder(AppState& state) {
   state.listing.iSelectedLine = 0;
 }
 
+Status OpenHandedFolder(AppState& state, const std::string& path) {
+  CloseFolder(state);
+  state.zsOpenName = path;
+  Status s = OpenFolderNamed(state, path, false);
+  if (!s.ok()) return s;
+  ResetListing(state, 0);
+  return state.profile.WriteDefaultFolder(path);
+}
+
 Status OpenChosenFolder(AppState& state) {
   CloseFolder(state);
   Status s = OpenFolderNamed(state, state.zsOpenName, false);

@@ -90,6 +90,11 @@ std::string WindowTitle(const AppState& state);
 // written to "DefaultFolder" when it opens) or else "DefaultFolder".
 Status OpenStartupFolder(AppState& state, const std::string& command_line);
 
+// A folder another copy of the program handed over (an absolute path):
+// closes the open folder, opens that one, writes "DefaultFolder", scrolls
+// to the top and selects the first document. On failure none is open.
+Status OpenHandedFolder(AppState& state, const std::string& path);
+
 // Close Folder: the folder is closed, nothing is selected; the scroll
 // offsets stay.
 void CloseFolder(AppState& state);

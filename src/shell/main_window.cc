@@ -202,6 +202,16 @@ void MainWindow::FolderOpened() {
   RepaintListing();
 }
 
+void MainWindow::TakeHandedFolder(const std::string& folder) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (folder.empty()) return;
+  Status s = OpenHandedFolder(state_, folder);
+  FolderOpened();
+  ShowOpenStatus(s, folder);
+}
+
 bool MainWindow::RefuseReadOnly() {
   if (!state_.folder || !state_.folder->read_only()) return false;
   ShowMessage(this, "?Folder is read-only - " + FolderName(state_));

@@ -70,6 +70,8 @@ int RunOrv(int argc, char** argv) {
 
   SingleInstance instance;
   if (!instance.TryLock()) {
+    // The running copy opens the folder and comes to the front.
+    if (HandFolderToRunningCopy(arguments.folder)) return 0;
     ShowMessage(nullptr, QString("ORV already running"), MessageIcon::kExclamation);
     return 0;
   }
@@ -83,6 +85,8 @@ int RunOrv(int argc, char** argv) {
   help.SetStartupChoice(ReadShowStartupHelp(shown->state().profile), [shown](bool on) {
     shown->ShowStatus(WriteShowStartupHelp(shown->state().profile, on));
   });
+  FolderHandoff handoff([shown](const std::string& folder) { shown->TakeHandedFolder(folder); });
+  handoff.Listen();  // without it a second copy says "ORV already running"
   help.Raise();  // the start-up help in front of the window
   int code = app.exec();
   window->EndProgram();

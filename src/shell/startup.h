@@ -1,4 +1,6 @@
-// Start-up and the program's run, in this order: a second copy is refused,
+// Start-up and the program's run, in this order: a second copy hands its
+// folder to the running one and ends (it is refused with "ORV already
+// running" only when that fails),
 // the main window is made with its menu and empty scroll bars, the profile
 // is read, the folder on the command line (or else "DefaultFolder") is
 // opened, the start-up help is opened at its index (unless "Show at

@@ -221,7 +221,9 @@ TEST_F(MainWindowTest, TheStandardKeysRunTheirCommands) {
         d->reject();
       });
     QTest::keyClick(window_.get(), c.key, c.modifiers);
-    if (!c.dialog.empty()) QTest::qWaitFor([&] { return !dialog.empty(); });
+    if (!c.dialog.empty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.empty(); }));
+    }
     EXPECT_EQ(dialog, c.dialog) << c.key;
     EXPECT_EQ(messages_.texts, c.messages) << c.key;
     EXPECT_EQ(help_.requests, c.requests) << c.key;
@@ -230,6 +232,19 @@ TEST_F(MainWindowTest, TheStandardKeysRunTheirCommands) {
   QTimer::singleShot(0, [this] { QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier); });
   QTimer::singleShot(3000, [] { QApplication::exit(1); });  // Ctrl+Q did nothing
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// A folder handed over by a second copy opens and becomes the default.
+TEST_F(MainWindowTest, AHandedFolderOpens) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 2);
+  window_->TakeHandedFolder(root_ + "/LETTERS.ORV");
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(state().iLinesDOC(), 2);
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Orvane - " + root_ + "/LETTERS.ORV");
+  EXPECT_EQ(Key("DefaultFolder"), root_ + "/LETTERS.ORV");
+  window_->TakeHandedFolder(root_ + "/GONE.ORV");
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file " + root_ + "/GONE.ORV"});
 }
 
 TEST_F(MainWindowTest, ExitClosesTheFolderAndTheHelp) {

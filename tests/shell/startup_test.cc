@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QTest>
+#include <future>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -224,6 +228,33 @@ TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(SingleInstance(lock).TryLock());
   // A directory where no lock can be made does not stop the program.
   EXPECT_TRUE(SingleInstance(QString::fromStdString(dir.path("missing/orvane.lock"))).TryLock());
+}
+
+// A second copy hands its folder, made absolute, to the running one over a
+// socket only the user may use; with none listening it fails at once.
+TEST(FolderHandoffTest, ASecondCopyHandsItsFolderToTheRunningOne) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  const QString old_cwd = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.path()));
+  const QString socket = QString::fromStdString(dir.path("orvane.socket"));
+  EXPECT_FALSE(HandFolderToRunningCopy("F.ORV", socket, 500));
+  std::vector<std::string> opened;
+  FolderHandoff handoff([&opened](const std::string& f) { opened.push_back(f); }, socket);
+  ASSERT_TRUE(handoff.Listen());
+  struct stat st;
+  ASSERT_EQ(::stat(socket.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  for (const char* folder : {"F.ORV", ""}) {
+    auto handed = std::async(std::launch::async,
+                             [&] { return HandFolderToRunningCopy(folder, socket); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        << folder;
+    EXPECT_TRUE(handed.get()) << folder;
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{QDir::currentPath().toStdString() + "/F.ORV", ""}));
+  QDir::setCurrent(old_cwd);
 }
 
 TEST(CommandLineTest, TheWholeArgumentText) {
