@@ -30,7 +30,8 @@ std::string Typed(const QLineEdit* edit) { return edit->text().toUtf8().toStdStr
 // What became of the added files "Delete Add File" takes away.
 void ShowTrashed(QWidget* owner, const std::vector<std::string>& lines) {
   for (const std::string& line : lines)
-    ShowMessage(owner, line, line[0] == '?' ? MessageIcon::kExclamation : MessageIcon::kInformation);
+    ShowMessage(owner, line,
+                line[0] == '?' ? MessageIcon::kExclamation : MessageIcon::kInformation);
 }
 
 }  // namespace

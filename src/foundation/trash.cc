@@ -98,7 +98,8 @@ std::vector<std::string> TrashAddedFiles(const std::vector<std::string>& paths) 
   if (moved.size() == 1)
     lines.insert(lines.begin(), "Moved " + moved.front() + " to the Trash.");
   else if (moved.size() > 1)
-    lines.insert(lines.begin(), "Moved " + std::to_string(moved.size()) + " added files to the Trash.");
+    lines.insert(lines.begin(),
+                 "Moved " + std::to_string(moved.size()) + " added files to the Trash.");
   return lines;
 }
 

@@ -244,7 +244,8 @@ TEST_F(MainWindowTest, AHandedFolderOpens) {
   EXPECT_EQ(Key("DefaultFolder"), root_ + "/LETTERS.ORV");
   window_->TakeHandedFolder(root_ + "/GONE.ORV");
   EXPECT_FALSE(state().folder_open());
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file " + root_ + "/GONE.ORV"});
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"?Open failed for file " + root_ + "/GONE.ORV"});
 }
 
 TEST_F(MainWindowTest, ExitClosesTheFolderAndTheHelp) {
