@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -95,8 +96,11 @@ void HelpViewer::Make() {
   layout->addWidget(browser_);
   startup_ = new QCheckBox("Show at start-up", frame_.get());
   startup_->setChecked(startup_shown_);
-  layout->addWidget(startup_);
-  layout->setAlignment(startup_, Qt::AlignLeft);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(8, 4, 8, 6);
+  row->addWidget(startup_);
+  row->addStretch();
+  layout->addLayout(row);
   QObject::connect(startup_, &QCheckBox::toggled, frame_.get(), [this](bool on) {
     startup_shown_ = on;
     if (startup_changed_) startup_changed_(on);
