@@ -5,7 +5,7 @@
 # default 600 s in all), so that CI keeps its length as targets are added.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --tests
 jobs=$(nproc)
 
 build=${ORV_ASAN_DIR:-build-asan}

@@ -5,7 +5,7 @@
 # purges it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --tests
 build=${ORV_BUILD_DIR:-build}
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

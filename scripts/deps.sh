@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need
-# (and any named as arguments), asking apt only for what is missing. Uses
-# sudo when not run as root; without root and a sudo that works, it prints
-# the command for root to run and stops.
+# Installs the Debian 12 packages that building and running Orvane need;
+# with --tests also those that the tests, the package checks and CI need
+# (and, either way, any packages named as arguments), asking apt only for
+# what is missing. --list prints the packages it would look for and stops.
+# Uses sudo when not run as root; without root and a sudo that works, it
+# prints the command for root to run and stops.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config git python3
+# Building and running: the compiler, Qt, the libraries, Python (a table
+# generated when building), a font, the CMaps PDFs name.
+build_and_run=(
+  build-essential cmake pkg-config
   qt6-base-dev libgl-dev
-  libsimpleini-dev libicu-dev libsqlite3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev ripgrep
-  fonts-dejavu-core poppler-utils poppler-data
-  xvfb xauth
-  fonts-noto-cjk
-  clang libclang-rt-14-dev
-  libssl-dev
-  dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
-  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev notmuch
-  "$@"
+  libsimpleini-dev libicu-dev libsqlite3-dev libssl-dev
+  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev
+  python3 fonts-dejavu-core poppler-data
 )
+# The tests and CI: Google Test and Benchmark, the tools the tests run,
+# an X server for the window tests, CJK fonts, clang for the fuzz targets,
+# the package's validators.
+tests=(
+  git libgtest-dev libgmock-dev libbenchmark-dev ripgrep
+  poppler-utils xvfb xauth fonts-noto-cjk
+  clang libclang-rt-14-dev
+  dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
+  notmuch
+)
+
+list=false
+packages=("${build_and_run[@]}")
+for arg in "$@"; do
+  case $arg in
+    --tests) packages+=("${tests[@]}") ;;
+    --list) list=true ;;
+    *) packages+=("$arg") ;;
+  esac
+done
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -45,6 +45,8 @@ class Status {
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
+  // The same failure told in other words.
+  Status WithMessage(std::string m) const { return {code_, std::move(m)}; }
 
  private:
   Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}

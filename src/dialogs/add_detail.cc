@@ -1,7 +1,5 @@
 #include "dialogs/add_detail.h"
 
-#include <unistd.h>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +11,7 @@
 
 #include "base/paths.h"
 #include "foundation/settings.h"
+#include "foundation/trash.h"
 #include "intake/date_text.h"
 #include "intake/mbox_add.h"
 #include "reader/mbox_split.h"
@@ -28,6 +27,13 @@ namespace {
 QString Shown(const std::string& bytes) { return QString::fromStdString(DisplayText(bytes)); }
 
 std::string Typed(const QLineEdit* edit) { return edit->text().toUtf8().toStdString(); }
+
+// What became of the added files "Delete Add File" takes away.
+void ShowTrashed(QWidget* owner, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines)
+    ShowMessage(owner, line,
+                line[0] == '?' ? MessageIcon::kExclamation : MessageIcon::kInformation);
+}
 
 }  // namespace
 
@@ -136,8 +142,11 @@ bool AddDetail::Accept() {
 
 bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch,
                  const std::vector<std::string>& notes) {
+  // The files to delete go to the Trash once the batch is durable.
+  std::vector<PendingDocument> kept = batch;
+  for (PendingDocument& doc : kept) doc.delete_source = false;
   std::vector<Status> results;
-  Status s = folder.AddDocuments(batch, &results);
+  Status s = folder.AddDocuments(kept, &results);
   std::string shown;
   bool all_in = s.ok() && results.size() == batch.size();
   for (const Status& r : results) {
@@ -154,6 +163,11 @@ bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
   for (std::size_t i = 0; i < results.size() && i < notes.size(); ++i)
     if (results[i].ok() && !notes[i].empty())
       ShowMessage(owner, notes[i], MessageIcon::kInformation);
+  std::vector<std::string> added;
+  for (std::size_t i = 0; i < results.size() && i < batch.size(); ++i)
+    if (results[i].ok() && batch[i].delete_source && !batch[i].external)
+      added.push_back(batch[i].path);
+  ShowTrashed(owner, TrashAddedFiles(added));
   return all_in;
 }
 
@@ -209,7 +223,7 @@ bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
   }
   bool all_in = AddToFolder(owner, folder, batch, notes);
   if (all_in && (wSettings & settings::kDeleteAdded) && !(wSettings & settings::kExternal))
-    ::unlink(path.c_str());
+    ShowTrashed(owner, TrashAddedFiles({path}));
   return true;
 }
 

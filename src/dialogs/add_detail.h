@@ -85,7 +85,9 @@ class AddDetail : public QDialog {
 // durable batch and shows what failed, owned by `owner`: each file that
 // could not go in, or once the failure that kept the whole batch out; then
 // for each document that went in its note, when `notes` has a non-empty
-// one at its place. True when every document went in.
+// one at its place. The files marked delete_source that went in are moved
+// to the Trash afterwards, and the user is told so (or why one was kept).
+// True when every document went in.
 bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocument>& batch,
                  const std::vector<std::string>& notes = {});
 
@@ -93,7 +95,7 @@ bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
 // as a document of its own?". Yes adds each message as a document
 // (intake/mbox_add.h) in a durable batch of its own, with a progress window
 // whose Cancel stops the split before anything is committed; the mbox is
-// deleted afterwards when `wSettings` says "Delete Add File" and every
+// moved to the Trash afterwards when `wSettings` says "Delete Add File" and every
 // message went in. Returns true when it took the file (Yes); false when
 // the file is no mbox or the answer was No: it is then added as one
 // document, as any file.

@@ -2,7 +2,7 @@
 // Open Folder box also uses, with the same directory, pattern and volume
 // walking (open_box.h, dir_list.h, TypedFileName).
 //
-// It starts in zsDefPath with the pattern zsDefSpec (the profile's, "*.DOC"
+// It starts in zsDefPath with the pattern zsDefSpec (the profile's, "*"
 // by default). A typed pattern lists again and, unlike in Open Folder,
 // stays the pattern and default extension for later Add commands. It ends
 // accepted (bResult 1) with zsOpenName the name as typed or chosen (with

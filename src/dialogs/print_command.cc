@@ -176,13 +176,20 @@ std::string SavedPdfText(const std::string& path) {
   return "No printer is set up: the listing is saved as a PDF file in " + path;
 }
 
+// Whether the job would go to paper: a printer entry that names no PDF
+// file, or without an entry the default printer (without one, a PDF file).
+static bool GoesToPaper(const std::optional<std::string>& entry) {
+  if (entry) return PrintsOnPaper(entry);
+  return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 void Print(QWidget* owner, const PrintRequest& request) {
   if (!owner) owner = QApplication::activeWindow();
   std::string saved_to;
   Status s;
   if (!request.docs)
     s = Status::InvalidArgument(NoFolderOpenText());
-  else if (request.docs->empty() && PrintsOnPaper(request.device_entry))
+  else if (request.docs->empty() && GoesToPaper(request.device_entry))
     s = Status::InvalidArgument(EmptyFolderText());  // a sheet of headings alone is waste
   else
     s = RunJob(owner, request, &saved_to);

@@ -13,7 +13,8 @@
 //
 //   no folder open                       "?No folder is open."
 //   an empty folder to a printer         "?The folder is empty - nothing to print."
-//     (to a PDF it is one page of headings: a file costs no sheet)
+//     (to a PDF it is one page of headings: a file costs no sheet; also
+//     the PDF file asked for when there is no printer at all)
 //   no such printer, no entry and no
 //   default printer, incomplete entry    "?Can't Print."
 //   a page too short for one row         "?The page is too short for the listing."

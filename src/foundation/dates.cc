@@ -1,5 +1,7 @@
 #include "foundation/dates.h"
 
+#include <ctime>
+
 namespace orv {
 
 namespace {
@@ -39,27 +41,57 @@ int StoredYear(int value, int digits) {
 
 }  // namespace
 
+bool IsNoDate(int month, int day, int stored_year) {
+  return month == 0 && day == 0 && stored_year == 0;
+}
+
 bool IsRealDate(int month, int day, int stored_year) {
   if (stored_year < 0 || stored_year > 255 || month < 1 || month > 12 || day < 1) return false;
   return day <= DaysInMonth(month, kFirstYear + stored_year);
 }
 
 std::string ShownDate(int month, int day, int stored_year) {
+  if (IsNoDate(month, day, stored_year)) return {};
   const int year = IsRealDate(month, day, stored_year) ? kFirstYear + stored_year : stored_year;
   return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
 }
 
+int ThisStoredYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_year;
+}
+
 std::optional<TypedDate> ReadTypedDate(std::string_view text) {
-  std::size_t first = text.find('/');
-  if (first == std::string_view::npos) return std::nullopt;
-  std::size_t second = text.find('/', first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
   int month, day, year, digits;
-  if (!ReadPart(text.substr(0, first), &month, &digits) ||
-      !ReadPart(text.substr(first + 1, second - first - 1), &day, &digits) ||
-      !ReadPart(text.substr(second + 1), &year, &digits))
-    return std::nullopt;
-  TypedDate typed{month, day, StoredYear(year, digits)};
+  TypedDate typed;
+  if (text.find('/') == std::string_view::npos) {
+    // ISO 8601: yyyy-mm-dd, the year in full.
+    std::size_t first = text.find('-');
+    std::size_t second = first == std::string_view::npos ? first : text.find('-', first + 1);
+    if (second == std::string_view::npos ||
+        !ReadPart(text.substr(0, first), &year, &digits) || digits != 4 ||
+        !ReadPart(text.substr(first + 1, second - first - 1), &month, &digits) ||
+        !ReadPart(text.substr(second + 1), &day, &digits))
+      return std::nullopt;
+    typed = {month, day, StoredYear(year, 4)};
+  } else {
+    std::size_t first = text.find('/');
+    std::size_t second = text.find('/', first + 1);
+    if (!ReadPart(text.substr(0, first), &month, &digits) ||
+        !ReadPart(text.substr(first + 1, second == std::string_view::npos
+                                             ? std::string_view::npos
+                                             : second - first - 1),
+                  &day, &digits))
+      return std::nullopt;
+    if (second == std::string_view::npos)
+      typed = {month, day, ThisStoredYear()};  // month/day: this year
+    else if (ReadPart(text.substr(second + 1), &year, &digits))
+      typed = {month, day, StoredYear(year, digits)};
+    else
+      return std::nullopt;
+  }
   if (!IsRealDate(typed.month, typed.day, typed.stored_year)) return std::nullopt;
   return typed;
 }

@@ -18,9 +18,12 @@ inline constexpr int kLastYear = 1900 + 255;
 // years only).
 bool IsRealDate(int month, int day, int stored_year);
 
-// "m/d/yyyy" of a real date ("12/22/2026"). Anything else, as older forms
-// stored it, shows its numbers with the year as stored ("0/0/0"), so that
-// nothing is invented.
+// 0/0/0: a document stored without a date (an empty date field).
+bool IsNoDate(int month, int day, int stored_year);
+
+// "m/d/yyyy" of a real date ("12/22/2026"), empty for no date (0/0/0).
+// Anything else, as older forms stored it, shows its numbers with the year
+// as stored ("2/30/92"), so that nothing is invented.
 std::string ShownDate(int month, int day, int stored_year);
 
 // A month/day/year a person typed, as the stored numbers.
@@ -33,7 +36,11 @@ struct TypedDate {
 // Reads "month/day/year": three decimal numbers (blanks around each
 // allowed) with a real month and day. The year may be written in full
 // (1900-2155), with two digits (69-99 as 19xx, 00-68 as 20xx) or as the
-// years since 1900 (100-255). Nullopt for anything else.
+// years since 1900 (100-255); without it ("12/24") it is this year. ISO
+// 8601's "yyyy-mm-dd" (2026-12-24) is read too. Nullopt for anything else.
+// This year (local time) as years since 1900.
+int ThisStoredYear();
+
 std::optional<TypedDate> ReadTypedDate(std::string_view text);
 
 // "?Bad date - <text>. Write month/day/year, for example 3/15/1992."

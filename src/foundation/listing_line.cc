@@ -125,11 +125,12 @@ class LineWriter {
     }
   }
 
-  // " mm/dd/yyyy", month and day right-aligned in 2. A date that is not a
-  // real one shows its stored numbers, the year as stored, padded to the
-  // column's width.
+  // " mm/dd/yyyy", month and day right-aligned in 2; blank for no date
+  // (0/0/0). A date that is not a real one shows its stored numbers, the
+  // year as stored, padded to the column's width.
   void Date(int month, int day, int stored_year) {
     Char(' ');
+    if (IsNoDate(month, day, stored_year)) return Blanks(kDateWidth);
     char* start = p_;
     Two(month);
     Char('/');
@@ -257,7 +258,9 @@ std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
   if (settings & settings::kShowName) line += " " + padded(doc.cOldFileName, 12, true);
   if (settings & settings::kShowSize) line += printed(" %10u", unsigned{doc.ulByteCount});
   if (settings & settings::kShowDate) {
-    if (IsRealDate(doc.iMonth, doc.iDay, doc.iYear)) {
+    if (IsNoDate(doc.iMonth, doc.iDay, doc.iYear)) {
+      line += std::string(1 + kDateWidth, ' ');
+    } else if (IsRealDate(doc.iMonth, doc.iDay, doc.iYear)) {
       line += printed(" %2d/%2d/%4d", int{doc.iMonth}, int{doc.iDay}, kFirstYear + doc.iYear);
     } else {
       std::string shown = printed(" %2d/%2d/%2d", int{doc.iMonth}, int{doc.iDay}, int{doc.iYear});

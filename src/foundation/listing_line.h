@@ -6,8 +6,9 @@
 //   0x02   "       Name  " (13)                  " " + stored name, right-aligned in 12
 //   0x04   "     Size  " (11)                    " " + size, right-aligned in 10
 //   0x08   "    Date   " (11)                    " mm/dd/yyyy", month and day right-aligned
-//                                                in 2; a date that is not a real one
-//                                                shows its stored numbers (" 0/ 0/ 0")
+//                                                in 2; no date (0/0/0) is blank; a date
+//                                                that is not a real one shows its
+//                                                stored numbers (" 2/30/92")
 //   0x10   "        To           " (21)           " " + To, left-aligned in 20
 //   0x20   "         From        " (21)          " " + From, left-aligned in 20
 //   0x40   "                Subject                  " (41)  " " + Subject in 40

@@ -142,7 +142,7 @@ Profile ProfileStore::Read() const {
   CSimpleIniA ini;
   if (Slurp(path_, &bytes)) ini.LoadData(bytes);
   p.zsDefExt = Cut(ini.GetValue(kSection, profile_key::kDefExt, ".DOC"), kSpecLimit);
-  p.zsDefSpec = Cut(ini.GetValue(kSection, profile_key::kDefSpec, "*.DOC"), kSpecLimit);
+  p.zsDefSpec = Cut(ini.GetValue(kSection, profile_key::kDefSpec, "*"), kSpecLimit);
   p.zsDefFolderExt = Cut(ini.GetValue(kSection, profile_key::kDefFolderExt, ".ORV"), kSpecLimit);
   p.wSettings = ParseSettings(ini.GetValue(kSection, profile_key::kSettings, nullptr), p.wSettings);
   p.zsOpenName = ini.GetValue(kSection, profile_key::kDefaultFolder, "");

@@ -26,10 +26,11 @@ constexpr std::uint16_t kClickViews = 0x8000;     // double click views (else ex
 
 constexpr std::uint16_t kAll = 0xFFFF;  // every column, every option
 
-// A new profile's word: every bit but the two that act on the user's files.
-// External additions need a volume label, which most Linux disks lack (the
-// first Add would fail), and Delete Add File would remove the original
-// without the user having asked for it.
-constexpr std::uint16_t kNewProfile = kAll & ~(kExternal | kDeleteAdded);
+// A new profile's word: every bit but the two that act on the user's files
+// and Match Upper/Lower Case. External additions need a volume label, which
+// most Linux disks lack (the first Add would fail), and Delete Add File
+// would take the original away without the user having asked for it; a
+// search for "garden" finds "Garden".
+constexpr std::uint16_t kNewProfile = kAll & ~(kExternal | kDeleteAdded | kMatchCase);
 
 }  // namespace orv::settings

@@ -9,6 +9,10 @@
 namespace orv {
 
 Status ParseDateText(std::string_view text, date* day) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos) {
+    *day = {};  // no date
+    return Status::Ok();
+  }
   std::optional<TypedDate> typed = ReadTypedDate(text);
   if (!typed) return Status::InvalidArgument(BadDateText(text));
   day->m = static_cast<std::int16_t>(typed->month);

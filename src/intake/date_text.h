@@ -10,13 +10,14 @@
 
 namespace orv {
 
-// The date a person typed ("3/15/1992"; see ReadTypedDate for the forms
-// of the year) as the stored numbers; else "?Bad date - <text>. ..."
-// (kInvalidArgument) and *day is left alone.
+// The date a person typed ("3/15/1992", "2026-12-24", "12/24"; see
+// ReadTypedDate) as the stored numbers; an empty or blank text is no date
+// (0/0/0). Else "?Bad date - <text>. ..." (kInvalidArgument) and *day is
+// left alone.
 Status ParseDateText(std::string_view text, date* day);
 
-// The date as the form shows it: "3/15/1992", or the stored numbers of a
-// date that is not a real one (ShownDate).
+// The date as the form shows it: "3/15/1992", empty for no date, or the
+// stored numbers of a date that is not a real one (ShownDate).
 std::string FormatDateText(const date& day);
 
 // The local date of a file's last modification; false when it cannot be read.

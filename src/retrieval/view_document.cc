@@ -143,9 +143,15 @@ Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breake
   std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
   // The breaker drops empty lines; here they part a mail's header block
   // from its text and paragraphs from each other, so each holds a blank.
+  // A line ends at LF, CR LF or a CR alone.
   std::string shown;
   shown.reserve(text.size() + text.size() / 16);
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      c = '\n';
+    }
     if (c == '\n' && (shown.empty() || shown.back() == '\n')) shown.push_back(' ');
     shown.push_back(c);
   }

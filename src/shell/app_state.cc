@@ -1,8 +1,12 @@
 #include "shell/app_state.h"
 #include "base/paths.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstdlib>
 
 #include "shell/window_profile.h"
 #include "volumes/dir_list.h"
@@ -18,6 +22,21 @@ void ResetListing(AppState& state, int selected) {
   state.listing.iCharacterOffset = 0;
   state.listing.iSelectedLine = 0;
   state.listing.iSelectedRecord = selected;
+}
+
+// Opens (or creates) the folder `name` names from the current directory,
+// held by its absolute path.
+Status OpenFolderNamed(AppState& state, const std::string& name, bool create) {
+  const std::string path = AbsolutePath(name);
+  Status s = create ? Folder::Create(path, &state.folder, DesktopFolderOptions())
+                    : Folder::Open(path, &state.folder, DesktopFolderOptions());
+  state.folder_name = s.ok() ? name : std::string();
+  // A failure names the folder as the user named it.
+  std::string told = s.message();
+  if (path != name)
+    for (std::size_t at = told.find(path); at != std::string::npos; at = told.find(path, at))
+      told.replace(at, path.size(), name), at += name.size();
+  return s.ok() ? s : s.WithMessage(told);
 }
 
 }  // namespace
@@ -52,18 +71,29 @@ Status KeepViewerSize(AppState& state, int width, int height) {
 
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left) {
   const bool changed = left.box_width != state.box_width || left.box_height != state.box_height;
+  const bool moved = !left.zsDefPath.empty() && left.zsDefPath != state.zsDefPath;
   static_cast<FileBoxState&>(state) = left;
-  if (!changed || state.box_width <= 0 || state.box_height <= 0) return Status::Ok();
-  return state.profile.WritePlace(kFileBoxKey, {0, 0, state.box_width, state.box_height}, false);
+  // The directory is kept whatever follows (a cancelled form, a folder that
+  // fails to open): the next start begins there.
+  Status s = moved ? state.profile.WriteDefaultPath(state.zsDefPath) : Status::Ok();
+  if (!changed || state.box_width <= 0 || state.box_height <= 0) return s;
+  Status placed =
+      state.profile.WritePlace(kFileBoxKey, {0, 0, state.box_width, state.box_height}, false);
+  return s.ok() ? placed : s;
 }
 
 Status WriteSettingsProfile(AppState& state) {
   return state.profile.WriteSettings(state.wSettings);
 }
 
+std::string FolderName(const AppState& state) {
+  if (!state.folder) return {};
+  return state.folder_name.empty() ? state.folder->path() : state.folder_name;
+}
+
 std::string WindowTitle(const AppState& state) {
   if (!state.folder) return "Orvane";
-  return "Orvane - " + state.folder->path() + (state.folder->read_only() ? " (read-only)" : "");
+  return "Orvane - " + FolderName(state) + (state.folder->read_only() ? " (read-only)" : "");
 }
 
 FolderOptions DesktopFolderOptions() {
@@ -73,24 +103,34 @@ FolderOptions DesktopFolderOptions() {
 Status OpenStartupFolder(AppState& state, const std::string& command_line) {
   if (!command_line.empty()) {
     state.zsOpenName = command_line;
-    Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+    Status s = OpenFolderNamed(state, state.zsOpenName, false);
     if (!s.ok()) return s;
     return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
   }
   if (state.zsOpenName.empty()) return Status::Ok();
-  return Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  return OpenFolderNamed(state, state.zsOpenName, false);
 }
 
 void CloseFolder(AppState& state) {
   state.folder.reset();
+  state.folder_name.clear();
   state.rows.Clear();
   state.listing.iSelectedRecord = -1;
   state.listing.iSelectedLine = 0;
 }
 
+Status OpenHandedFolder(AppState& state, const std::string& path) {
+  CloseFolder(state);
+  state.zsOpenName = path;
+  Status s = OpenFolderNamed(state, path, false);
+  if (!s.ok()) return s;
+  ResetListing(state, 0);
+  return state.profile.WriteDefaultFolder(path);
+}
+
 Status OpenChosenFolder(AppState& state) {
   CloseFolder(state);
-  Status s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  Status s = OpenFolderNamed(state, state.zsOpenName, false);
   if (!s.ok()) return s;
   ResetListing(state, 0);
   s = state.profile.WriteDefaultFolder(DefaultFolderPath(state.zsPathName, state.zsOpenName));
@@ -98,11 +138,41 @@ Status OpenChosenFolder(AppState& state) {
   return s;
 }
 
+std::string ExpandHome(const std::string& typed) {
+  if (typed != "~" && typed.rfind("~/", 0) != 0) return typed;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + typed.substr(1);
+}
+
+std::string NewFolderDirectory(const std::string& typed) {
+  const std::string path = AbsolutePath(ExpandHome(typed));
+  const std::size_t slash = path.rfind('/');
+  if (typed.empty() || slash == std::string::npos) return AbsolutePath(".");
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool StartupFolderMissing(const std::string& command_line) {
+  if (command_line.empty()) return false;
+  struct stat st;
+  if (::lstat(command_line.c_str(), &st) == 0 || errno != ENOENT) return false;
+  const std::string dir = NewFolderDirectory(command_line);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status CreateStartupFolder(AppState& state, const std::string& command_line) {
+  CloseFolder(state);
+  state.zsOpenName = command_line;
+  Status s = OpenFolderNamed(state, command_line, true);
+  if (!s.ok()) return s;
+  ResetListing(state, -1);
+  return state.profile.WriteDefaultFolder(AbsolutePath(command_line));
+}
+
 Status NewFolder(AppState& state, const std::string& typed) {
   CloseFolder(state);
-  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  Status s = NewFolderPath(ExpandHome(typed), state.zsDefFolderExt, &state.zsOpenName);
   if (!s.ok()) return s;
-  s = Folder::Create(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  s = OpenFolderNamed(state, state.zsOpenName, true);
   if (!s.ok()) return s;
   ResetListing(state, -1);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));
@@ -111,9 +181,9 @@ Status NewFolder(AppState& state, const std::string& typed) {
 Status SalvageFolder(AppState& state, const std::string& damaged, const std::string& typed,
                      std::vector<SalvagedDocument>* documents) {
   CloseFolder(state);
-  Status s = NewFolderPath(typed, state.zsDefFolderExt, &state.zsOpenName);
+  Status s = NewFolderPath(ExpandHome(typed), state.zsDefFolderExt, &state.zsOpenName);
   if (s.ok()) s = Salvage(damaged, state.zsOpenName, documents);
-  if (s.ok()) s = Folder::Open(state.zsOpenName, &state.folder, DesktopFolderOptions());
+  if (s.ok()) s = OpenFolderNamed(state, state.zsOpenName, false);
   if (!s.ok()) return s;
   ResetListing(state, 0);
   return state.profile.WriteDefaultFolder(AbsolutePath(state.zsOpenName));

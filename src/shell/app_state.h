@@ -25,8 +25,12 @@ namespace orv {
 // The file boxes' part (FileBoxState) is handed to them and taken back.
 struct AppState : FileBoxState {
   // The open folder with its document list; null when none is open
-  // ("a folder is open" means this is set).
+  // ("a folder is open" means this is set). It is held by its absolute
+  // path: the Add box changes the current directory.
   std::unique_ptr<Folder> folder;
+  // The open folder's name as it was given (typed, chosen or on the
+  // command line), for the title, messages and the printout.
+  std::string folder_name;
 
   // The profile file every value below is read from and written to.
   ProfileStore profile;
@@ -72,8 +76,11 @@ Status WriteSettingsProfile(AppState& state);
 Status KeepViewerSize(AppState& state, int width, int height);
 
 // What a file box left (`left`) becomes the state; a size the user gave it
-// is written to "FileBoxSize".
+// is written to "FileBoxSize", a directory it moved to to "DefaultPath".
 Status KeepFileBoxSize(AppState& state, const FileBoxState& left);
+
+// The open folder's name as given (folder_name), else its path.
+std::string FolderName(const AppState& state);
 
 // "Orvane - <folder>" while a folder is open, else "Orvane"; " (read-only)"
 // after a folder that may not be written.
@@ -82,6 +89,11 @@ std::string WindowTitle(const AppState& state);
 // Start-up: opens the folder on the command line (the whole argument text;
 // written to "DefaultFolder" when it opens) or else "DefaultFolder".
 Status OpenStartupFolder(AppState& state, const std::string& command_line);
+
+// A folder another copy of the program handed over (an absolute path):
+// closes the open folder, opens that one, writes "DefaultFolder", scrolls
+// to the top and selects the first document. On failure none is open.
+Status OpenHandedFolder(AppState& state, const std::string& path);
 
 // Close Folder: the folder is closed, nothing is selected; the scroll
 // offsets stay.
@@ -94,10 +106,24 @@ void CloseFolder(AppState& state);
 // On failure no folder is open.
 Status OpenChosenFolder(AppState& state);
 
-// New Folder with the name typed in its box: closes the open folder, adds
-// zsDefFolderExt to a name without a dot, creates the folder (never over an
-// existing file), writes "DefaultFolder", scrolls to the top and selects
-// nothing. On failure no folder is open.
+// A folder named on the command line that is not there, in a directory
+// that is: start-up offers to make it.
+bool StartupFolderMissing(const std::string& command_line);
+// Makes that folder (as named, never over a file), opens it and writes
+// "DefaultFolder". On failure no folder is open.
+Status CreateStartupFolder(AppState& state, const std::string& command_line);
+
+// A typed name with its leading "~" (alone or before '/') as $HOME.
+std::string ExpandHome(const std::string& typed);
+// The directory New Folder makes the folder `typed` in: the current one
+// for a bare name (the Add box may have changed it).
+std::string NewFolderDirectory(const std::string& typed);
+
+// New Folder with the name typed in its box: closes the open folder,
+// expands a leading "~", adds zsDefFolderExt to a name without a dot,
+// creates the folder (never over an existing file), writes
+// "DefaultFolder", scrolls to the top and selects nothing. On failure no
+// folder is open.
 Status NewFolder(AppState& state, const std::string& typed);
 
 // The "DefaultFolder" value for a folder opened by the Open Folder box:

@@ -48,10 +48,14 @@ OrvArguments ParseOrvArguments(int argc, const char* const* argv) {
     if (arg == "--version") return {OrvArguments::Action::kVersion};
     std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
     name = name.substr(0, name.find('='));
-    if (Among(name, kQtFlagOptions) || (Among(name, kQtValueOptions) && arg.find('=') != arg.npos))
+    if (Among(name, kQtFlagOptions)) continue;
+    if (Among(name, kQtValueOptions) && arg.find('=') != arg.npos) {
+      if (name == "platform") out.platform = arg.substr(arg.find('=') + 1);
       continue;
+    }
     if (Among(name, kQtValueOptions) && i + 1 < argc) {
       ++i;  // its value
+      if (name == "platform") out.platform = argv[i];
       continue;
     }
     OrvArguments misused{OrvArguments::Action::kMisused};
@@ -78,6 +82,22 @@ std::optional<int> AnswerWithoutWindow(const OrvArguments& arguments) {
       break;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> MissingDisplayText(const std::string& platform_option,
+                                              const char* qpa_platform, const char* display,
+                                              const char* wayland_display) {
+  std::string platform = !platform_option.empty() ? platform_option
+                         : qpa_platform             ? qpa_platform
+                                                    : "";
+  platform = platform.substr(0, platform.find(';'));
+  const bool needs_display =
+      platform.empty() || platform.starts_with("xcb") || platform.starts_with("wayland");
+  auto set = [](const char* v) { return v != nullptr && v[0] != '\0'; };
+  if (!needs_display || set(display) || set(wayland_display)) return std::nullopt;
+  return "orv: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not "
+         "set).\nThe desktop program needs one; orvtool does the same work without it (see "
+         "orvtool --help).\n";
 }
 
 std::string OrvUsage() { return "usage: orv [--] [FOLDER]\n       orv --help | --version\n"; }

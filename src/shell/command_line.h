@@ -20,6 +20,7 @@ struct OrvArguments {
   std::string folder;  // kRun: the folder's path, empty for none
   std::string error;   // kMisused: what was wrong
   int qt_argc = 1;     // the leading arguments (with the program's name) for Qt: those before "--"
+  std::string platform;  // Qt's -platform NAME, empty without
 };
 
 // `argv` as main() receives it.
@@ -30,6 +31,15 @@ OrvArguments ParseOrvArguments(int argc, const char* const* argv);
 // the exit status (0, or 2 when misused), or nullopt when the program is to
 // run.
 std::optional<int> AnswerWithoutWindow(const OrvArguments& arguments);
+
+// Whether the window has somewhere to go: Qt's platform (-platform, else
+// QT_QPA_PLATFORM; the first of a list) draws without a display unless it
+// is xcb or wayland, which need DISPLAY or WAYLAND_DISPLAY. Nullopt when
+// it can start, else what orv says on standard error before it ends with
+// status 1 (Qt would abort).
+std::optional<std::string> MissingDisplayText(const std::string& platform_option,
+                                              const char* qpa_platform, const char* display,
+                                              const char* wayland_display);
 
 // The usage (two lines), the --help text and the --version line, each
 // ending in a newline.

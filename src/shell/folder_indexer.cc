@@ -47,12 +47,16 @@ void FolderIndexer::Start(const Folder& folder) {
   cancel_ = true;
   Join();
   cancel_ = false;
+  // Work that cannot start says why where the progress shows.
+  auto refuse = [this](const std::string& why) {
+    if (progress_) progress_->setText(QString("Index: ") + QString::fromStdString(why));
+  };
   index::FolderKey key;
-  if (!index::KeyOf(folder.path(), &key).ok()) return;
+  if (Status s = index::KeyOf(folder.path(), &key); !s.ok()) return refuse(s.message());
   if (!key_ || !(*key_ == key)) reading_.reset();
   key_ = key;
   UniqueFd fd(::open(key.path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return;
+  if (!fd) return refuse("?Open failed for file " + key.path);
   std::unique_ptr<FileIo> file = NewPosixFileIo(fd.release());
   QPointer<QLabel> label = progress_;
   auto show = [this, label](QString text) {

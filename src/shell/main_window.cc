@@ -11,12 +11,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <map>
 
 #include "foundation/settings.h"
 #include "index/duplicates.h"
@@ -113,9 +115,18 @@ void MainWindow::CreateMenus() {
     int id;
     const char* text;
   };
-  auto add = [this](auto* where, const Item& item) {
+  // The keys every desktop program answers, whatever the desktop's theme
+  // binds (a bare X session binds no Quit key).
+  const std::map<int, QKeySequence> keys = {
+      {cmd::kNewFolder, QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {cmd::kOpenFolder, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {cmd::kPrint, QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {cmd::kExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {cmd::kHelpIndex, QKeySequence(Qt::Key_F1)}};
+  auto add = [this, &keys](auto* where, const Item& item) {
     QAction* a = where->addAction(QString::fromUtf8(item.text));
     a->setObjectName(QString::number(item.id));
+    if (auto key = keys.find(item.id); key != keys.end()) a->setShortcut(key->second);
     connect(a, &QAction::triggered, this, [this, id = item.id] { Command(id); });
   };
   QMenu* file = file_menu_ = menuBar()->addMenu("&File");
@@ -191,9 +202,19 @@ void MainWindow::FolderOpened() {
   RepaintListing();
 }
 
+void MainWindow::TakeHandedFolder(const std::string& folder) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (folder.empty()) return;
+  Status s = OpenHandedFolder(state_, folder);
+  FolderOpened();
+  ShowOpenStatus(s, folder);
+}
+
 bool MainWindow::RefuseReadOnly() {
   if (!state_.folder || !state_.folder->read_only()) return false;
-  ShowMessage(this, "?Folder is read-only - " + state_.folder->path());
+  ShowMessage(this, "?Folder is read-only - " + FolderName(state_));
   return true;
 }
 
@@ -309,7 +330,7 @@ void MainWindow::onPrint() {
     for (std::size_t d : state_.rows.Shown(folder->docs())) shown.push_back(folder->docs()[d]);
   Print(this, {folder ? (state_.rows.all() ? &folder->docs() : &shown) : nullptr,
                state_.wSettings,
-               folder ? folder->path() : std::string(),
+               FolderName(state_),
                ProfilePrinterEntry(state_.profile),
                {},
                folder ? ShownNote() : std::string()});

@@ -91,6 +91,9 @@ class MainWindow : public QMainWindow {
   // After a folder was opened or made, or none is open now: the recent
   // folders, the index, the title and the listing follow.
   void FolderOpened();
+  // A second copy of the program handed `folder` over (empty: none): it is
+  // opened, and the window comes to the front.
+  void TakeHandedFolder(const std::string& folder);
   FolderIndexer& indexer() { return *indexer_; }
 
   // Carries out menu command `id`.

@@ -48,4 +48,12 @@ std::vector<std::string> WithRecentFolder(std::vector<std::string> folders,
   return folders;
 }
 
+bool ReadShowStartupHelp(const ProfileStore& profile) {
+  return profile.ReadKey(profile_key::kSection, "StartupHelp").value_or("1") != "0";
+}
+
+Status WriteShowStartupHelp(ProfileStore& profile, bool show) {
+  return profile.WriteKey(profile_key::kSection, "StartupHelp", show ? "1" : "0");
+}
+
 }  // namespace orv

@@ -6,6 +6,8 @@
 //   RecentFolder1   the folder opened last (an absolute path), then
 //   ...             the ones before it; empty or absent keys hold none
 //   RecentFolder8
+//   StartupHelp     "0": the start-up help stays closed at start ("Show at
+//                   start-up" unticked); absent or anything else: it opens
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,9 @@ std::vector<std::string> ReadRecentFolders(const ProfileStore& profile);
 // Writes the list (at most eight) over the old one; keys that keep their
 // value are not written again.
 Status WriteRecentFolders(ProfileStore& profile, const std::vector<std::string>& folders);
+
+bool ReadShowStartupHelp(const ProfileStore& profile);
+Status WriteShowStartupHelp(ProfileStore& profile, bool show);
 
 // `folder` in front, no second time further down, at most eight.
 std::vector<std::string> WithRecentFolder(std::vector<std::string> folders,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/trash.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -181,9 +182,12 @@ int Add(const std::vector<std::string>& args) {
   for (const SplitMbox& m : splits)
     for (std::size_t i = m.first; i < m.first + m.count; ++i)
       if (kept[i] != kLeftOut) batch[kept[i]].delete_source = false;
+  // The files to delete go to the Trash once the batch is durable.
+  std::vector<PendingDocument> added = batch;
+  for (PendingDocument& doc : added) doc.delete_source = false;
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
-  s = batch.empty() ? Status::Ok() : folder->AddDocuments(batch, &results);
+  s = batch.empty() ? Status::Ok() : folder->AddDocuments(added, &results);
   if (idx && folder->docs().size() > before) {
     index::UpdateReport report;
     Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
@@ -201,12 +205,16 @@ int Add(const std::vector<std::string>& args) {
     if (std::string text = DateNoteText(files[i], infos[i]); !text.empty())
       std::cerr << text << '\n';
   }
+  std::vector<std::string> trash;
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (results[i].ok() && batch[i].delete_source) trash.push_back(batch[i].path);
   for (const SplitMbox& m : splits) {
     bool all_in = s.ok();
     for (std::size_t i = m.first; all_in && i < m.first + m.count; ++i)
       all_in = kept[i] != kLeftOut && kept[i] < results.size() && results[kept[i]].ok();
-    if (all_in && a.flags.count("delete") && !a.flags.count("external")) ::unlink(m.path.c_str());
+    if (all_in && a.flags.count("delete") && !a.flags.count("external")) trash.push_back(m.path);
   }
+  for (const std::string& line : TrashAddedFiles(trash)) std::cerr << line << '\n';
   return s.ok() ? kExitDone : kExitFailed;
 }
 

@@ -214,7 +214,6 @@ TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {
   } cases[] = {
       {nullptr, "Orvane PDF,PDF," + pdf, "?No folder is open."},
       {&none, "No Such Printer,HPPCL5A,LPT1:", empty},  // decided before a printer is sought
-      {&none, std::nullopt, empty},                     // the default printer
       {&none, "HP LaserJet III", "?Can't Print."},
       {&docs, "No Such Printer,HPPCL5A,LPT1:", "?Can't Print."},
       {&docs, "HP LaserJet III", "?Can't Print."},
@@ -222,7 +221,11 @@ TEST_F(PrintTest, FailuresSayWhyAndPrintNothing) {
       {&docs, "Orvane PDF,PDF," + dir_.path("no/such/dir.pdf"), "?Can't Print."},
       {&docs, "Orvane PDF,PDF," + dir_.path(), "?Can't Print."},  // a directory
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Without an entry the default printer prints; without one, a PDF file
+  // (below) takes the page of headings.
+  if (!QPrinterInfo::defaultPrinter().isNull()) all.push_back({&none, std::nullopt, empty});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.entry.value_or("(no entry)"));
     messages_.clear();
     Print(&owner_, {c.docs, settings::kAll, "MAIL.ORV", c.entry, {}});
@@ -256,11 +259,13 @@ TEST_F(PrintTest, UnfinishedPdfLeavesNothing) {
 // Cancel there prints nothing and says nothing.
 TEST_F(PrintTest, WithoutAPrinterTheListingGoesToAPdfFileTheUserNames) {
   if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this system has a printer";
-  DocList docs = Letters(3);
   const std::string folder = dir_.path("MAIL.ORV");
   const std::string chosen = dir_.path("listing.pdf");
-  for (bool accept : {false, true}) {
+  // An empty folder too: a PDF file costs no sheet, it gets the headings.
+  for (auto [accept, count] : {std::pair(false, 3), std::pair(true, 3), std::pair(true, 0)}) {
     SCOPED_TRACE(accept ? "saved" : "cancelled");
+    QFile::remove(QString::fromStdString(chosen));
+    DocList docs = Letters(count);
     messages_.clear();
     QString suggested;
     QTimer::singleShot(0, [&] {

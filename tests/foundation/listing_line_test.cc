@@ -74,8 +74,8 @@ TEST(ListingLineTest, NumbersAsPrintfWritesThem) {
   }
 }
 
-// Real dates show the full year; a stored date that is not one shows its
-// numbers as stored, in the column's width.
+// Real dates show the full year; no date (0/0/0) is blank; a stored date
+// that is not one shows its numbers as stored, in the column's width.
 TEST(ListingLineTest, DatesWithFullYears) {
   struct Case {
     int m, d, y;
@@ -83,7 +83,7 @@ TEST(ListingLineTest, DatesWithFullYears) {
   } cases[] = {
       {12, 22, 126, " 12/22/2026"},    {1, 5, 0, "  1/ 5/1900"},    {12, 31, 255, " 12/31/2155"},
       {2, 29, 92, "  2/29/1992"},      {2, 29, 100, "  2/29/2000"}, {2, 29, 0, "  2/29/ 0  "},
-      {0, 0, 0, "  0/ 0/ 0  "},        {13, 1, 92, " 13/ 1/92  "},  {4, 31, 92, "  4/31/92  "},
+      {0, 0, 0, "           "},        {13, 1, 92, " 13/ 1/92  "},  {4, 31, 92, "  4/31/92  "},
       {255, 255, 255, " 255/255/255"},
   };
   DOC d = Letter();

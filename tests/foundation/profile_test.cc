@@ -33,10 +33,11 @@ TEST_F(ProfileTest, LivesUnderXdgConfigHome) { EXPECT_EQ(path_, dir_.path("orvan
 TEST_F(ProfileTest, MissingFileGivesEveryDefault) {
   Profile p = ProfileStore().Read();
   EXPECT_EQ(p.zsDefExt, ".DOC");
-  EXPECT_EQ(p.zsDefSpec, "*.DOC");
+  EXPECT_EQ(p.zsDefSpec, "*");
   EXPECT_EQ(p.zsDefFolderExt, ".ORV");
-  // Every bit but External (0x2000) and Delete Add File (0x0080).
-  EXPECT_EQ(p.wSettings, 0xDF7F);
+  // Every bit but External (0x2000), Match Upper/Lower Case (0x0800) and
+  // Delete Add File (0x0080).
+  EXPECT_EQ(p.wSettings, 0xD77F);
   EXPECT_EQ(p.zsOpenName, "");
   EXPECT_EQ(p.zsDefPath, "");
 }
@@ -73,8 +74,8 @@ TEST_F(ProfileTest, SettingsTakesOnlyAnUnsignedNumberUpTo65535) {
     const char* text;
     std::uint16_t want;
   } cases[] = {
-      {"0", 0},       {"32768", 32768},  {"65535", 65535}, {"65536", 0xDF7F},
-      {"-1", 0xDF7F}, {"12abc", 0xDF7F}, {"", 0xDF7F},     {"99999999999999999999", 0xDF7F}};
+      {"0", 0},       {"32768", 32768},  {"65535", 65535}, {"65536", 0xD77F},
+      {"-1", 0xD77F}, {"12abc", 0xD77F}, {"", 0xD77F},     {"99999999999999999999", 0xD77F}};
   for (const Case& c : cases) {
     WriteProfile(std::string("[ORV]\nSETTINGS=") + c.text + "\n");
     EXPECT_EQ(ProfileStore().Read().wSettings, c.want) << c.text;

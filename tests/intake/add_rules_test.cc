@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "foundation/dates.h"
 #include "foundation/settings.h"
 #include "intake/date_text.h"
 #include "store/chain.h"
@@ -122,24 +123,36 @@ TEST_F(AddStartTest, AMissingFileShowsNothing) {
 }
 
 // The date is checked: a real month and day, and a year a folder can hold,
-// written in full, with two digits or as years since 1900.
+// written in full, with two digits, as years since 1900, in ISO 8601 or
+// left out (this year); an empty date is no date.
 TEST(AddDate, OnlyARealDateIsTaken) {
+  const std::int16_t now = static_cast<std::int16_t>(ThisStoredYear());
   struct Case {
     const char* text;
-    std::int16_t m, d, y;  // years since 1900; m 0 when refused
+    std::int16_t m, d, y;  // years since 1900; m 0 when refused, -1 for no date
   } cases[] = {
+      {"2026-12-24", 12, 24, 126}, {" 1900-01-05 ", 1, 5, 0},  {"2026-2-29", 0, 0, 0},
+      {"26-12-24", 0, 0, 0},       {"2026-12", 0, 0, 0},       {"2026-12-24-1", 0, 0, 0},
+      {"12/24", 12, 24, now},      {" 3 / 15 ", 3, 15, now},   {"13/24", 0, 0, 0},
+      {"", -1, 0, 0},              {"   ", -1, 0, 0},
       {"3/15/1992", 3, 15, 92},  {"3/15/92", 3, 15, 92}, {" 3 / 15 / 92 ", 3, 15, 92},
       {"1/5/01", 1, 5, 101},     {"1/5/68", 1, 5, 168},  {"1/5/69", 1, 5, 69},
       {"1/5/126", 1, 5, 126},    {"1/5/1900", 1, 5, 0},  {"12/31/2155", 12, 31, 255},
       {"2/29/2000", 2, 29, 100}, {"2/29/1900", 0, 0, 0}, {"2/29/1991", 0, 0, 0},
       {"4/31/1992", 0, 0, 0},    {"13/1/1992", 0, 0, 0}, {"0/0/0", 0, 0, 0},
       {"1/1/2156", 0, 0, 0},     {"1/1/1899", 0, 0, 0},  {"1/1/256", 0, 0, 0},
-      {"1/1/099", 0, 0, 0},      {"3/15", 0, 0, 0},      {"", 0, 0, 0},
+      {"1/1/099", 0, 0, 0},
       {"next tuesday", 0, 0, 0}, {"3/15/92/1", 0, 0, 0}, {"-3/15/92", 0, 0, 0},
   };
   for (const Case& c : cases) {
     PendingDocument doc;
+    doc.day = {1, 1, 1};
     Status s = AcceptAddDetail({}, {c.text, "", "", ""}, 0, &doc);
+    if (c.m == -1) {
+      ASSERT_TRUE(s.ok()) << s.message();
+      EXPECT_TRUE(IsNoDate(doc.day.m, doc.day.d, doc.day.y));
+      continue;
+    }
     if (c.m == 0) {
       EXPECT_EQ(s.message(), std::string("?Bad date - ") + c.text +
                                  ". Write month/day/year, for example 3/15/1992.");

@@ -62,6 +62,21 @@ TEST_F(OrvtoolPrintTest, PrintsTheListingIntoANewPdf) {
   EXPECT_EQ(pages[0][3], Squeezed(ListingLine(folder->docs()[1], 67)));
 }
 
+// An empty folder goes to the PDF as the window's Print puts it there: one
+// page of headings.
+TEST_F(OrvtoolPrintTest, AnEmptyFolderPrintsItsHeadings) {
+  const std::string empty = dir_.path("EMPTY.ORV"), pdf = dir_.path("empty.pdf");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(empty, &folder).ok());
+  folder.reset();
+  ToolRun r = Orvtool({"print", Q(empty), "--pdf", Q(pdf), "--settings", "67"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::vector<std::string>> pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 2u);
+  EXPECT_EQ(pages[0][1], "ID Name Subject");
+}
+
 TEST_F(OrvtoolPrintTest, RefusesAndWritesNothing) {
   std::string existing = dir_.Write("old.pdf", "keep me");
   std::string pdf = dir_.path("new.pdf");

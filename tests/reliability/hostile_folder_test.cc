@@ -450,7 +450,9 @@ TEST(HostileFolderTest, ReadOnlyFoldersAreReadNeverWritten) {
     GTEST_SKIP() << "mounting a file system is not permitted here";
   struct Unmount {
     std::string dir;
-    ~Unmount() { std::system(("umount '" + dir + "'").c_str()); }
+    ~Unmount() {
+      if (std::system(("umount '" + dir + "'").c_str()) != 0) ADD_FAILURE() << "umount " << dir;
+    }
   } unmount{mnt};
   const std::string before = ReadFile(path);
   std::unique_ptr<Folder> folder;

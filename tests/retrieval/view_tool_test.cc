@@ -44,6 +44,23 @@ TEST_F(OrvtoolViewTest, PrintsTheViewersLines) {
   EXPECT_EQ(r.out, std::string(50, 'a') + "\n" + std::string(10, 'b') + "\n");
 }
 
+// A mail's empty lines show whatever its lines end with.
+TEST_F(OrvtoolViewTest, AMailKeepsItsEmptyLinesWhateverItsLineEnds) {
+  const std::string mail =
+      "Date: Thu, 24 Dec 2026 10:00:00 +0000\nFrom: anna@example.org\n"
+      "Subject: Garden\n\n"
+      "The roses are out.\n\nSee you on Sunday.\n";
+  std::string crlf;
+  for (char c : mail) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  Add("LF.EML", mail);
+  Add("CRLF.EML", crlf);
+  auto lf = View({"1"});
+  ASSERT_EQ(lf.status, 0) << lf.err;
+  EXPECT_NE(lf.out.find("The roses are out.\n \nSee you on Sunday.\n"), std::string::npos)
+      << lf.out;
+  EXPECT_EQ(View({"2"}).out, lf.out);
+}
+
 TEST_F(OrvtoolViewTest, RefusesWhatItCannotShow) {
   Add("LETTER.TXT", "Hello");
   struct Case {

@@ -112,6 +112,7 @@ class AddTest : public test::WindowTest {
 
 TEST_F(AddTest, TheFileBoxTakesATypedPatternThenAName) {
   for (const char* f : {"A.DOC", "LETTER.TXT", "NOTE.TXT"}) Write(f, "x");
+  state().zsDefSpec = "*.DOC";  // a profile that keeps it
   AddOpen d(state(), nullptr, {});
   EXPECT_EQ(d.windowTitle(), "Add Document to Folder");
   EXPECT_GE(d.width(), CaptionWidth(&d, d.windowTitle()));  // the caption fits
@@ -234,6 +235,8 @@ TEST_F(AddTest, TheCheckBoxesAndTheSettingsWord) {
   ASSERT_EQ(state().iLinesDOC(), 1);
   EXPECT_FALSE(state().folder->docs()[0].wDocStatus & kStatusExternal);
   EXPECT_FALSE(test::FileExists(root_ + "/LETTER.TXT"));  // "Delete Add File"
+  EXPECT_EQ(test::ReadFile(root_ + "/data/Trash/files/LETTER.TXT"), kLetter);
+  EXPECT_EQ(messages_.texts.back(), "Moved LETTER.TXT to the Trash.");
   EXPECT_EQ(state().wSettings, 0xFFFF & ~settings::kExternal);
   EXPECT_EQ(Key("SETTINGS"), std::to_string(0xFFFF & ~settings::kExternal));
 }
@@ -274,6 +277,26 @@ TEST_F(AddTest, AddStoresWhatTheFormLeavesAndRemembersTheDirectory) {
   EXPECT_TRUE(test::FileExists(letter));
   EXPECT_EQ(Key("DefaultPath"), root_ + "/sub");
   EXPECT_EQ(state().zsDefPath, root_ + "/sub");
+}
+
+// The next start's boxes begin where this one chose, also when the form
+// was cancelled.
+TEST_F(AddTest, TheDirectoryIsKeptWhenTheFormIsCancelled) {
+  OpenFolder();
+  Write("sub/LETTER.TXT", kLetter);
+  FormWatch cancel(false);
+  test::WhenModal([](QDialog* chooser) {
+    Control<QLineEdit>(chooser, 502)->setText("sub/*.TXT");
+    Control<QPushButton>(chooser, kIdOk)->click();
+    Control<QLineEdit>(chooser, 502)->setText("LETTER");
+    Control<QPushButton>(chooser, kIdOk)->click();
+  });
+  window_->Command(cmd::kAdd);
+  EXPECT_EQ(cancel.shown, V{root_ + "/sub/LETTER.TXT"});
+  EXPECT_EQ(state().iLinesDOC(), 0);
+  AppState next;
+  GetWinIniFile(next);
+  EXPECT_EQ(next.zsDefPath, root_ + "/sub");
 }
 
 TEST_F(AddTest, CancelInTheFormAddsNothing) {

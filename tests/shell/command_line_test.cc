@@ -46,6 +46,26 @@ TEST(OrvArgumentsTest, FolderOptionsAndQtsOwn) {
   }
 }
 
+// Only the platforms that show windows on a display need one.
+TEST(OrvArgumentsTest, ADisplayIsNeededByXAndWaylandOnly) {
+  const struct {
+    const char *option, *qpa, *display, *wayland;
+    bool refused;
+  } kCases[] = {
+      {"", nullptr, nullptr, nullptr, true},      {"", "xcb", "", nullptr, true},
+      {"", "wayland;xcb", nullptr, nullptr, true}, {"", nullptr, ":0", nullptr, false},
+      {"", nullptr, nullptr, "wayland-0", false},  {"", "offscreen", nullptr, nullptr, false},
+      {"offscreen", "xcb", nullptr, nullptr, false}, {"xcb", "offscreen", nullptr, nullptr, true},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(MissingDisplayText(c.option, c.qpa, c.display, c.wayland).has_value(), c.refused)
+        << c.option << "/" << (c.qpa ? c.qpa : "-");
+  const char* argv[] = {"orv", "-platform", "offscreen", "F.ORV"};
+  EXPECT_EQ(ParseOrvArguments(4, argv).platform, "offscreen");
+  const char* joined[] = {"orv", "--platform=minimal", "F.ORV"};
+  EXPECT_EQ(ParseOrvArguments(3, joined).platform, "minimal");
+}
+
 TEST(OrvArgumentsTest, TheProgramAnswersWithoutADisplay) {
   struct Case {
     const char* arg;
@@ -55,6 +75,7 @@ TEST(OrvArgumentsTest, TheProgramAnswersWithoutADisplay) {
       {"--version", 0, "orv (Orvane) 2.16\n", ""},
       {"--help", 0, OrvHelp(), ""},
       {"--bogus", 2, "", "orv: unknown option '--bogus'\n" + OrvUsage()},
+      {"LETTERS.ORV", 1, "", *MissingDisplayText("", nullptr, nullptr, nullptr)},
   };
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove("DISPLAY");

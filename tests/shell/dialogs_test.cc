@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstdlib>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -228,6 +229,35 @@ TEST_F(DialogTest, NewFolderWithAndWithoutADot) {
   EXPECT_EQ(state_.zsOpenName, "MAIL.DAT");
   EXPECT_TRUE(test::FileExists(root_ + "/LETTERS.ORV"));
   EXPECT_TRUE(messages_.texts.empty());
+}
+
+// The box tells where the folder will be made, and "~" is the home
+// directory.
+TEST_F(DialogTest, NewFolderShowsItsDirectoryAndExpandsTheHome) {
+  QDir::setCurrent(QString::fromStdString(root_));
+  QDir(QString::fromStdString(root_)).mkpath("home/mail");
+  const std::string old_home = std::getenv("HOME");
+  setenv("HOME", (root_ + "/home").c_str(), 1);
+  const struct {
+    const char* typed;
+    std::string shown, made;
+  } kCases[] = {
+      {"", root_, ""},
+      {"~/mail/LETTERS", root_ + "/home/mail", root_ + "/home/mail/LETTERS.ORV"},
+      {"~/BILLS", root_ + "/home", root_ + "/home/BILLS.ORV"},
+      {"sub/X", root_ + "/sub", ""},
+  };
+  for (const auto& c : kCases) {
+    New d(&state_, nullptr);
+    d.nameField()->setText(c.typed);
+    EXPECT_EQ(Control<QLabel>(&d, kNewIdDirectory)->toolTip().toStdString(), "In " + c.shown)
+        << c.typed;
+    if (c.made.empty()) continue;
+    Control<QPushButton>(&d, kIdOk)->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted) << c.typed;
+    EXPECT_TRUE(test::FileExists(c.made)) << c.typed;
+  }
+  setenv("HOME", old_home.c_str(), 1);
 }
 
 TEST_F(DialogTest, NewFolderOverAnExistingFile) {

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTest>
 
 #include "dialogs/print_command.h"
 #include "shell/help_viewer.h"
@@ -194,6 +195,41 @@ TEST(HelpFilesTest, TopicsQuoteTheirCommandsMessages) {
     EXPECT_TRUE(doc.toPlainText().simplified().contains(QString::fromStdString(message)))
         << "topic " << *topic << " lacks " << message;
   }
+}
+
+// The window is titled by what it shows, has "Show at start-up" with the
+// start-up help only, hands a change of it on, and closes on Escape.
+TEST(HelpViewerTest, TitledByTopicAndClosedByEscape) {
+  test::EnsureApplication();
+  HelpViewer viewer(ORV_BIN_DIR);
+  std::vector<bool> told;
+  viewer.SetStartupChoice(true, [&told](bool on) { told.push_back(on); });
+  const struct {
+    const char* file;
+    int topic;  // 0: the index
+    QString title;
+    bool choice;
+  } kCases[] = {
+      {kStartupHelpFile, 0, "Orvane Help \u2013 Getting started", true},
+      {kHelpFile, 0, "Orvane Help \u2013 Index", false},
+      {kHelpFile, 11, "Orvane Help \u2013 New Folder", false},
+      {kReleaseNotesFile, 0, "Orvane Help \u2013 Release notes", false},
+  };
+  for (const auto& c : kCases) {
+    if (c.topic)
+      viewer.Context(c.file, c.topic);
+    else
+      viewer.Index(c.file);
+    EXPECT_EQ(viewer.frame()->windowTitle(), c.title) << c.file;
+    EXPECT_EQ(viewer.startupChoice()->isVisible(), c.choice) << c.file;
+  }
+  viewer.Index(kStartupHelpFile);
+  viewer.startupChoice()->click();
+  EXPECT_EQ(told, std::vector<bool>{false});
+  viewer.frame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer.frame()));
+  QTest::keyClick(viewer.window(), Qt::Key_Escape);
+  EXPECT_FALSE(viewer.frame()->isVisible());
 }
 
 // Help asked for from a modal dialog can be read while the dialog stays

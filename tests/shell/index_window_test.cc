@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 
 #include "foundation/ids.h"
 #include "index/folder_index.h"
@@ -115,6 +116,55 @@ TEST_F(IndexWindowTest, FilterAnswersQueriesFromTheIndex) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return state().shown_rows() == 4; }));
   EXPECT_EQ(window_->filterCount()->text(), QString("4 of 4 documents"));
   EXPECT_TRUE(messages_.texts.empty()) << messages_.texts.front();
+}
+
+// A folder named relative to the current directory is held by its full
+// path: the Add box moves the current directory, and the index must still
+// be built and asked.
+TEST_F(IndexWindowTest, AFolderOpenedByARelativeNameIsIndexedAfterTheDirectoryMoves) {
+  QDir().mkdir("elsewhere");
+  const struct {
+    const char* route;
+    std::function<Status()> open;
+  } kRoutes[] = {
+      {"command line", [&] { return OpenStartupFolder(state(), "REL.ORV"); }},
+      {"Open Folder",
+       [&] {
+         state().zsOpenName = "REL.ORV";
+         state().zsPathName = root_;
+         return OpenChosenFolder(state());
+       }},
+  };
+  ASSERT_TRUE(Folder::Create(root_ + "/REL.ORV", &state().folder).ok());
+  AddDocument("GARDEN.TXT", "the Garden party");
+  CloseFolder(state());
+  for (const auto& r : kRoutes) {
+    QDir::setCurrent(QString::fromStdString(root_));
+    ASSERT_TRUE(r.open().ok()) << r.route;
+    QDir::setCurrent("elsewhere");
+    window_->FolderOpened();
+    window_->indexer().Wait();
+    EXPECT_EQ(Filtered("garden"), (std::vector<std::size_t>{0})) << r.route;
+    EXPECT_EQ(window_->filterCount()->text(), QString("1 of 1 documents")) << r.route;
+    EXPECT_EQ(window_->windowTitle(), "Orvane - REL.ORV") << r.route;
+  }
+  QDir::setCurrent(QString::fromStdString(root_));
+  ASSERT_TRUE(NewFolder(state(), "NEWREL").ok());
+  QDir::setCurrent("elsewhere");
+  AddDocument("GARDEN.TXT", "the Garden party");
+  window_->FolderOpened();
+  window_->indexer().Wait();
+  EXPECT_EQ(Covered(), 1u);
+}
+
+TEST_F(IndexWindowTest, AnIndexThatCannotStartSaysWhyInTheCorner) {
+  ASSERT_TRUE(Folder::Create("F.ORV", &state().folder).ok());  // held as named
+  QDir().mkdir("elsewhere");
+  QDir::setCurrent("elsewhere");
+  window_->FolderChanged();
+  window_->indexer().Wait();
+  auto* progress = static_cast<QLabel*>(window_->menuBar()->cornerWidget());
+  EXPECT_EQ(progress->text(), "Index: ?Open failed for file F.ORV");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "foundation/settings.h"
@@ -189,6 +191,61 @@ TEST_F(MainWindowTest, WithoutAFolderTheFolderCommandsOpenNoDialog) {
     EXPECT_EQ(messages_.texts, c.messages) << c.what;
   }
   EXPECT_TRUE(QDir(QString::fromStdString(root_)).entryList(QDir::Files).isEmpty());
+}
+
+// The keys a desktop user expects: Ctrl+N, Ctrl+O, Ctrl+P, F1 and Ctrl+Q.
+TEST_F(MainWindowTest, TheStandardKeysRunTheirCommands) {
+  auto activate = [this] {
+    window_->activateWindow();
+    return QTest::qWaitForWindowActive(window_.get());
+  };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::string dialog;
+    std::vector<std::string> messages, requests;
+  } kCases[] = {
+      {Qt::Key_N, Qt::ControlModifier, "New Folder", {}, {}},
+      {Qt::Key_O, Qt::ControlModifier, "Open Folder", {}, {}},
+      {Qt::Key_P, Qt::ControlModifier, "", {"?No folder is open."}, {}},
+      {Qt::Key_F1, Qt::NoModifier, "", {}, {"index " + state().help.zsHelpFileName}},
+  };
+  for (const auto& c : kCases) {
+    ASSERT_TRUE(activate());
+    messages_.texts.clear();
+    help_.requests.clear();
+    std::string dialog;
+    if (!c.dialog.empty())
+      test::WhenModal([&dialog](QDialog* d) {
+        dialog = d->windowTitle().toStdString();
+        d->reject();
+      });
+    QTest::keyClick(window_.get(), c.key, c.modifiers);
+    if (!c.dialog.empty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.empty(); }));
+    }
+    EXPECT_EQ(dialog, c.dialog) << c.key;
+    EXPECT_EQ(messages_.texts, c.messages) << c.key;
+    EXPECT_EQ(help_.requests, c.requests) << c.key;
+  }
+  ASSERT_TRUE(activate());
+  QTimer::singleShot(0, [this] { QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier); });
+  QTimer::singleShot(3000, [] { QApplication::exit(1); });  // Ctrl+Q did nothing
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// A folder handed over by a second copy opens and becomes the default.
+TEST_F(MainWindowTest, AHandedFolderOpens) {
+  test::MakeFolder(dir_, root_ + "/LETTERS.ORV", 2);
+  window_->TakeHandedFolder(root_ + "/LETTERS.ORV");
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(state().iLinesDOC(), 2);
+  EXPECT_EQ(window_->windowTitle().toStdString(), "Orvane - " + root_ + "/LETTERS.ORV");
+  EXPECT_EQ(Key("DefaultFolder"), root_ + "/LETTERS.ORV");
+  window_->TakeHandedFolder(root_ + "/GONE.ORV");
+  EXPECT_FALSE(state().folder_open());
+  EXPECT_EQ(messages_.texts,
+            std::vector<std::string>{"?Open failed for file " + root_ + "/GONE.ORV"});
 }
 
 TEST_F(MainWindowTest, ExitClosesTheFolderAndTheHelp) {

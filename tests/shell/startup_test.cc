@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QTest>
+#include <future>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,6 +20,7 @@
 #include "shell/listing_view.h"
 #include "shell/main_window.h"
 #include "shell/single_instance.h"
+#include "shell/window_profile.h"
 #include "support/temp_files.h"
 
 namespace orv::ui {
@@ -56,9 +61,11 @@ TEST_F(StartupTest, WithoutAProfile) {
   auto w = Start("");
   AppState& s = w->state();
   EXPECT_EQ(s.zsDefExt, ".DOC");
-  EXPECT_EQ(s.zsDefSpec, "*.DOC");
+  EXPECT_EQ(s.zsDefSpec, "*");
   EXPECT_EQ(s.zsDefFolderExt, ".ORV");
-  EXPECT_EQ(s.wSettings, settings::kNewProfile);  // External and Delete Add File off
+  // External, Delete Add File and Match Upper/Lower Case off.
+  EXPECT_EQ(s.wSettings, settings::kNewProfile);
+  EXPECT_FALSE(s.wSettings & settings::kMatchCase);
   EXPECT_EQ(s.zsDefPath, "");
   EXPECT_EQ(s.zsPathName, "");
   EXPECT_FALSE(s.folder_open());
@@ -104,6 +111,29 @@ TEST_F(StartupTest, WindowStartsWhereItWasClosed) {
   }
 }
 
+// "Show at start-up" unticked keeps the start-up help closed.
+TEST_F(StartupTest, TheStartupHelpOpensUnlessTheProfileSaysNot) {
+  const struct {
+    const char* profile;
+    std::vector<std::string> requests;
+  } kCases[] = {
+      {"[ORV]\n", {"index orv_strt.hlp"}},
+      {"[ORV]\nStartupHelp=1\n", {"index orv_strt.hlp"}},
+      {"[ORV]\nStartupHelp=0\n", {}},
+  };
+  for (const auto& c : kCases) {
+    WriteProfile(c.profile);
+    help_.requests.clear();
+    auto w = Start("");
+    EXPECT_EQ(help_.requests, c.requests) << c.profile;
+  }
+  ProfileStore store;
+  ASSERT_TRUE(WriteShowStartupHelp(store, true).ok());
+  EXPECT_TRUE(ReadShowStartupHelp(store));
+  ASSERT_TRUE(WriteShowStartupHelp(store, false).ok());
+  EXPECT_FALSE(ReadShowStartupHelp(store));
+}
+
 TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
   test::MakeFolder(dir_, dir_.path("MY LETTERS.ORV"), 3);
   auto w = Start("MY LETTERS.ORV");
@@ -117,13 +147,41 @@ TEST_F(StartupTest, CommandLineFolderOpensAndBecomesTheDefault) {
 
 TEST_F(StartupTest, CommandLineFolderThatFailsLeavesTheDefaultAlone) {
   WriteProfile("[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+  messages_.answer = false;  // not made
   auto w = Start("MISSING.ORV");
-  EXPECT_EQ(messages_.texts, std::vector<std::string>{"?Open failed for file MISSING.ORV"});
+  EXPECT_EQ(messages_.texts, std::vector<std::string>{MissingFolderText("MISSING.ORV")});
   EXPECT_EQ(messages_.icons, std::vector<MessageIcon>{MessageIcon::kQuestion});
   EXPECT_FALSE(w->state().folder_open());
   EXPECT_EQ(w->windowTitle(), "Orvane");
   EXPECT_EQ(w->state().zsOpenName, "/nowhere/DEF.ORV");
   EXPECT_EQ(ReadFile(profile_), "[ORV]\nDefaultFolder=/nowhere/DEF.ORV\n");
+}
+
+// A folder named on the command line that is not there is offered to be
+// made; one in a directory that is not there either cannot be, and fails.
+TEST_F(StartupTest, AMissingCommandLineFolderIsOfferedToBeMade) {
+  const struct {
+    const char* name;
+    bool answer;
+    std::vector<std::string> texts;
+    bool open;
+  } kCases[] = {
+      {"NEW.ORV", true, {"There is no folder NEW.ORV. Make a new, empty one?"}, true},
+      {"NOT.ORV", false, {"There is no folder NOT.ORV. Make a new, empty one?"}, false},
+      {"nodir/NEW.ORV", true, {"?Open failed for file nodir/NEW.ORV"}, false},
+  };
+  for (const auto& c : kCases) {
+    messages_.texts.clear();
+    messages_.answer = c.answer;
+    auto w = Start(c.name);
+    EXPECT_EQ(messages_.texts, c.texts) << c.name;
+    EXPECT_EQ(w->state().folder_open(), c.open) << c.name;
+    EXPECT_EQ(test::FileExists(dir_.path(c.name)), c.open) << c.name;
+    if (c.open) {
+      EXPECT_EQ(w->windowTitle(), QString("Orvane - ") + c.name);
+      EXPECT_EQ(w->state().profile.ReadKey("ORV", "DefaultFolder"), dir_.path(c.name));
+    }
+  }
 }
 
 TEST_F(StartupTest, DefaultFolderOpensWithoutWritingTheProfile) {
@@ -170,6 +228,33 @@ TEST(SingleInstanceTest, ASecondCopyIsRefusedUntilTheFirstEnds) {
   EXPECT_TRUE(SingleInstance(lock).TryLock());
   // A directory where no lock can be made does not stop the program.
   EXPECT_TRUE(SingleInstance(QString::fromStdString(dir.path("missing/orvane.lock"))).TryLock());
+}
+
+// A second copy hands its folder, made absolute, to the running one over a
+// socket only the user may use; with none listening it fails at once.
+TEST(FolderHandoffTest, ASecondCopyHandsItsFolderToTheRunningOne) {
+  test::EnsureApplication();
+  test::TempDir dir;
+  const QString old_cwd = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(dir.path()));
+  const QString socket = QString::fromStdString(dir.path("orvane.socket"));
+  EXPECT_FALSE(HandFolderToRunningCopy("F.ORV", socket, 500));
+  std::vector<std::string> opened;
+  FolderHandoff handoff([&opened](const std::string& f) { opened.push_back(f); }, socket);
+  ASSERT_TRUE(handoff.Listen());
+  struct stat st;
+  ASSERT_EQ(::stat(socket.toLocal8Bit().constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  for (const char* folder : {"F.ORV", ""}) {
+    auto handed = std::async(std::launch::async,
+                             [&] { return HandFolderToRunningCopy(folder, socket); });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return handed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }))
+        << folder;
+    EXPECT_TRUE(handed.get()) << folder;
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{QDir::currentPath().toStdString() + "/F.ORV", ""}));
+  QDir::setCurrent(old_cwd);
 }
 
 TEST(CommandLineTest, TheWholeArgumentText) {

@@ -23,6 +23,7 @@ class WindowTest : public ::testing::Test {
     EnsureApplication();
     old_cwd_ = QDir::currentPath();
     setenv("XDG_CONFIG_HOME", dir_.path("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir_.path("data").c_str(), 1);  // its Trash
     root_ = QDir::cleanPath(QString::fromStdString(dir_.path())).toStdString();
     QDir::setCurrent(QString::fromStdString(root_));
     window_ = std::make_unique<ui::MainWindow>(ProfileStore(), &help_);

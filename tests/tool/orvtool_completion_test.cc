@@ -35,6 +35,8 @@ TEST(OrvtoolCompletionTest, CommandsOptionsAndFolders) {
       {"ex", "export extract "},
       {"help v", "verify view "},
       {"list --", "--help --json --reverse --settings --sort "},
+      {"add LETTERS.ORV A.TXT --s", "--skip-duplicates --split --subject "},
+      {"query --", "--all --help --rank --settings "},
       {"list L", "LETTERS.ORV "},
       {"list LETTERS.ORV --sort s", "size subject "},
       {"add LETTERS.ORV L", "LETTER.TXT LETTERS.ORV "},

@@ -120,8 +120,12 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).status, 0);
   dir.Write("A.TXT", "a");
   dir.Write("B.TXT", "b");
-  EXPECT_EQ(RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path()).out, "added 1\n");
+  setenv("XDG_DATA_HOME", dir.path("data").c_str(), 1);
+  auto deleted = RunOrvtool({"add", "F.ORV", "A.TXT", "--delete"}, dir.path());
+  EXPECT_EQ(deleted.out, "added 1\n");
+  EXPECT_EQ(deleted.err, "Moved A.TXT to the Trash.\n");
   EXPECT_FALSE(FileExists(dir.path("A.TXT")));
+  EXPECT_EQ(ReadFile(dir.path("data/Trash/files/A.TXT")), "a");
   EXPECT_EQ(RunOrvtool({"add", "F.ORV", "B.TXT"}, dir.path()).out, "added 2\n");
   EXPECT_TRUE(FileExists(dir.path("B.TXT")));
 
@@ -140,6 +144,33 @@ TEST(OrvtoolFolderTest, AddDeletesOnlyWhenAskedAndDatesFromTheFile) {
   EXPECT_EQ(r.err, "?Bad date - next tuesday. Write month/day/year, for example 3/15/1992.\n");
   EXPECT_EQ(ReadFile(dir.path("F.ORV")), before);
   EXPECT_TRUE(FileExists(dir.path("B.TXT")));
+}
+
+// --date as the details form takes it: month/day/year, ISO 8601, without
+// the year (this year), or empty for no date (a blank column).
+TEST(OrvtoolFolderTest, AddTakesTheDateFormsTheFormTakes) {
+  TempDir dir;
+  ASSERT_EQ(RunOrvtool({"new", "F.ORV"}, dir.path()).status, 0);
+  dir.Write("A.TXT", "a");
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const struct {
+    const char* date;
+    std::string shown;
+  } kCases[] = {
+      {"3/15/1992", "  3/15/1992"},
+      {"2026-12-24", " 12/24/2026"},
+      {"12/24", " 12/24/" + std::to_string(tm.tm_year + 1900)},
+      {"", "           "},
+  };
+  for (const auto& c : kCases) {
+    auto r = RunOrvtool({"add", "F.ORV", "A.TXT", "--date", c.date}, dir.path());
+    ASSERT_EQ(r.status, 0) << c.date << ": " << r.err;
+    std::string listing = RunOrvtool({"list", "F.ORV", "--settings", "8"}, dir.path()).out;
+    EXPECT_EQ(listing.substr(listing.rfind('\n', listing.size() - 2) + 1), c.shown + "\n")
+        << c.date;
+  }
 }
 
 // --sort orders as the window's "Sort by" does: texts by collation (case
