@@ -6,17 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/text_fold.h"
 #include "foundation/version.h"
 #include "index/prepared_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
-#include "base/text_fold.h"
 
 namespace orv::index {
 
@@ -69,6 +70,13 @@ void EntryBytes(const DOC& doc, std::uint8_t* out) {
   EncodeEntry(back, out);
 }
 
+// A decimal number as the index writes it, nothing else.
+bool ReadNumber(const std::string& text, std::uint64_t* out) {
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, *out);
+  return !text.empty() && ec == std::errc() && at == end;
+}
+
 }  // namespace
 
 struct FolderIndex::Writer {
@@ -114,8 +122,10 @@ Status FolderIndex::OpenExisting(const std::string& file, std::unique_ptr<Folder
   std::unique_ptr<FolderIndex> fi(new FolderIndex);
   fi->file_ = file;
   Status s = fi->OpenFile(false);
-  if (s.ok()) s = fi->StoredKey(&fi->key_);
   if (!s.ok()) return s;
+  // An unreadable key leaves key_ matching no folder: Covered then trusts
+  // nothing of it, and StoredKey tells the caller.
+  if (!fi->StoredKey(&fi->key_).ok()) fi->key_ = FolderKey{};
   *out = std::move(fi);
   return Status::Ok();
 }
@@ -188,32 +198,38 @@ Status FolderIndex::MakeSchema() {
 
 Status FolderIndex::StoredKey(FolderKey* key) {
   Stmt q(db_, "SELECT name, value FROM meta");
+  bool readable = true;
   while (q.Step()) {
     const std::string name = q.Text(0), value = q.Text(1);
     if (name == "path") key->path = value;
-    if (name == "device") key->device = std::stoull(value);
-    if (name == "inode") key->inode = std::stoull(value);
+    if (name == "device") readable = ReadNumber(value, &key->device) && readable;
+    if (name == "inode") readable = ReadNumber(value, &key->inode) && readable;
   }
-  return q.status();
+  if (!q.status().ok()) return q.status();
+  if (!readable) return Status::Corruption("?Index: " + file_ + " cannot be read");
+  return Status::Ok();
 }
 
 Status FolderIndex::ReadState(State* state) {
   *state = State{};
   FolderKey stored;
   std::string count, checksum;
+  bool readable = true;
   Stmt q(db_, "SELECT name, value FROM meta");
   while (q.Step()) {
     const std::string name = q.Text(0), value = q.Text(1);
     if (name == "path") stored.path = value;
-    if (name == "device") stored.device = std::strtoull(value.c_str(), nullptr, 10);
-    if (name == "inode") stored.inode = std::strtoull(value.c_str(), nullptr, 10);
+    if (name == "device") readable = ReadNumber(value, &stored.device) && readable;
+    if (name == "inode") readable = ReadNumber(value, &stored.inode) && readable;
     if (name == "count") count = value;
     if (name == "checksum") checksum = value;
   }
   if (!q.status().ok()) return q.status();
-  if (stored == key_ && !count.empty() && !checksum.empty()) {
-    state->count = std::strtoull(count.c_str(), nullptr, 10);
-    state->checksum = std::strtoull(checksum.c_str(), nullptr, 10);
+  // A value that does not read as a number: not trusted, made anew.
+  std::uint64_t n = 0, sum = 0;
+  if (readable && stored == key_ && ReadNumber(count, &n) && ReadNumber(checksum, &sum)) {
+    state->count = static_cast<std::size_t>(n);
+    state->checksum = sum;
     state->matches = true;
   }
   return Status::Ok();

@@ -60,9 +60,12 @@ int QueryCommand(const std::vector<std::string>& args) {
     for (const std::string& file : index::IndexFiles()) {
       std::unique_ptr<index::FolderIndex> known;
       index::FolderKey stored, now;
-      if (!index::FolderIndex::OpenExisting(file, &known).ok() || !known->StoredKey(&stored).ok() ||
-          stored.path.empty())
-        continue;  // not an index of ours, or one being made
+      if (!index::FolderIndex::OpenExisting(file, &known).ok()) continue;  // not one of ours
+      if (!known->StoredKey(&stored).ok()) {
+        std::cerr << "Skipped " << file << ": the index cannot be read\n";
+        continue;
+      }
+      if (stored.path.empty()) continue;  // one being made
       known.reset();
       if (!index::KeyOf(stored.path, &now).ok() || !(now == stored)) {
         std::cerr << "Skipped " << stored.path << ": the folder is no longer there\n";

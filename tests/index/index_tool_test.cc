@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "foundation/listing_line.h"
+#include "index/index_location.h"
 #include "index/memory_folder.h"
+#include "index/sqlite_db.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 
@@ -114,6 +116,45 @@ TEST_F(IndexToolTest, MalformedQueryExitsWithTwoAndPointsAtTheError) {
   EXPECT_NE(r.err.find("?Query: a date is written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\n  rent date:2026-13\n            ^\n"), std::string::npos) << r.err;
   EXPECT_EQ(RunOrvtool({"query", a.substr(0, a.size() - 1), "rent"}).status, 1);  // no folder
+  // Nested past the parser's bound: refused, not a crash.
+  r = RunOrvtool({"query", a, std::string(10000, '(') + "rent" + std::string(10000, ')')});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("?Query: parentheses are nested more than 100 deep", 0), 0u)
+      << r.err.substr(0, 200);
+}
+
+// An index whose stored key does not read as numbers is not trusted: the
+// folder's own query rebuilds it, Find scans everything, and a query of
+// every folder skips it with a note.
+TEST_F(IndexToolTest, AnUnreadableValueInAnIndexIsNotTrusted) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  for (const char* field : {"device", "inode", "count"}) {
+    SCOPED_TRACE(field);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    const std::vector<std::string> files = index::IndexFiles();
+    ASSERT_EQ(files.size(), 1u);
+    {
+      index::Db db;
+      ASSERT_TRUE(db.Open(files[0], false).ok());
+      ASSERT_TRUE(
+          db.Exec(
+                ("UPDATE meta SET value = '12x' WHERE name = '" + std::string(field) + "'").c_str())
+              .ok());
+    }
+    auto r = RunOrvtool({"search", a, "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Line(a, 0));
+    r = RunOrvtool({"query", "--all", "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (std::string(field) != "count") {
+      EXPECT_EQ(r.out, ".... No Match ....\n");
+      EXPECT_EQ(r.err, "Skipped " + files[0] + ": the index cannot be read\n");
+    }
+    r = RunOrvtool({"query", a, "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
+  }
 }
 
 TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {

@@ -93,6 +93,13 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"(rent OR lease) date:2026-04", {1}},
       {"rent OR lease -draft", {0, 1, 5}},  // rent, or lease without draft
       {"(rent OR lease) -draft", {0, 1}},
+      {"FROM:anna", {1}},  // field and kind names ignore case
+      {"Subject:Rent", {0}},
+      {"kind:MAIL", {2}},
+      {"Kind:Pdf", {4}},
+      {"DATE:2025", {4}},
+      {"lease:", {0, 1}},  // a word ending in a colon, as "Re:"
+      {"CAF\xC3\x89:", {2}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
 }
@@ -102,6 +109,15 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
 TEST_F(QueryTest, ControlCharactersAndStrayBytesInAQueryAreRead) {
   EXPECT_EQ(Run(std::string("rent\0is", 7)), (std::vector<std::size_t>{0}));
   EXPECT_EQ(Run("caf\xE9 tr\xE8s"), (std::vector<std::size_t>{2}));
+}
+
+// The largest queries the parser takes run as SQL.
+TEST_F(QueryTest, TheLargestQueriesRun) {
+  std::string many = "rent";
+  for (int i = 1; i < 200; ++i) many += i % 2 ? " OR renewal" : " OR rent";
+  EXPECT_EQ(Run(many), (std::vector<std::size_t>{0, 1, 5}));
+  EXPECT_EQ(Run(std::string(100, '(') + "rent" + std::string(100, ')')),
+            (std::vector<std::size_t>{0, 5}));
 }
 
 TEST_F(QueryTest, RankPutsTheBestMatchFirst) {
@@ -135,6 +151,14 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
       {"\xC3\xBC"
        "ber &",
        6, "'&' holds no word"},
+      {"\xF0\x9F\x99\x82", 1, "holds no word"},  // a symbol only
+      {"rent \"\xE2\x80\x94 \xF0\x9F\x99\x82\"", 6, "holds no word"},
+      {"r*nt", 2, "'*' stands only at the end"},
+      {"*rent", 1, "'*' stands only at the end"},
+      {"subject:re*nt", 11, "'*' stands only at the end"},
+      {"subjet:rent", 1, "there is no field 'subjet:'"},  // a typo is no word
+      {"KIND:fax", 6, "the kind is one of"},
+      {"TO:", 1, "'TO:' needs a word"},
   };
   for (const Case& c : cases) {
     QueryNode q;
@@ -145,6 +169,40 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
     // The last line is the caret, under the query's line.
     const std::string caret = m.substr(m.rfind('\n') + 1);
     EXPECT_EQ(caret, "  " + std::string(c.column - 1, ' ') + "^") << m;
+  }
+}
+
+// The parser recurses for parentheses and each term becomes SQL: past a
+// bound, a query is refused, however it is written.
+TEST(QueryParseTest, DepthAndTermsAreBounded) {
+  auto nested = [](int n) { return std::string(n, '(') + "rent" + std::string(n, ')'); };
+  auto terms = [](int n) {
+    std::string q = "rent";
+    for (int i = 1; i < n; ++i) q += " OR rent";
+    return q;
+  };
+  struct Case {
+    std::string query;
+    const char* says;  // nullptr: accepted
+  } cases[] = {
+      {nested(100), nullptr},
+      {nested(101), "nested more than 100 deep"},
+      {nested(10000), "nested more than 100 deep"},
+      {"-" + nested(101), "nested more than 100 deep"},
+      {terms(200), nullptr},
+      {terms(201), "more than 200 terms"},
+      {terms(1000), "more than 200 terms"},
+  };
+  for (const Case& c : cases) {
+    QueryNode q;
+    Status s = ParseQuery(c.query, &q);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(s.ok()) << c.query.size() << ": " << s.message();
+    } else {
+      ASSERT_EQ(s.code(), Status::Code::kInvalidArgument) << c.query.size();
+      EXPECT_EQ(s.message().rfind("?Query: ", 0), 0u) << s.message().substr(0, 200);
+      EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message().substr(0, 200);
+    }
   }
 }
 
