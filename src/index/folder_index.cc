@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/text_fold.h"
+#include "base/unique_fd.h"
 #include "foundation/version.h"
 #include "index/prepared_document.h"
 #include "store/file_io.h"
@@ -143,13 +144,18 @@ Status FolderIndex::OpenFresh() {
 }
 
 Status FolderIndex::OpenFile(bool create) {
-  if (create) {
-    // Made here, so that it is 0600 from the start; SQLite gives its log
-    // and shared memory files the same mode.
-    int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-      return Status::IOError("?Index: cannot make " + file_ + " (" + ErrnoText(errno) + ")");
-    ::close(fd);
+  {
+    // Made here, so that it is 0600 from the start (SQLite gives its log
+    // and shared memory files the same mode); one there already is taken
+    // only when it is the user's own, closed to others, and not a link.
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(create ? ::open(file_.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1);
+    if (!fd && (!create || errno == EEXIST)) fd.reset(::open(file_.c_str(), flags));
+    if (!fd && errno == ELOOP) return Refused(file_);
+    if (!fd)
+      return Status::IOError("?Index: cannot " + std::string(create ? "make " : "open ") + file_ +
+                             " (" + ErrnoText(errno) + ")");
+    if (Status s = CheckIndexFile(fd.get(), file_); !s.ok()) return s;
   }
   Status s = db_.Open(file_, false);
   // Large pages (for a new database) and a large cache: the word table's

@@ -2,7 +2,12 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "foundation/listing_line.h"
 #include "index/index_location.h"
@@ -154,6 +159,61 @@ TEST_F(IndexToolTest, AnUnreadableValueInAnIndexIsNotTrusted) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Line(a, 0));
     EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
+  }
+}
+
+// A cache directory or an index file that another user could read or
+// write is never used: the command says so, and Find goes on scanning.
+TEST_F(IndexToolTest, AnIndexOthersCouldReachIsRefused) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  index::FolderKey key;
+  ASSERT_TRUE(index::KeyOf(a, &key).ok());
+  const std::string dir = index::CacheDirectory(), file = index::IndexFile(key);
+  const std::string elsewhere = cache_.dir().path("elsewhere");
+  const bool root = ::geteuid() == 0;  // able to give a file to another user
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const std::string refused;
+  } cases[] = {
+      {"a file open to others",
+       [&] {
+         ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600)), ::chmod(file.c_str(), 0666);
+       },
+       file},
+      {"a file of another user",
+       [&] {
+         ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+         if (root) EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+       },
+       root ? file : ""},
+      {"a link", [&] { ::symlink(elsewhere.c_str(), file.c_str()); }, file},
+      {"a directory of another user",
+       [&] {
+         if (root) EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+       },
+       root ? dir : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(elsewhere);
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    c.plant();
+    if (c.refused.empty()) continue;
+    const std::string says = "?Index: " + c.refused +
+                             " is another user's or open to others: going on without the index\n";
+    auto r = RunOrvtool({"index", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, says);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    if (std::filesystem::is_regular_file(file)) {
+      EXPECT_EQ(std::filesystem::file_size(file), 0u);  // nothing written into it
+      r = RunOrvtool({"search", a, "rent"});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, Line(a, 0));
+      EXPECT_EQ(r.err, says);
+    }
   }
 }
 
