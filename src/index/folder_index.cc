@@ -25,7 +25,7 @@ namespace orv::index {
 namespace {
 
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "2";
+constexpr char kSchema[] = "3";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
 // Documents prepared at once, besides the thread that writes them: each

@@ -37,6 +37,7 @@ class QueryTest : public ::testing::Test {
            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94 "
            "\xED\x9A\x8C\xEC\x9D\x98\xEB\x8A\x94 \xEB\x82\xB4\xEC\x9D\xBC",
            "", "", "", {2, 2, 126});
+    f_.Add("LETTER01.TXT", "a letter", "", "", "", {1, 1, 120});  // a base of all 8
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -74,6 +75,9 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"subject:\"rent for march\"", {0}},
       {"name:lease", {1}},
       {"name:lease.txt", {1}},
+      {"name:LETTER01", {7}},  // as shown: base and extension
+      {"name:letter01.txt", {7}},
+      {"name:txt", {0, 1, 3, 5, 6, 7}},
       {"kind:mail", {2}},
       {"kind:pdf", {4}},
       {"kind:text rent", {0, 5}},
