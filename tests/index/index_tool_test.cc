@@ -239,6 +239,26 @@ TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
     EXPECT_EQ(r.out, indexed ? "added 5\n" : "added 3\n");
   }
   EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 5 documents\n");
+
+  // Files of one call are compared with each other too.
+  const std::string n1 = cache_.dir().Write("n1.txt", "a new letter"),
+                    n2 = cache_.dir().Write("n2.txt", "a new letter");
+  auto r = RunOrvtool({"add", a, n1, n2, "--date", "1/1/126", "--skip-duplicates"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "added 6\n");
+  EXPECT_EQ(r.err, n2 + ": Already in this call as " + n1 + " - not added\n");
+}
+
+// A field given longer than the folder keeps is cut with a note of what
+// is kept, so that a query of the part cut off is no surprise.
+TEST_F(IndexToolTest, AddNotesAFieldItCuts) {
+  const std::string a = MakeFolder("A.ORV", {});
+  const std::string f = cache_.dir().Write("f.txt", "text");
+  auto r = RunOrvtool(
+      {"add", a, f, "--date", "1/1/126", "--to", "Anna Kellermann-Schmidt", "--from", "Jo"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Note: --to is longer than the field's 19 bytes; kept \"Anna Kellermann-Sch\"\n");
 }
 
 }  // namespace
