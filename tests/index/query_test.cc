@@ -103,6 +103,10 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"Kind:Pdf", {4}},
       {"DATE:2025", {4}},
       {"lease:", {0, 1}},  // a word ending in a colon, as "Re:"
+      {"rent ORDER", {}},  // a word that begins with OR is a word
+      {"ORDER OR rent", {0, 5}},
+      {"date:2026-03-05..2026-03-05", {0}},     // a range of one day
+      {"date:2026-03-05..2026-03-10", {0, 5}},  // both ends included
       {"CAF\xC3\x89:", {2}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
@@ -146,6 +150,16 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
       {"kind:fax", 6, "the kind is one of"},
       {"date:2026-13", 6, "a date is written"},
       {"date:2026-02-30", 6, "a date is written"},
+      {"date:2026-02-29", 6, "a date is written"},
+      {"date:1900-02-29", 6, "a date is written"},  // a century: no leap year
+      {"date:2100-02-29", 6, "a date is written"},
+      {"date:2026-00", 6, "a date is written"},
+      {"date:2026-01-00", 6, "a date is written"},
+      {"date:2026-01-32", 6, "a date is written"},
+      {"date:2026-04-31", 6, "a date is written"},
+      {"date:2026-03-02..2026-03-01", 6, "ends before it begins"},
+      {"ORDER", 1, nullptr},  // a word, not OR: no message
+      {"OR", 1, "OR needs a term before it"},
       {"date:2026..2026-13", 12, "a date is written"},
       {"date:2026-03-01..2026-02-01", 6, "ends before it begins"},
       {"(rent", 1, "no ')' for this '('"},
@@ -167,12 +181,46 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
   for (const Case& c : cases) {
     QueryNode q;
     Status s = ParseQuery(c.query, &q);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(s.ok()) << s.message();
+      continue;
+    }
     ASSERT_EQ(s.code(), Status::Code::kInvalidArgument) << c.query;
     const std::string& m = s.message();
     EXPECT_NE(m.find(c.says), std::string::npos) << m;
     // The last line is the caret, under the query's line.
     const std::string caret = m.substr(m.rfind('\n') + 1);
     EXPECT_EQ(caret, "  " + std::string(c.column - 1, ' ') + "^") << m;
+  }
+}
+
+// Each form of date covers exactly the days it names, by the calendar's
+// leap years.
+TEST(QueryParseTest, DatesCoverTheirDays) {
+  struct Case {
+    const char* query;
+    int from, to;
+  } cases[] = {
+      {"date:2026", 20260101, 20261231},
+      {"date:2026-12", 20261201, 20261231},
+      {"date:2026-01", 20260101, 20260131},
+      {"date:2026-02", 20260201, 20260228},
+      {"date:2024-02", 20240201, 20240229},
+      {"date:2000-02", 20000201, 20000229},  // every 400 years a leap year
+      {"date:1900-02", 19000201, 19000228},
+      {"date:2000-02-29", 20000229, 20000229},
+      {"date:2024-02-29..2026", 20240229, 20261231},
+      {"date:..2026-04", 0, 20260430},
+      {"date:1999-12-31..", 19991231, 99999999},
+      {"date:2026-03-05..2026-03-05", 20260305, 20260305},
+  };
+  for (const Case& c : cases) {
+    QueryNode q;
+    Status s = ParseQuery(c.query, &q);
+    ASSERT_TRUE(s.ok()) << c.query << ": " << s.message();
+    EXPECT_EQ(q.kind, QueryNode::Kind::kDate) << c.query;
+    EXPECT_EQ(q.from, c.from) << c.query;
+    EXPECT_EQ(q.to, c.to) << c.query;
   }
 }
 
