@@ -17,6 +17,7 @@
 #include "base/unique_fd.h"
 #include "foundation/version.h"
 #include "index/prepared_document.h"
+#include "reader/foreign_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
 
@@ -53,6 +54,14 @@ CREATE TABLE IF NOT EXISTS pieces(id INTEGER PRIMARY KEY, pos INTEGER NOT NULL, 
 
 std::string ProgramVersion() {
   return std::to_string(kVersionNumberMajor) + "." + std::to_string(kVersionNumberMinor);
+}
+
+// What an index must have been made by to be current: the schema, the
+// program's version and the readers' (whose text it holds).
+std::vector<std::pair<const char*, std::string>> Versions() {
+  return {{"schema", kSchema},
+          {"program", ProgramVersion()},
+          {"reader", std::to_string(kReaderVersion)}};
 }
 
 std::uint64_t Mix(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
@@ -132,7 +141,20 @@ Status FolderIndex::OpenExisting(const std::string& file, std::unique_ptr<Folder
 }
 
 Status FolderIndex::Drop(const FolderKey& key, bool* existed) {
-  return RemoveIndexFile(IndexFile(key), existed);
+  Status s = RemoveIndexFile(IndexFile(key), existed);
+  for (const std::string& file : IndexFiles()) {
+    if (!s.ok()) break;
+    std::unique_ptr<FolderIndex> other;
+    FolderKey stored;
+    if (!OpenExisting(file, &other).ok() || !other->StoredKey(&stored).ok() ||
+        stored.path != key.path)
+      continue;
+    other.reset();
+    bool was = false;
+    s = RemoveIndexFile(file, &was);
+    *existed = *existed || was;
+  }
+  return s;
 }
 
 Status FolderIndex::OpenFresh() {
@@ -168,10 +190,9 @@ Status FolderIndex::OpenFile(bool create) {
         "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
-  // Another schema or program version: the caller makes it anew.
+  // Another schema, program or reader version: the caller makes it anew.
   Stmt q(db_, "SELECT value FROM meta WHERE name = ?");
-  for (auto [name, want] : {std::pair<const char*, std::string>{"schema", kSchema},
-                            std::pair<const char*, std::string>{"program", ProgramVersion()}}) {
+  for (const auto& [name, want] : Versions()) {
     q.Bind(1, name);
     bool row = q.Step();
     if (!q.status().ok()) return Status::Corruption(q.status().message());
@@ -190,8 +211,7 @@ Status FolderIndex::MakeSchema() {
   if (s.ok()) s = db_.Exec("INSERT INTO words(words, rank) VALUES('automerge', 16)");
   if (s.ok()) {
     Stmt set(db_, "INSERT OR IGNORE INTO meta(name, value) VALUES(?, ?)");
-    for (auto [name, value] : {std::pair<const char*, std::string>{"schema", kSchema},
-                               std::pair<const char*, std::string>{"program", ProgramVersion()}}) {
+    for (const auto& [name, value] : Versions()) {
       set.Bind(1, name);
       set.Bind(2, value);
       if (s.ok()) s = set.Run();

@@ -8,8 +8,9 @@
 // list and is extended past them; it is valid for a list only while those
 // first `count` entries are the ones it was built from, which is checked
 // by a checksum of the entries as they read back from the file (cheap:
-// no document is read). A database of another schema or program version,
-// of another folder, damaged, or missing is made anew.
+// no document is read). A database of another schema, program or reader
+// version (foreign_document.h), of another folder, damaged, or missing is
+// made anew.
 //
 // Safety: every batch of documents is one SQLite transaction that also
 // moves `count` and the checksum, so a killed update leaves the index as
@@ -65,7 +66,8 @@ class FolderIndex {
   static Status Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out);
   // Opens it only when it exists (queries across folders).
   static Status OpenExisting(const std::string& file, std::unique_ptr<FolderIndex>* out);
-  // Removes the index of `key`; *existed tells whether there was one.
+  // Removes the index of `key`, and every other index made for a folder
+  // at its path (one replaced since); *existed tells whether there was one.
   static Status Drop(const FolderKey& key, bool* existed);
 
   // Brings the index up to date with `docs`, whose stored bytes `read`

@@ -13,6 +13,11 @@
 
 namespace orv {
 
+// Raised whenever what the readers give for a document changes (its kind,
+// fields, date or text): what was made from an older reader's text, as a
+// folder's index, is then made anew.
+inline constexpr int kReaderVersion = 1;
+
 enum class ForeignKind : std::uint8_t { kMail = 1, kMbox = 2, kPdf = 3, kDocx = 4, kOdt = 5 };
 
 // A calendar date as the document states it; year 0 means none.

@@ -4,6 +4,7 @@
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "index/index_location.h"
 #include "index/query.h"
 #include "index/query_run.h"
 #include "retrieval/search.h"
@@ -67,8 +68,16 @@ int QueryCommand(const std::vector<std::string>& args) {
       }
       if (stored.path.empty()) continue;  // one being made
       known.reset();
-      if (!index::KeyOf(stored.path, &now).ok() || !(now == stored)) {
+      if (!index::KeyOf(stored.path, &now).ok()) {
         std::cerr << "Skipped " << stored.path << ": the folder is no longer there\n";
+        continue;
+      }
+      if (!(now == stored)) {  // another folder there now: its index is of no use
+        bool existed = false;
+        s = index::RemoveIndexFile(file, &existed);
+        std::cerr << "Skipped " << stored.path
+                  << (s.ok() ? ": the folder was replaced; its old index is removed\n"
+                             : ": the folder was replaced; " + s.message() + "\n");
         continue;
       }
       s = QueryFolder(stored.path, query, rank, columns, true, &out, &hits);

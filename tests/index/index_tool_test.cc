@@ -162,6 +162,38 @@ TEST_F(IndexToolTest, AnUnreadableValueInAnIndexIsNotTrusted) {
   }
 }
 
+// An index is current only when made by this program's readers, and only
+// for the folder that is at its path: one replaced (another inode) has
+// its old index removed, by a query of every folder and by --drop.
+TEST_F(IndexToolTest, AnIndexOfAnotherReaderOrAReplacedFolderGoes) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  {
+    index::Db db;
+    ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+    ASSERT_TRUE(db.Exec("UPDATE meta SET value = '0' WHERE name = 'reader'").ok());
+  }
+  EXPECT_EQ(RunOrvtool({"index", a}).out,
+            "Built the index of " + a + " (there was none): 1 document\n");
+
+  auto replace = [&] {
+    const std::string b = MakeFolder("B.ORV", {{"X.TXT", "mango"}});
+    std::filesystem::rename(b, a);
+  };
+  replace();
+  auto r = RunOrvtool({"query", "--all", "apple"});
+  EXPECT_EQ(r.out, ".... No Match ....\n");
+  EXPECT_EQ(r.err, "Skipped " + a + ": the folder was replaced; its old index is removed\n");
+  EXPECT_TRUE(index::IndexFiles().empty());
+
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  replace();
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  ASSERT_EQ(index::IndexFiles().size(), 2u);
+  EXPECT_EQ(RunOrvtool({"index", "--drop", a}).out, "Removed the index of " + a + "\n");
+  EXPECT_TRUE(index::IndexFiles().empty());
+}
+
 // A cache directory or an index file that another user could read or
 // write is never used: the command says so, and Find goes on scanning.
 TEST_F(IndexToolTest, AnIndexOthersCouldReachIsRefused) {
