@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
-#include "base/text_fold.h"
-#include "base/unique_fd.h"
 #include "foundation/version.h"
 #include "index/prepared_document.h"
 #include "reader/foreign_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
+#include "store/own_additions.h"
+#include "base/text_fold.h"
+#include "base/unique_fd.h"
 
 namespace orv::index {
 
@@ -280,8 +281,55 @@ Status FolderIndex::Reset() {
   return s;
 }
 
+std::string FolderIndex::RecordedStamp() {
+  Stmt q(db_, "SELECT value FROM meta WHERE name = 'stamp'");
+  return q.Step() ? q.Text(0) : std::string();
+}
+
+bool FolderIndex::FolderAsRecorded() {
+  // A folder that is no file (in memory) has nothing to compare.
+  return FollowsByOwnAdditions(key_.device, key_.inode, RecordedStamp(), FileStamp(key_.path));
+}
+
+Status FolderIndex::CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed) {
+  *changed = false;
+  State st;
+  Status s = ReadState(&st);
+  if (!s.ok() || !st.matches || st.count > docs.size()) return s;  // made anew in any case
+  Stmt q(db_, "SELECT pos, size, sha256 FROM docs WHERE pos < ? ORDER BY pos");
+  q.Bind(1, static_cast<std::int64_t>(st.count));
+  std::vector<std::uint8_t> buffer;
+  std::size_t seen = 0;
+  while (!*changed && q.Step()) {
+    const auto pos = static_cast<std::size_t>(q.Int(0));
+    const DOC& doc = docs[std::min(pos, docs.size() - 1)];
+    const std::string digest = q.Text(2);
+    *changed = pos != seen++ || static_cast<std::uint64_t>(q.Int(1)) != doc.ulByteCount;
+    if (*changed || digest.empty()) continue;  // kept elsewhere: no stored bytes
+    Sha256 sha;
+    buffer.resize(1 << 20);
+    for (std::uint64_t at = doc.lpPointer, left = doc.ulByteCount; left > 0 && !*changed;) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+      std::size_t got = 0;
+      s = read(at, Bytes(buffer.data(), want), &got);
+      if (!s.ok()) return s;
+      *changed = got == 0;
+      sha.Update(ConstBytes(buffer.data(), got));
+      at += got;
+      left -= got;
+    }
+    const Sha256Value value = sha.Finish();
+    *changed = *changed || digest != std::string_view(reinterpret_cast<const char*>(value.data()),
+                                                      value.size());
+  }
+  if (!q.status().ok()) return q.status();
+  *changed = *changed || seen != st.count;
+  return Status::Ok();
+}
+
 Status FolderIndex::Covered(const DocList& docs, std::size_t* count) {
   *count = 0;
+  if (!FolderAsRecorded()) return Status::Ok();  // may be stale: trusted once checked
   State st;
   Status s = ReadState(&st);
   if (!s.ok()) return s;
@@ -294,7 +342,16 @@ Status FolderIndex::Covered(const DocList& docs, std::size_t* count) {
 Status FolderIndex::Update(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                            UpdateReport* report) {
   *report = UpdateReport{};
-  Status s = UpdateOnce(docs, read, options, report);
+  // The folder as it is before anything is read: recorded when done.
+  stamp_ = FileStamp(key_.path);
+  Status s;
+  if (!FollowsByOwnAdditions(key_.device, key_.inode, RecordedStamp(), stamp_)) {
+    bool changed = false;
+    s = CheckDocuments(docs, read, &changed);
+    if (!s.ok() && !db_.corrupt()) return s;
+    reset_ = changed;
+  }
+  if (s.ok()) s = UpdateOnce(docs, read, options, report);
   if (s.ok() || !db_.corrupt()) return s;
   // The database was damaged under us: made anew and filled again.
   s = OpenFresh();
@@ -322,13 +379,15 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
     const bool known = mine_ && mine_->count == st.count && mine_->checksum == st.checksum;
     const bool valid = st.matches && st.count <= docs.size() &&
                        (known || EntriesChecksum(docs, 0, st.count) == st.checksum);
-    if (!valid) {
+    if (!valid || reset_) {
       if (first) {
         report->rebuilt = true;
         report->why = !st.matches              ? "there was none"
                       : st.count > docs.size() ? "the folder has fewer documents than it held"
+                      : valid                  ? "documents of the folder changed in place"
                                                : "the folder no longer matches it";
       }
+      reset_ = false;
       s = Reset();
       st = State{0, kChecksumStart, true};
     }
@@ -346,6 +405,12 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
       set.Bind(1, "checksum");
       set.Bind(2, std::to_string(next.checksum));
       if (s.ok()) s = set.Run();
+    }
+    // Once all is indexed, the folder as it was when this update began.
+    if (s.ok() && to == docs.size()) {
+      Stmt set(db_, "INSERT OR REPLACE INTO meta(name, value) VALUES('stamp', ?)");
+      set.Bind(1, stamp_);
+      s = set.Run();
     }
     if (s.ok()) s = db_.Exec("COMMIT");
     if (!s.ok()) {

@@ -12,6 +12,15 @@
 // version (foreign_document.h), of another folder, damaged, or missing is
 // made anew.
 //
+// A folder is only appended to, but a file may be replaced in place or a
+// document's bytes overwritten, the entries alike: the index records the
+// folder file's size, modification and change times (to the nanosecond)
+// after each update; when they differ (other than by this process's own
+// additions, which cost no check), Update compares each indexed
+// document's size and SHA-256 with the stored bytes (reading them all) and
+// makes the index anew when one differs, and Covered trusts none of it
+// until then.
+//
 // Safety: every batch of documents is one SQLite transaction that also
 // moves `count` and the checksum, so a killed update leaves the index as
 // it was after its last whole batch. Several programs may update one
@@ -76,8 +85,15 @@ class FolderIndex {
                 UpdateReport* report);
 
   // How many leading documents of `docs` the index holds exactly: 0 when
-  // it holds none or does not match the list.
+  // it holds none, does not match the list, or the folder file changed
+  // since the index recorded it (its documents may have changed in place;
+  // Update checks them).
   Status Covered(const DocList& docs, std::size_t* count);
+
+  // Whether the folder file's size, modification and change times are
+  // those the index recorded after its last update, or follow from them
+  // by this process's own additions (store/own_additions.h).
+  bool FolderAsRecorded();
 
   // The folder it was made for, as its database says.
   Status StoredKey(FolderKey* key);
@@ -110,6 +126,8 @@ class FolderIndex {
                        std::size_t pos);
   Status UpdateOnce(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                     UpdateReport* report);
+  std::string RecordedStamp();
+  Status CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed);
 
   FolderKey key_;
   std::string file_;
@@ -117,6 +135,9 @@ class FolderIndex {
   // What this connection committed last: another program's commit since
   // shows as a different state, which is then checked again.
   std::optional<State> mine_;
+  // Set when the documents were found changed: the next update starts anew.
+  bool reset_ = false;
+  std::string stamp_;  // the folder file's, as the update in progress began
 };
 
 }  // namespace orv::index

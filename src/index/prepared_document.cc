@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "base/text_codec.h"
-#include "base/text_fold.h"
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
 #include "store/folder_format.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

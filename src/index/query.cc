@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "base/text_codec.h"
-#include "base/text_fold.h"
 #include "index/document_text.h"
 #include "index/sqlite_db.h"
+#include "base/text_codec.h"
+#include "base/text_fold.h"
 
 namespace orv::index {
 

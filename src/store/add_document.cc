@@ -39,6 +39,7 @@
 
 #include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/own_additions.h"
 #include "base/paths.h"
 
 namespace orv {
@@ -162,7 +163,17 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   };
   if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
 
-  if (options_.access != FolderAccess::kDesktop) return AddBatch(batch, results);
+  // Noted, so that an index beside the folder knows the change for this
+  // process's own (own_additions.h).
+  std::string stamp_before = FileStamp(io_->fd());
+  auto noted = [&](Status s) {
+    struct stat st;
+    if (s.ok() && ::fstat(io_->fd(), &st) == 0)
+      NoteOwnAddition(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      stamp_before, FileStamp(io_->fd()));
+    return s;
+  };
+  if (options_.access != FolderAccess::kDesktop) return noted(AddBatch(batch, results));
 
   // The desktop program's shared lock lets other programs add while it
   // has the folder open: the list is brought up to date under the
@@ -170,6 +181,7 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   const int fd = io_->fd();
   Status s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
   if (!s.ok()) return fail_all(s);
+  stamp_before = FileStamp(fd);  // what others added before the lock is theirs
   adding_ = true;  // loading the list again keeps the exclusive lock
   bool added = false;
   s = AddedElsewhere(&added);
@@ -179,6 +191,7 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   }
   s = s.ok() ? AddBatch(batch, results) : fail_all(s);
   adding_ = false;
+  noted(s);
   UnlockFolder(fd, LockRange::kAccess);
   return s;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "foundation/listing_line.h"
@@ -158,6 +159,47 @@ TEST_F(IndexToolTest, AnUnreadableValueInAnIndexIsNotTrusted) {
     r = RunOrvtool({"query", a, "rent"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
+  }
+}
+
+// A folder file replaced in place by another with alike entries, or a
+// document's bytes overwritten, is noticed by the folder's size and times:
+// Find passes over nothing by the old index, and a query re-indexes first.
+TEST_F(IndexToolTest, AFolderChangedInPlaceIsCheckedBeforeItIsTrusted) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple pie"}});
+  const std::string b = MakeFolder("B.ORV", {{"X.TXT", "mango pie"}});
+  auto bytes_of = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* now;  // the word the folder holds now
+    const char* before;
+  } cases[] = {
+      {"replaced by a copy",
+       [&] { std::ofstream(a, std::ios::binary | std::ios::trunc) << bytes_of(b); }, "mango",
+       "apple"},
+      {"a document overwritten",
+       [&] {
+         std::string all = bytes_of(a);
+         std::fstream f(a, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(all.find("mango pie")));
+         f << "peach pie";
+       },
+       "peach", "mango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    const std::string before = bytes_of(a);
+    c.change();
+    ASSERT_NE(bytes_of(a), before);
+    EXPECT_EQ(RunOrvtool({"search", a, c.now}).out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"query", a, c.before}).out, ".... No Match ....\n");
+    EXPECT_EQ(RunOrvtool({"query", a, c.now}).out, Line(a, 0));
     EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
   }
 }
