@@ -26,6 +26,10 @@ namespace orv::index {
 
 namespace {
 
+// Beside the index file: its own stamps and its log's (store/own_additions.h)
+// as the last writer of ours left them.
+constexpr char kSealSuffix[] = ".seal";
+
 // Bumped whenever the tables or what goes into them change.
 constexpr char kSchema[] = "3";
 // A batch ends after this many documents at most.
@@ -129,6 +133,12 @@ Status FolderIndex::Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out
   return Status::Ok();
 }
 
+FolderIndex::~FolderIndex() {
+  if (!db_.is_open()) return;
+  db_.Close();
+  if (sound_) Seal();  // never over a damage found
+}
+
 Status FolderIndex::OpenExisting(const std::string& file, std::unique_ptr<FolderIndex>* out) {
   std::unique_ptr<FolderIndex> fi(new FolderIndex);
   fi->file_ = file;
@@ -167,12 +177,14 @@ Status FolderIndex::OpenFresh() {
 }
 
 Status FolderIndex::OpenFile(bool create) {
+  bool made = false;
   {
     // Made here, so that it is 0600 from the start (SQLite gives its log
     // and shared memory files the same mode); one there already is taken
     // only when it is the user's own, closed to others, and not a link.
     const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
     UniqueFd fd(create ? ::open(file_.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1);
+    made = fd.valid();
     if (!fd && (!create || errno == EEXIST)) fd.reset(::open(file_.c_str(), flags));
     if (!fd && errno == ELOOP) return Refused(file_);
     if (!fd)
@@ -189,6 +201,9 @@ Status FolderIndex::OpenFile(bool create) {
     s = db_.Exec(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;"
         "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
+  // One there already is checked first when it changed since our last write.
+  if (s.ok() && !made) s = CheckUnsealed();
+  if (!s.ok() && s.code() == Status::Code::kCorruption) return s;
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
   // Another schema, program or reader version: the caller makes it anew.
@@ -218,7 +233,9 @@ Status FolderIndex::MakeSchema() {
       if (s.ok()) s = set.Run();
     }
   }
-  if (s.ok()) return db_.Exec("COMMIT");
+  if (s.ok()) s = db_.Exec("COMMIT");
+  if (s.ok()) Seal();
+  if (s.ok()) return s;
   db_.Exec("ROLLBACK");
   return s;
 }
@@ -279,6 +296,54 @@ Status FolderIndex::Reset() {
     if (s.ok()) s = set.Run();
   }
   return s;
+}
+
+std::string FolderIndex::FileStamps() const {
+  return FileStamp(file_) + "|" + FileStamp(file_ + "-wal");
+}
+
+void FolderIndex::Seal() {
+  sound_ = true;
+  // Written whole, then renamed over the last: never half of one.
+  const std::string seal = file_ + kSealSuffix, part = seal + ".part";
+  const std::string text = FileStamps();
+  UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+      fd.Close() && ::rename(part.c_str(), seal.c_str()) == 0)
+    return;
+  ::unlink(part.c_str());
+}
+
+Status FolderIndex::CheckUnsealed() {
+  std::string sealed;
+  {
+    UniqueFd fd(::open((file_ + kSealSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    char buffer[256];
+    const ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+    if (n > 0) sealed.assign(buffer, static_cast<std::size_t>(n));
+  }
+  sound_ = !sealed.empty() && sealed == FileStamps();
+  if (sound_) return Status::Ok();
+  // Changed by no writer of ours, or one that did not finish: the
+  // database's own check, and its documents against its count.
+  const Status damaged = Status::Corruption("?Index: " + file_ + " is damaged");
+  {
+    Stmt check(db_, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok") return damaged;
+  }
+  Stmt count(db_, "SELECT value FROM meta WHERE name = 'count'");
+  std::uint64_t held = 0;
+  if (count.Step() && ReadNumber(count.Text(0), &held)) {
+    Stmt docs(db_, "SELECT count(*), coalesce(max(pos) + 1, 0) FROM docs");
+    Stmt pieces(db_, "SELECT coalesce(max(pos) + 1, 0) FROM pieces");
+    if (!docs.Step() || !pieces.Step() || static_cast<std::uint64_t>(docs.Int(0)) != held ||
+        static_cast<std::uint64_t>(docs.Int(1)) != held ||
+        static_cast<std::uint64_t>(pieces.Int(0)) > held)
+      return damaged;
+  }
+  if (!count.status().ok()) return damaged;
+  Seal();
+  return Status::Ok();
 }
 
 std::string FolderIndex::RecordedStamp() {
@@ -413,6 +478,7 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
       s = set.Run();
     }
     if (s.ok()) s = db_.Exec("COMMIT");
+    if (s.ok()) Seal();
     if (!s.ok()) {
       db_.Exec("ROLLBACK");
       return s;

@@ -21,6 +21,15 @@
 // makes the index anew when one differs, and Covered trusts none of it
 // until then.
 //
+// The index file itself is checked when it changed otherwise than by a
+// writer of ours that finished: each of our writes ends by recording the
+// size and times of the database and its log beside it (".seal"), and so
+// does closing it (the last connection moves the log into the database); when
+// they differ at opening, SQLite's quick_check and the documents against
+// the count recorded must agree, or the index is damaged and made anew.
+// The check reads the whole database once (about as long as reading the
+// file); it never runs on an index as its writer left it.
+//
 // Safety: every batch of documents is one SQLite transaction that also
 // moves `count` and the checksum, so a killed update leaves the index as
 // it was after its last whole batch. Several programs may update one
@@ -98,6 +107,10 @@ class FolderIndex {
   // The folder it was made for, as its database says.
   Status StoredKey(FolderKey* key);
 
+  // Closing may write (the last connection checkpoints the log): sealed
+  // after.
+  ~FolderIndex();
+
   Db& db() { return db_; }
   const std::string& file() const { return file_; }
 
@@ -127,6 +140,9 @@ class FolderIndex {
   Status UpdateOnce(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                     UpdateReport* report);
   std::string RecordedStamp();
+  std::string FileStamps() const;
+  void Seal();
+  Status CheckUnsealed();
   Status CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed);
 
   FolderKey key_;
@@ -137,6 +153,8 @@ class FolderIndex {
   std::optional<State> mine_;
   // Set when the documents were found changed: the next update starts anew.
   bool reset_ = false;
+  // Found sound, or written by this connection: sealed again on closing.
+  bool sound_ = false;
   std::string stamp_;  // the folder file's, as the update in progress began
 };
 

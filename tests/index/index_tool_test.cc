@@ -204,6 +204,28 @@ TEST_F(IndexToolTest, AFolderChangedInPlaceIsCheckedBeforeItIsTrusted) {
   }
 }
 
+// An index file changed by no writer of ours is checked before it answers:
+// a document's row taken out behind its back is noticed and the index
+// made anew, instead of a query silently missing the document.
+TEST_F(IndexToolTest, AnIndexChangedBehindItsBackIsCheckedFirst) {
+  const std::string a =
+      MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}, {"LEASE.TXT", "the lease"}});
+  for (const char* sql : {"DELETE FROM docs WHERE pos = 0",
+                          "INSERT INTO docs(pos, id, kind, day, size, whole) "
+                          "VALUES(7, 9, 'text', 20260101, 1, 1)"}) {
+    SCOPED_TRACE(sql);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    EXPECT_EQ(RunOrvtool({"query", a, "rent"}).out, Line(a, 0));
+    {
+      index::Db db;
+      ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+      ASSERT_TRUE(db.Exec(sql).ok());
+    }
+    EXPECT_EQ(RunOrvtool({"query", a, "rent OR lease"}).out, Line(a, 0) + Line(a, 1));
+    EXPECT_EQ(RunOrvtool({"query", a, "date:2026-01-01"}).out, ".... No Match ....\n");
+  }
+}
+
 // An index is current only when made by this program's readers, and only
 // for the folder that is at its path: one replaced (another inode) has
 // its old index removed, by a query of every folder and by --drop.
