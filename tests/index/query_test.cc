@@ -38,6 +38,11 @@ class QueryTest : public ::testing::Test {
            "\xED\x9A\x8C\xEC\x9D\x98\xEB\x8A\x94 \xEB\x82\xB4\xEC\x9D\xBC",
            "", "", "", {2, 2, 126});
     f_.Add("LETTER01.TXT", "a letter", "", "", "", {1, 1, 120});  // a base of all 8
+    f_.Add("GREEK.TXT",
+           "\xCF\x84\xCE\xBF \xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF, "
+           "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C"
+           "\xE3\x81\xA8\xE3\x81\x86",  // το ενοίκιο, ёлка, ありがとう
+           "", "", "", {1, 1, 120});
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -77,7 +82,7 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"name:lease.txt", {1}},
       {"name:LETTER01", {7}},  // as shown: base and extension
       {"name:letter01.txt", {7}},
-      {"name:txt", {0, 1, 3, 5, 6, 7}},
+      {"name:txt", {0, 1, 3, 5, 6, 7, 8}},
       {"kind:mail", {2}},
       {"kind:pdf", {4}},
       {"kind:text rent", {0, 5}},
@@ -88,6 +93,12 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"date:2025", {4}},
       {"cafe", {2}},  // accents ignored
       {"CAF\xC3\x89 tres", {2}},
+      {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {8}},  // ΕΝΟΙΚΙΟ
+      {"\xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF", {8}},  // ενοίκιο
+      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},  // елка
+      {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},  // ЁЛКА
+      {"\xE3\x81\x8C", {8}},                          // が
+      {"\xE3\x81\x8B", {}},                           // か: other scripts' marks count
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
       {"\xED\x9A\x8C\xEC\x9D\x98", {6}},  // inside a Hangul word
