@@ -305,13 +305,13 @@ std::string FolderIndex::FileStamps() const {
 void FolderIndex::Seal() {
   sound_ = true;
   // Written whole, then renamed over the last: never half of one.
-  const std::string seal = file_ + kSealSuffix, part = seal + ".part";
+  const std::string seal = file_ + kSealSuffix, fresh = seal + ".new";
   const std::string text = FileStamps();
-  UniqueFd fd(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-      fd.Close() && ::rename(part.c_str(), seal.c_str()) == 0)
+      fd.Close() && ::rename(fresh.c_str(), seal.c_str()) == 0)
     return;
-  ::unlink(part.c_str());
+  ::unlink(fresh.c_str());
 }
 
 Status FolderIndex::CheckUnsealed() {

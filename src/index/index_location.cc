@@ -107,7 +107,8 @@ std::vector<std::string> IndexFiles() {
 
 Status RemoveIndexFile(const std::string& file, bool* existed) {
   *existed = ::access(file.c_str(), F_OK) == 0;
-  for (const char* extra : {"-wal", "-shm", "-journal", ".seal"}) ::unlink((file + extra).c_str());
+  for (const char* extra : {"-wal", "-shm", "-journal", ".seal", ".seal.new"})
+    ::unlink((file + extra).c_str());
   if (::unlink(file.c_str()) != 0 && errno != ENOENT)
     return Status::IOError("?Index: cannot remove " + file + " (" + ErrnoText(errno) + ")");
   return Status::Ok();

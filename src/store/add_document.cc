@@ -181,7 +181,8 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   const int fd = io_->fd();
   Status s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
   if (!s.ok()) return fail_all(s);
-  stamp_before = FileStamp(fd);  // what others added before the lock is theirs
+  // What others added before the lock is theirs.
+  stamp_before = FileStamp(fd);
   adding_ = true;  // loading the list again keeps the exclusive lock
   bool added = false;
   s = AddedElsewhere(&added);

@@ -346,7 +346,7 @@ TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
 }
 
 // A field given longer than the folder keeps is cut with a note of what
-// is kept, so that a query of the part cut off is no surprise.
+// is kept, so that a query of what was cut off is no surprise.
 TEST_F(IndexToolTest, AddNotesAFieldItCuts) {
   const std::string a = MakeFolder("A.ORV", {});
   const std::string f = cache_.dir().Write("f.txt", "text");

@@ -95,10 +95,10 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"CAF\xC3\x89 tres", {2}},
       {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {8}},  // ΕΝΟΙΚΙΟ
       {"\xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF", {8}},  // ενοίκιο
-      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},  // елка
-      {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},  // ЁЛКА
-      {"\xE3\x81\x8C", {8}},                          // が
-      {"\xE3\x81\x8B", {}},                           // か: other scripts' marks count
+      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},                          // елка
+      {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},                          // ЁЛКА
+      {"\xE3\x81\x8C", {8}},                                              // が
+      {"\xE3\x81\x8B", {}},               // か: other scripts' marks count
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
       {"\xED\x9A\x8C\xEC\x9D\x98", {6}},  // inside a Hangul word
