@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -14,8 +15,10 @@
 
 #include "foundation/version.h"
 #include "index/prepared_document.h"
+#include "reader/foreign_document.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
+#include "store/own_additions.h"
 #include "base/text_fold.h"
 #include "base/unique_fd.h"
 
@@ -23,8 +26,12 @@ namespace orv::index {
 
 namespace {
 
+// Beside the index file: its own stamps and its log's (store/own_additions.h)
+// as the last writer of ours left them.
+constexpr char kSealSuffix[] = ".seal";
+
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "2";
+constexpr char kSchema[] = "4";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
 // Documents prepared at once, besides the thread that writes them: each
@@ -54,6 +61,14 @@ std::string ProgramVersion() {
   return std::to_string(kVersionNumberMajor) + "." + std::to_string(kVersionNumberMinor);
 }
 
+// What an index must have been made by to be current: the schema, the
+// program's version and the readers' (whose text it holds).
+std::vector<std::pair<const char*, std::string>> Versions() {
+  return {{"schema", kSchema},
+          {"program", ProgramVersion()},
+          {"reader", std::to_string(kReaderVersion)}};
+}
+
 std::uint64_t Mix(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
@@ -68,6 +83,13 @@ void EntryBytes(const DOC& doc, std::uint8_t* out) {
   DecodeEntry(entry, &back);
   std::fill(out, out + kEntrySize, 0);
   EncodeEntry(back, out);
+}
+
+// A decimal number as the index writes it, nothing else.
+bool ReadNumber(const std::string& text, std::uint64_t* out) {
+  const char* end = text.data() + text.size();
+  auto [at, ec] = std::from_chars(text.data(), end, *out);
+  return !text.empty() && ec == std::errc() && at == end;
 }
 
 }  // namespace
@@ -111,18 +133,39 @@ Status FolderIndex::Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out
   return Status::Ok();
 }
 
+FolderIndex::~FolderIndex() {
+  if (!db_.is_open()) return;
+  db_.Close();
+  if (sound_) Seal();  // never over a damage found
+}
+
 Status FolderIndex::OpenExisting(const std::string& file, std::unique_ptr<FolderIndex>* out) {
   std::unique_ptr<FolderIndex> fi(new FolderIndex);
   fi->file_ = file;
   Status s = fi->OpenFile(false);
-  if (s.ok()) s = fi->StoredKey(&fi->key_);
   if (!s.ok()) return s;
+  // An unreadable key leaves key_ matching no folder: Covered then trusts
+  // nothing of it, and StoredKey tells the caller.
+  if (!fi->StoredKey(&fi->key_).ok()) fi->key_ = FolderKey{};
   *out = std::move(fi);
   return Status::Ok();
 }
 
 Status FolderIndex::Drop(const FolderKey& key, bool* existed) {
-  return RemoveIndexFile(IndexFile(key), existed);
+  Status s = RemoveIndexFile(IndexFile(key), existed);
+  for (const std::string& file : IndexFiles()) {
+    if (!s.ok()) break;
+    std::unique_ptr<FolderIndex> other;
+    FolderKey stored;
+    if (!OpenExisting(file, &other).ok() || !other->StoredKey(&stored).ok() ||
+        stored.path != key.path)
+      continue;
+    other.reset();
+    bool was = false;
+    s = RemoveIndexFile(file, &was);
+    *existed = *existed || was;
+  }
+  return s;
 }
 
 Status FolderIndex::OpenFresh() {
@@ -134,11 +177,20 @@ Status FolderIndex::OpenFresh() {
 }
 
 Status FolderIndex::OpenFile(bool create) {
-  if (create) {
-    // Made here, so that it is 0600 from the start; SQLite gives its log
-    // and shared memory files the same mode.
-    if (!UniqueFd(::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)))
-      return Status::IOError("?Index: cannot make " + file_ + " (" + ErrnoText(errno) + ")");
+  bool made = false;
+  {
+    // Made here, so that it is 0600 from the start (SQLite gives its log
+    // and shared memory files the same mode); one there already is taken
+    // only when it is the user's own, closed to others, and not a link.
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd fd(create ? ::open(file_.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1);
+    made = fd.valid();
+    if (!fd && (!create || errno == EEXIST)) fd.reset(::open(file_.c_str(), flags));
+    if (!fd && errno == ELOOP) return Refused(file_);
+    if (!fd)
+      return Status::IOError("?Index: cannot " + std::string(create ? "make " : "open ") + file_ +
+                             " (" + ErrnoText(errno) + ")");
+    if (Status s = CheckIndexFile(fd.get(), file_); !s.ok()) return s;
   }
   Status s = db_.Open(file_, false);
   // Large pages (for a new database) and a large cache: the word table's
@@ -149,12 +201,14 @@ Status FolderIndex::OpenFile(bool create) {
     s = db_.Exec(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;"
         "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
+  // One there already is checked first when it changed since our last write.
+  if (s.ok() && !made) s = CheckUnsealed();
+  if (!s.ok() && s.code() == Status::Code::kCorruption) return s;
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
-  // Another schema or program version: the caller makes it anew.
+  // Another schema, program or reader version: the caller makes it anew.
   Stmt q(db_, "SELECT value FROM meta WHERE name = ?");
-  for (auto [name, want] : {std::pair<const char*, std::string>{"schema", kSchema},
-                            std::pair<const char*, std::string>{"program", ProgramVersion()}}) {
+  for (const auto& [name, want] : Versions()) {
     q.Bind(1, name);
     bool row = q.Step();
     if (!q.status().ok()) return Status::Corruption(q.status().message());
@@ -173,46 +227,53 @@ Status FolderIndex::MakeSchema() {
   if (s.ok()) s = db_.Exec("INSERT INTO words(words, rank) VALUES('automerge', 16)");
   if (s.ok()) {
     Stmt set(db_, "INSERT OR IGNORE INTO meta(name, value) VALUES(?, ?)");
-    for (auto [name, value] : {std::pair<const char*, std::string>{"schema", kSchema},
-                               std::pair<const char*, std::string>{"program", ProgramVersion()}}) {
+    for (const auto& [name, value] : Versions()) {
       set.Bind(1, name);
       set.Bind(2, value);
       if (s.ok()) s = set.Run();
     }
   }
-  if (s.ok()) return db_.Exec("COMMIT");
+  if (s.ok()) s = db_.Exec("COMMIT");
+  if (s.ok()) Seal();
+  if (s.ok()) return s;
   db_.Exec("ROLLBACK");
   return s;
 }
 
 Status FolderIndex::StoredKey(FolderKey* key) {
   Stmt q(db_, "SELECT name, value FROM meta");
+  bool readable = true;
   while (q.Step()) {
     const std::string name = q.Text(0), value = q.Text(1);
     if (name == "path") key->path = value;
-    if (name == "device") key->device = std::stoull(value);
-    if (name == "inode") key->inode = std::stoull(value);
+    if (name == "device") readable = ReadNumber(value, &key->device) && readable;
+    if (name == "inode") readable = ReadNumber(value, &key->inode) && readable;
   }
-  return q.status();
+  if (!q.status().ok()) return q.status();
+  if (!readable) return Status::Corruption("?Index: " + file_ + " cannot be read");
+  return Status::Ok();
 }
 
 Status FolderIndex::ReadState(State* state) {
   *state = State{};
   FolderKey stored;
   std::string count, checksum;
+  bool readable = true;
   Stmt q(db_, "SELECT name, value FROM meta");
   while (q.Step()) {
     const std::string name = q.Text(0), value = q.Text(1);
     if (name == "path") stored.path = value;
-    if (name == "device") stored.device = std::strtoull(value.c_str(), nullptr, 10);
-    if (name == "inode") stored.inode = std::strtoull(value.c_str(), nullptr, 10);
+    if (name == "device") readable = ReadNumber(value, &stored.device) && readable;
+    if (name == "inode") readable = ReadNumber(value, &stored.inode) && readable;
     if (name == "count") count = value;
     if (name == "checksum") checksum = value;
   }
   if (!q.status().ok()) return q.status();
-  if (stored == key_ && !count.empty() && !checksum.empty()) {
-    state->count = std::strtoull(count.c_str(), nullptr, 10);
-    state->checksum = std::strtoull(checksum.c_str(), nullptr, 10);
+  // A value that does not read as a number: not trusted, made anew.
+  std::uint64_t n = 0, sum = 0;
+  if (readable && stored == key_ && ReadNumber(count, &n) && ReadNumber(checksum, &sum)) {
+    state->count = static_cast<std::size_t>(n);
+    state->checksum = sum;
     state->matches = true;
   }
   return Status::Ok();
@@ -237,8 +298,103 @@ Status FolderIndex::Reset() {
   return s;
 }
 
+std::string FolderIndex::FileStamps() const {
+  return FileStamp(file_) + "|" + FileStamp(file_ + "-wal");
+}
+
+void FolderIndex::Seal() {
+  sound_ = true;
+  // Written whole, then renamed over the last: never half of one.
+  const std::string seal = file_ + kSealSuffix, fresh = seal + ".new";
+  const std::string text = FileStamps();
+  UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+      fd.Close() && ::rename(fresh.c_str(), seal.c_str()) == 0)
+    return;
+  ::unlink(fresh.c_str());
+}
+
+Status FolderIndex::CheckUnsealed() {
+  std::string sealed;
+  {
+    UniqueFd fd(::open((file_ + kSealSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    char buffer[256];
+    const ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
+    if (n > 0) sealed.assign(buffer, static_cast<std::size_t>(n));
+  }
+  sound_ = !sealed.empty() && sealed == FileStamps();
+  if (sound_) return Status::Ok();
+  // Changed by no writer of ours, or one that did not finish: the
+  // database's own check, and its documents against its count.
+  const Status damaged = Status::Corruption("?Index: " + file_ + " is damaged");
+  {
+    Stmt check(db_, "PRAGMA quick_check");
+    if (!check.Step() || check.Text(0) != "ok") return damaged;
+  }
+  Stmt count(db_, "SELECT value FROM meta WHERE name = 'count'");
+  std::uint64_t held = 0;
+  if (count.Step() && ReadNumber(count.Text(0), &held)) {
+    Stmt docs(db_, "SELECT count(*), coalesce(max(pos) + 1, 0) FROM docs");
+    Stmt pieces(db_, "SELECT coalesce(max(pos) + 1, 0) FROM pieces");
+    if (!docs.Step() || !pieces.Step() || static_cast<std::uint64_t>(docs.Int(0)) != held ||
+        static_cast<std::uint64_t>(docs.Int(1)) != held ||
+        static_cast<std::uint64_t>(pieces.Int(0)) > held)
+      return damaged;
+  }
+  if (!count.status().ok()) return damaged;
+  Seal();
+  return Status::Ok();
+}
+
+std::string FolderIndex::RecordedStamp() {
+  Stmt q(db_, "SELECT value FROM meta WHERE name = 'stamp'");
+  return q.Step() ? q.Text(0) : std::string();
+}
+
+bool FolderIndex::FolderAsRecorded() {
+  // A folder that is no file (in memory) has nothing to compare.
+  return FollowsByOwnAdditions(key_.device, key_.inode, RecordedStamp(), FileStamp(key_.path));
+}
+
+Status FolderIndex::CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed) {
+  *changed = false;
+  State st;
+  Status s = ReadState(&st);
+  if (!s.ok() || !st.matches || st.count > docs.size()) return s;  // made anew in any case
+  Stmt q(db_, "SELECT pos, size, sha256 FROM docs WHERE pos < ? ORDER BY pos");
+  q.Bind(1, static_cast<std::int64_t>(st.count));
+  std::vector<std::uint8_t> buffer;
+  std::size_t seen = 0;
+  while (!*changed && q.Step()) {
+    const auto pos = static_cast<std::size_t>(q.Int(0));
+    const DOC& doc = docs[std::min(pos, docs.size() - 1)];
+    const std::string digest = q.Text(2);
+    *changed = pos != seen++ || static_cast<std::uint64_t>(q.Int(1)) != doc.ulByteCount;
+    if (*changed || digest.empty()) continue;  // kept elsewhere: no stored bytes
+    Sha256 sha;
+    buffer.resize(1 << 20);
+    for (std::uint64_t at = doc.lpPointer, left = doc.ulByteCount; left > 0 && !*changed;) {
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+      std::size_t got = 0;
+      s = read(at, Bytes(buffer.data(), want), &got);
+      if (!s.ok()) return s;
+      *changed = got == 0;
+      sha.Update(ConstBytes(buffer.data(), got));
+      at += got;
+      left -= got;
+    }
+    const Sha256Value value = sha.Finish();
+    *changed = *changed || digest != std::string_view(reinterpret_cast<const char*>(value.data()),
+                                                      value.size());
+  }
+  if (!q.status().ok()) return q.status();
+  *changed = *changed || seen != st.count;
+  return Status::Ok();
+}
+
 Status FolderIndex::Covered(const DocList& docs, std::size_t* count) {
   *count = 0;
+  if (!FolderAsRecorded()) return Status::Ok();  // may be stale: trusted once checked
   State st;
   Status s = ReadState(&st);
   if (!s.ok()) return s;
@@ -251,7 +407,16 @@ Status FolderIndex::Covered(const DocList& docs, std::size_t* count) {
 Status FolderIndex::Update(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                            UpdateReport* report) {
   *report = UpdateReport{};
-  Status s = UpdateOnce(docs, read, options, report);
+  // The folder as it is before anything is read: recorded when done.
+  stamp_ = FileStamp(key_.path);
+  Status s;
+  if (!FollowsByOwnAdditions(key_.device, key_.inode, RecordedStamp(), stamp_)) {
+    bool changed = false;
+    s = CheckDocuments(docs, read, &changed);
+    if (!s.ok() && !db_.corrupt()) return s;
+    reset_ = changed;
+  }
+  if (s.ok()) s = UpdateOnce(docs, read, options, report);
   if (s.ok() || !db_.corrupt()) return s;
   // The database was damaged under us: made anew and filled again.
   s = OpenFresh();
@@ -279,13 +444,15 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
     const bool known = mine_ && mine_->count == st.count && mine_->checksum == st.checksum;
     const bool valid = st.matches && st.count <= docs.size() &&
                        (known || EntriesChecksum(docs, 0, st.count) == st.checksum);
-    if (!valid) {
+    if (!valid || reset_) {
       if (first) {
         report->rebuilt = true;
         report->why = !st.matches              ? "there was none"
                       : st.count > docs.size() ? "the folder has fewer documents than it held"
+                      : valid                  ? "documents of the folder changed in place"
                                                : "the folder no longer matches it";
       }
+      reset_ = false;
       s = Reset();
       st = State{0, kChecksumStart, true};
     }
@@ -304,7 +471,14 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
       set.Bind(2, std::to_string(next.checksum));
       if (s.ok()) s = set.Run();
     }
+    // Once all is indexed, the folder as it was when this update began.
+    if (s.ok() && to == docs.size()) {
+      Stmt set(db_, "INSERT OR REPLACE INTO meta(name, value) VALUES('stamp', ?)");
+      set.Bind(1, stamp_);
+      s = set.Run();
+    }
     if (s.ok()) s = db_.Exec("COMMIT");
+    if (s.ok()) Seal();
     if (!s.ok()) {
       db_.Exec("ROLLBACK");
       return s;

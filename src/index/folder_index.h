@@ -8,8 +8,27 @@
 // list and is extended past them; it is valid for a list only while those
 // first `count` entries are the ones it was built from, which is checked
 // by a checksum of the entries as they read back from the file (cheap:
-// no document is read). A database of another schema or program version,
-// of another folder, damaged, or missing is made anew.
+// no document is read). A database of another schema, program or reader
+// version (foreign_document.h), of another folder, damaged, or missing is
+// made anew.
+//
+// A folder is only appended to, but a file may be replaced in place or a
+// document's bytes overwritten, the entries alike: the index records the
+// folder file's size, modification and change times (to the nanosecond)
+// after each update; when they differ (other than by this process's own
+// additions, which cost no check), Update compares each indexed
+// document's size and SHA-256 with the stored bytes (reading them all) and
+// makes the index anew when one differs, and Covered trusts none of it
+// until then.
+//
+// The index file itself is checked when it changed otherwise than by a
+// writer of ours that finished: each of our writes ends by recording the
+// size and times of the database and its log beside it (".seal"), and so
+// does closing it (the last connection moves the log into the database); when
+// they differ at opening, SQLite's quick_check and the documents against
+// the count recorded must agree, or the index is damaged and made anew.
+// The check reads the whole database once (about as long as reading the
+// file); it never runs on an index as its writer left it.
 //
 // Safety: every batch of documents is one SQLite transaction that also
 // moves `count` and the checksum, so a killed update leaves the index as
@@ -65,7 +84,8 @@ class FolderIndex {
   static Status Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out);
   // Opens it only when it exists (queries across folders).
   static Status OpenExisting(const std::string& file, std::unique_ptr<FolderIndex>* out);
-  // Removes the index of `key`; *existed tells whether there was one.
+  // Removes the index of `key`, and every other index made for a folder
+  // at its path (one replaced since); *existed tells whether there was one.
   static Status Drop(const FolderKey& key, bool* existed);
 
   // Brings the index up to date with `docs`, whose stored bytes `read`
@@ -74,11 +94,22 @@ class FolderIndex {
                 UpdateReport* report);
 
   // How many leading documents of `docs` the index holds exactly: 0 when
-  // it holds none or does not match the list.
+  // it holds none, does not match the list, or the folder file changed
+  // since the index recorded it (its documents may have changed in place;
+  // Update checks them).
   Status Covered(const DocList& docs, std::size_t* count);
+
+  // Whether the folder file's size, modification and change times are
+  // those the index recorded after its last update, or follow from them
+  // by this process's own additions (store/own_additions.h).
+  bool FolderAsRecorded();
 
   // The folder it was made for, as its database says.
   Status StoredKey(FolderKey* key);
+
+  // Closing may write (the last connection checkpoints the log): sealed
+  // after.
+  ~FolderIndex();
 
   Db& db() { return db_; }
   const std::string& file() const { return file_; }
@@ -108,6 +139,11 @@ class FolderIndex {
                        std::size_t pos);
   Status UpdateOnce(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
                     UpdateReport* report);
+  std::string RecordedStamp();
+  std::string FileStamps() const;
+  void Seal();
+  Status CheckUnsealed();
+  Status CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed);
 
   FolderKey key_;
   std::string file_;
@@ -115,6 +151,11 @@ class FolderIndex {
   // What this connection committed last: another program's commit since
   // shows as a different state, which is then checked again.
   std::optional<State> mine_;
+  // Set when the documents were found changed: the next update starts anew.
+  bool reset_ = false;
+  // Found sound, or written by this connection: sealed again on closing.
+  bool sound_ = false;
+  std::string stamp_;  // the folder file's, as the update in progress began
 };
 
 }  // namespace orv::index

@@ -1,6 +1,7 @@
 #include "index/index_location.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "base/paths.h"
+#include "base/unique_fd.h"
 #include "store/file_io.h"
 
 namespace orv::index {
@@ -28,6 +30,11 @@ std::uint64_t Hash64(const std::string& bytes) {
 }
 
 }  // namespace
+
+Status Refused(const std::string& path) {
+  return Status::IOError("?Index: " + path +
+                         " is another user's or open to others: going on without the index");
+}
 
 Status KeyOf(const std::string& folder_path, FolderKey* key) {
   char resolved[PATH_MAX];
@@ -56,10 +63,22 @@ Status MakeCacheDirectory() {
     ::mkdir(dir.substr(0, slash).c_str(), 0700);
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
     return Status::IOError("?Index: cannot make " + dir + " (" + ErrnoText(errno) + ")");
+  // Taken only when it is the user's own directory (not a link to one)
+  // that no one else may enter.
+  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode))
     return Status::IOError("?Index: " + dir + " is not a directory");
-  if ((st.st_mode & 0777) != 0700) ::chmod(dir.c_str(), 0700);
+  if (st.st_uid != ::geteuid()) return Refused(dir);
+  if ((st.st_mode & 0777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return Refused(dir);
+  return Status::Ok();
+}
+
+Status CheckIndexFile(int fd, const std::string& file) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return Refused(file);
   return Status::Ok();
 }
 
@@ -89,7 +108,8 @@ std::vector<std::string> IndexFiles() {
 
 Status RemoveIndexFile(const std::string& file, bool* existed) {
   *existed = ::access(file.c_str(), F_OK) == 0;
-  for (const char* extra : {"-wal", "-shm", "-journal"}) ::unlink((file + extra).c_str());
+  for (const char* extra : {"-wal", "-shm", "-journal", ".seal", ".seal.new"})
+    ::unlink((file + extra).c_str());
   if (::unlink(file.c_str()) != 0 && errno != ENOENT)
     return Status::IOError("?Index: cannot remove " + file + " (" + ErrnoText(errno) + ")");
   return Status::Ok();

@@ -5,7 +5,8 @@
 // the device and inode of its file, so a folder moved or replaced by
 // another file of the same name gets an index of its own, and a folder on
 // read-only media is indexed all the same. The directory is made 0700 and
-// the databases 0600: they hold the documents' text.
+// the databases 0600: they hold the documents' text. A directory or a
+// database of another user, a link, or one open to others is never used.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,18 @@ Status KeyOf(const std::string& folder_path, FolderKey* key);
 // $XDG_CACHE_HOME/orvane, or ~/.cache/orvane without it.
 std::string CacheDirectory();
 
-// Makes the cache directory (mode 0700) when it is missing.
+// Makes the cache directory (mode 0700) when it is missing. A directory
+// of another user, or a link, is refused (Refused): another user could
+// read the documents' words in it, or plant answers.
 Status MakeCacheDirectory();
+
+// Refuses an index file at `fd` that is not a regular file of the user's
+// own, closed to everyone else.
+Status CheckIndexFile(int fd, const std::string& file);
+
+// The refusal of `path`, as an IOError saying the program goes on
+// without the index.
+Status Refused(const std::string& path);
 
 // The database file for `key` inside the cache directory.
 std::string IndexFile(const FolderKey& key);

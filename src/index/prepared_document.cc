@@ -70,6 +70,16 @@ void AppendBody(std::string_view text, PreparedDocument* out) {
     out->whole = false;
 }
 
+// The stored name (base blank-padded to 8, then the extension) as it is
+// shown: a base of all 8 bytes runs into the extension, so the two are
+// parted, "LETTER01TXT" being LETTER01.TXT.
+std::string ShownName(std::string_view stored) {
+  const std::size_t end = std::min(stored.find(' '), stored.size());
+  if (end <= 8) return std::string(stored);
+  const std::size_t base = CharacterCut(stored.substr(0, end), 8);
+  return std::string(stored.substr(0, base)) + "." + std::string(stored.substr(base));
+}
+
 }  // namespace
 
 Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<ReaderClient>* reader,
@@ -85,10 +95,11 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   out->kind = KindWord(kind);
   const std::string_view entry[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
   const std::string_view read_fields[3] = {foreign.to, foreign.from, foreign.subject};
-  for (int k = 0; k < 4; ++k) {
-    const bool from_reader = decoded && k < 3 && !read_fields[k].empty();
+  for (int k = 0; k < 3; ++k) {
+    const bool from_reader = decoded && !read_fields[k].empty();
     AppendWordText(from_reader ? read_fields[k] : DecodedText(entry[k]), &out->fields[k]);
   }
+  AppendWordText(DecodedText(ShownName(doc.cOldFileName)), &out->fields[3]);
 
   // The stored bytes, read once: hashed as they are read, decoded into the
   // substring filter and, unless the reader gave the text, the word

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "index/document_text.h"
 #include "reader/kinds.h"
+#include "index/sqlite_db.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -14,18 +16,35 @@ namespace {
 
 constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name"};
 
+// Bounds that keep the parser's recursion and the SQL made of a query
+// small: parentheses nested deeper, or more terms, are refused.
+constexpr int kMaxDepth = 100;
+constexpr std::size_t kMaxTerms = 200;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Ends(char c) { return IsSpace(c) || c == '(' || c == ')' || c == '"'; }
 
-// Whether `text` may hold a word for the word table to find: an ASCII
-// letter or digit, or any other character (most are letters).
+// Whether `text` holds a word for the word table to find, as its own
+// tokenizer reads words.
+// The tokenizer takes every character past the first 65,536 for a letter:
+// pictographs (emoji) there are no word.
 bool HasWord(std::string_view text) {
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80 || (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
-      return true;
+  std::string decoded = DecodedText(text), kept;
+  const auto* p = reinterpret_cast<const std::uint8_t*>(decoded.data());
+  for (std::size_t at = 0, n; at < decoded.size(); at += n) {
+    char32_t c = 0;
+    n = DecodeChar(p + at, decoded.size() - at, true, &c);
+    const bool pictograph = (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0xE0000 && c <= 0xE007F);
+    kept.append(pictograph ? std::string_view(" ") : std::string_view(decoded).substr(at, n));
   }
-  return false;
+  return HoldsWord(kept);
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 bool AllDigits(std::string_view s) {
@@ -68,6 +87,8 @@ class Parser {
     if (pos_ == q_.size()) return Error(0, "the query is empty");
     Status s = Or(out);
     if (s.ok() && pos_ < q_.size()) s = Error(pos_, "there is no '(' for this ')'");
+    if (s.ok() && terms_ > kMaxTerms)
+      s = Error(0, "the query has more than " + std::to_string(kMaxTerms) + " terms");
     return s;
   }
 
@@ -141,8 +162,13 @@ class Parser {
   }
 
   Status Primary(QueryNode* out) {
+    ++terms_;
     if (q_[pos_] == '(') {
       const std::size_t open = pos_++;
+      if (depth_ == kMaxDepth)
+        return Error(open,
+                     "parentheses are nested more than " + std::to_string(kMaxDepth) + " deep");
+      ++depth_;
       Skip();
       if (pos_ < q_.size() && q_[pos_] == ')') return Error(open, "nothing inside '( )'");
       if (pos_ == q_.size()) return Error(open, "there is no ')' for this '('");
@@ -150,6 +176,7 @@ class Parser {
       if (!s.ok()) return s;
       if (pos_ == q_.size()) return Error(open, "there is no ')' for this '('");
       ++pos_;  // the ')'
+      --depth_;
       return Status::Ok();
     }
     if (q_[pos_] == '"') return Phrase("", pos_, out);
@@ -180,25 +207,37 @@ class Parser {
       std::string_view name = word.substr(0, colon);
       bool letters = true;
       for (char c : name) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-      if (letters) return Field(name, at, at + colon + 1, out);
+      // "Re:" with nothing after it is a word, not a field.
+      const bool known = IsFieldName(Lower(name));
+      if (letters && (known || colon + 1 < word.size()))
+        return Field(Lower(name), at, at + colon + 1, out);
     }
     return Text("", word, at, out);
   }
 
   // A field's value begins at `value_at`; pos_ is past the word.
-  Status Field(std::string_view name, std::size_t at, std::size_t value_at, QueryNode* out) {
+  static bool IsFieldName(const std::string& name) {
+    for (std::string_view f : kTextFields)
+      if (name == f) return true;
+    return name == "kind" || name == "date";
+  }
+
+  // `name` is in lower case.
+  Status Field(const std::string& name, std::size_t at, std::size_t value_at, QueryNode* out) {
     std::string_view value = q_.substr(value_at, pos_ - value_at);
     for (std::string_view f : kTextFields) {
       if (name != f) continue;
       if (value.empty() && pos_ < q_.size() && q_[pos_] == '"')
         return Phrase(std::string(f), at, out);
-      if (value.empty()) return Error(at, "'" + std::string(name) + ":' needs a word after it");
+      if (value.empty())
+        return Error(at,
+                     "'" + std::string(q_.substr(at, value_at - at)) + "' needs a word after it");
       return Text(std::string(f), value, value_at, out);
     }
     if (name == "kind") {
       std::string words;
       for (std::string_view k : KindWords()) {
-        if (value == k) {
+        if (Lower(value) == k) {
           out->kind = QueryNode::Kind::kKind;
           out->text = k;
           return Status::Ok();
@@ -249,6 +288,8 @@ class Parser {
       word.remove_suffix(1);
       out->prefix = true;
     }
+    if (const std::size_t star = word.find('*'); star != std::string_view::npos)
+      return Error(at + star, "'*' stands only at the end of a word");
     if (!HasWord(word))
       return Error(at, "'" + std::string(q_.substr(at, pos_ - at)) + "' holds no word to look for");
     out->text = DecodedText(word);
@@ -257,6 +298,8 @@ class Parser {
 
   std::string_view q_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::size_t terms_ = 0;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 namespace orv::index {
 
 namespace {
@@ -14,7 +16,48 @@ bool IsCorrupt(int rc) {
   return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
+fts5_api* Fts5Of(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &stmt, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(stmt, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(stmt);
+  }
+  sqlite3_finalize(stmt);
+  return api;
+}
+
 }  // namespace
+
+bool HoldsWord(std::string_view text) {
+  // The word table's tokenizer, from a database in memory made once.
+  static std::mutex mutex;
+  static Fts5Tokenizer* tokenizer = nullptr;
+  static fts5_tokenizer methods{};
+  static bool made = false;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!made) {
+    made = true;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      void* user = nullptr;
+      const char* args[] = {"remove_diacritics", "2"};
+      if (fts5_api* api = Fts5Of(db);
+          api == nullptr || api->xFindTokenizer(api, "unicode61", &user, &methods) != SQLITE_OK ||
+          methods.xCreate(user, args, 2, &tokenizer) != SQLITE_OK)
+        tokenizer = nullptr;
+    }
+    // The database stays open: the tokenizer belongs to it.
+  }
+  if (tokenizer == nullptr) return !text.empty();  // taken as a word; the table says no more
+  bool found = false;
+  methods.xTokenize(tokenizer, &found, FTS5_TOKENIZE_QUERY, text.data(),
+                    static_cast<int>(text.size()), [](void* ctx, int, const char*, int, int, int) {
+                      *static_cast<bool*>(ctx) = true;
+                      return SQLITE_DONE;
+                    });
+  return found;
+}
 
 Db::~Db() { Close(); }
 

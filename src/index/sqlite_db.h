@@ -18,6 +18,10 @@ struct sqlite3_stmt;
 
 namespace orv::index {
 
+// Whether the word table's tokenizer finds a word in valid UTF-8 `text`
+// (a text of symbols or punctuation only holds none).
+bool HoldsWord(std::string_view text);
+
 class Db {
  public:
   Db() = default;

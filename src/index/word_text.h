@@ -17,7 +17,10 @@ namespace orv::index {
 bool IsCjk(char32_t c);
 
 // Appends valid UTF-8 `text` to `out` with a blank around every CJK
-// character.
+// character, and each Greek or Cyrillic letter with an accent (tonos,
+// dialytika, breve, grave, diaeresis: ά ϊ ё й ї ў ...) as the letter
+// without it. The tokenizer folds the accents of Latin letters; the marks
+// of other scripts stay (が is not か).
 void AppendWordText(std::string_view text, std::string* out);
 
 // The text as Find compares it without matching case, for the index's

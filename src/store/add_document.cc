@@ -37,11 +37,12 @@
 #include <new>
 #include <vector>
 
-#include "store/folder.h"
 #include "base/paths.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
+#include "store/folder.h"
 #include "store/folder_format.h"
+#include "store/own_additions.h"
 
 namespace orv {
 
@@ -159,7 +160,17 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   };
   if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
 
-  if (options_.access != FolderAccess::kDesktop) return AddBatch(batch, results);
+  // Noted, so that an index beside the folder knows the change for this
+  // process's own (own_additions.h).
+  std::string stamp_before = FileStamp(io_->fd());
+  auto noted = [&](Status s) {
+    struct stat st;
+    if (s.ok() && ::fstat(io_->fd(), &st) == 0)
+      NoteOwnAddition(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      stamp_before, FileStamp(io_->fd()));
+    return s;
+  };
+  if (options_.access != FolderAccess::kDesktop) return noted(AddBatch(batch, results));
 
   // The desktop program's shared lock lets other programs add while it
   // has the folder open: the list is brought up to date under the
@@ -167,6 +178,8 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   const int fd = io_->fd();
   Status s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
   if (!s.ok()) return fail_all(s);
+  // What others added before the lock is theirs.
+  stamp_before = FileStamp(fd);
   adding_ = true;  // loading the list again keeps the exclusive lock
   bool added = false;
   s = AddedElsewhere(&added);
@@ -176,6 +189,7 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   }
   s = s.ok() ? AddBatch(batch, results) : fail_all(s);
   adding_ = false;
+  noted(s);
   UnlockFolder(fd, LockRange::kAccess);
   return s;
 }

@@ -1,7 +1,9 @@
 // orvtool add: adds documents to a folder, their fields read out of each
 // document unless given.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "foundation/trash.h"
+#include "base/sha256.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -79,6 +82,54 @@ std::string FailureLines(const std::vector<std::string>& files, const std::vecto
 }
 
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A file of this call, for comparing the later ones with it: its size, and
+// its digest once another of that size comes.
+struct CallFile {
+  std::string path;
+  std::uint64_t size = 0;
+  std::optional<Sha256Value> digest;
+};
+
+std::optional<Sha256Value> FileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  Sha256 sha;
+  std::vector<char> buffer(1 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    sha.Update(ConstBytes(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                          static_cast<std::size_t>(in.gcount())));
+  }
+  if (in.bad()) return std::nullopt;
+  return sha.Finish();
+}
+
+// The earlier file of this call whose bytes equal `file`'s, if any.
+const CallFile* SameAsEarlier(CallFile& file, std::vector<CallFile>& earlier) {
+  for (CallFile& e : earlier) {
+    if (e.size != file.size) continue;
+    if (!file.digest) file.digest = FileDigest(file.path);
+    if (!e.digest) e.digest = FileDigest(e.path);
+    if (file.digest && e.digest && *file.digest == *e.digest) return &e;
+  }
+  return nullptr;
+}
+
+// Says which of the fields given on the command line are longer than the
+// folder keeps, and what is kept of them.
+void NoteCutFields(const ParsedArgs& a) {
+  const std::pair<const char*, std::size_t> fields[] = {
+      {"to", kToWidth}, {"from", kFromWidth}, {"subject", kSubjectWidth}};
+  for (auto [name, width] : fields) {
+    auto it = a.values.find(name);
+    if (it == a.values.end()) continue;
+    const std::string kept = FormField(it->second, width);
+    if (kept != it->second)
+      std::cerr << "Note: --" << name << " is longer than the field's " << width - 1
+                << " bytes; kept \"" << kept << "\"\n";
+  }
+}
 
 // The folder's index when it has one (orvtool add never makes one).
 std::unique_ptr<index::FolderIndex> ExistingIndex(const Folder& folder) {
@@ -153,6 +204,7 @@ int Add(const std::vector<std::string>& args) {
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(a.positional[0], &folder, {.volumes = GetVolume});
   if (!s.ok()) return Fail(s.message());
+  NoteCutFields(a);
 
   std::vector<std::string> paths;
   std::vector<SplitMbox> splits;
@@ -167,9 +219,22 @@ int Add(const std::vector<std::string>& args) {
   constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
   std::vector<std::size_t> kept(paths.size(), kLeftOut);
   std::vector<std::string> files;
+  std::vector<CallFile> earlier;  // the files of this call kept so far
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!a.has("external") && !CheckDuplicate(*folder, idx.get(), covered, paths[i], skip))
-      continue;
+    if (!a.has("external")) {
+      if (!CheckDuplicate(*folder, idx.get(), covered, paths[i], skip)) continue;
+      struct stat st;
+      CallFile file{paths[i]};
+      if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        file.size = static_cast<std::uint64_t>(st.st_size);
+        if (const CallFile* same = SameAsEarlier(file, earlier)) {
+          std::cerr << paths[i] << ": Already in this call as " << same->path
+                    << (skip ? " - not added" : "") << '\n';
+          if (skip) continue;
+        }
+        earlier.push_back(std::move(file));
+      }
+    }
     kept[i] = files.size();
     files.push_back(paths[i]);
   }

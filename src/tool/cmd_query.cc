@@ -4,6 +4,7 @@
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "index/index_location.h"
 #include "index/query.h"
 #include "index/query_run.h"
 #include "retrieval/search.h"
@@ -61,12 +62,23 @@ int QueryCommand(const std::vector<std::string>& args) {
     for (const std::string& file : index::IndexFiles()) {
       std::unique_ptr<index::FolderIndex> known;
       index::FolderKey stored, now;
-      if (!index::FolderIndex::OpenExisting(file, &known).ok() || !known->StoredKey(&stored).ok() ||
-          stored.path.empty())
-        continue;  // not an index of ours, or one being made
+      if (!index::FolderIndex::OpenExisting(file, &known).ok()) continue;  // not one of ours
+      if (!known->StoredKey(&stored).ok()) {
+        std::cerr << "Skipped " << file << ": the index cannot be read\n";
+        continue;
+      }
+      if (stored.path.empty()) continue;  // one being made
       known.reset();
-      if (!index::KeyOf(stored.path, &now).ok() || !(now == stored)) {
+      if (!index::KeyOf(stored.path, &now).ok()) {
         std::cerr << "Skipped " << stored.path << ": the folder is no longer there\n";
+        continue;
+      }
+      if (!(now == stored)) {  // another folder there now: its index is of no use
+        bool existed = false;
+        s = index::RemoveIndexFile(file, &existed);
+        std::cerr << "Skipped " << stored.path
+                  << (s.ok() ? ": the folder was replaced; its old index is removed\n"
+                             : ": the folder was replaced; " + s.message() + "\n");
         continue;
       }
       s = QueryFolder(stored.path, query, rank, columns, true, &out, &hits);

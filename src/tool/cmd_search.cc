@@ -27,11 +27,11 @@ bool PassOverByIndex(const Folder& folder, const std::string& text,
   index::FolderKey key;
   std::unique_ptr<index::FolderIndex> idx;
   std::size_t covered = 0;
-  if (!index::KeyOf(folder.path(), &key).ok() ||
-      ::access(index::IndexFile(key).c_str(), F_OK) != 0 ||
-      !index::FolderIndex::OpenExisting(index::IndexFile(key), &idx).ok() ||
-      !idx->Covered(folder.docs(), &covered).ok() || covered == 0)
+  if (!index::KeyOf(folder.path(), &key).ok() || ::access(index::IndexFile(key).c_str(), F_OK) != 0)
     return false;
+  Status s = index::FolderIndex::OpenExisting(index::IndexFile(key), &idx);
+  if (s.code() == Status::Code::kIOError) std::cerr << s.message() << '\n';  // refused: said
+  if (!s.ok() || !idx->Covered(folder.docs(), &covered).ok() || covered == 0) return false;
   return index::SubstringCandidates(*idx, text, covered, folder.docs().size(), may_hold).ok();
 }
 

@@ -2,10 +2,18 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "foundation/listing_line.h"
+#include "index/index_location.h"
 #include "index/memory_folder.h"
+#include "index/sqlite_db.h"
 #include "store/folder.h"
 #include "support/orvtool_run.h"
 
@@ -114,6 +122,195 @@ TEST_F(IndexToolTest, MalformedQueryExitsWithTwoAndPointsAtTheError) {
   EXPECT_NE(r.err.find("?Query: a date is written"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\n  rent date:2026-13\n            ^\n"), std::string::npos) << r.err;
   EXPECT_EQ(RunOrvtool({"query", a.substr(0, a.size() - 1), "rent"}).status, 1);  // no folder
+  // Nested past the parser's bound: refused, not a crash.
+  r = RunOrvtool({"query", a, std::string(10000, '(') + "rent" + std::string(10000, ')')});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("?Query: parentheses are nested more than 100 deep", 0), 0u)
+      << r.err.substr(0, 200);
+}
+
+// An index whose stored key does not read as numbers is not trusted: the
+// folder's own query rebuilds it, Find scans everything, and a query of
+// every folder skips it with a note.
+TEST_F(IndexToolTest, AnUnreadableValueInAnIndexIsNotTrusted) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  for (const char* field : {"device", "inode", "count"}) {
+    SCOPED_TRACE(field);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    const std::vector<std::string> files = index::IndexFiles();
+    ASSERT_EQ(files.size(), 1u);
+    {
+      index::Db db;
+      ASSERT_TRUE(db.Open(files[0], false).ok());
+      ASSERT_TRUE(
+          db.Exec(
+                ("UPDATE meta SET value = '12x' WHERE name = '" + std::string(field) + "'").c_str())
+              .ok());
+    }
+    auto r = RunOrvtool({"search", a, "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Line(a, 0));
+    r = RunOrvtool({"query", "--all", "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (std::string(field) != "count") {
+      EXPECT_EQ(r.out, ".... No Match ....\n");
+      EXPECT_EQ(r.err, "Skipped " + files[0] + ": the index cannot be read\n");
+    }
+    r = RunOrvtool({"query", a, "rent"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
+  }
+}
+
+// A folder file replaced in place by another with alike entries, or a
+// document's bytes overwritten, is noticed by the folder's size and times:
+// Find passes over nothing by the old index, and a query re-indexes first.
+TEST_F(IndexToolTest, AFolderChangedInPlaceIsCheckedBeforeItIsTrusted) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple pie"}});
+  const std::string b = MakeFolder("B.ORV", {{"X.TXT", "mango pie"}});
+  auto bytes_of = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* now;  // the word the folder holds now
+    const char* before;
+  } cases[] = {
+      {"replaced by a copy",
+       [&] { std::ofstream(a, std::ios::binary | std::ios::trunc) << bytes_of(b); }, "mango",
+       "apple"},
+      {"a document overwritten",
+       [&] {
+         std::string all = bytes_of(a);
+         std::fstream f(a, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(static_cast<std::streamoff>(all.find("mango pie")));
+         f << "peach pie";
+       },
+       "peach", "mango"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    const std::string before = bytes_of(a);
+    c.change();
+    ASSERT_NE(bytes_of(a), before);
+    EXPECT_EQ(RunOrvtool({"search", a, c.now}).out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"query", a, c.before}).out, ".... No Match ....\n");
+    EXPECT_EQ(RunOrvtool({"query", a, c.now}).out, Line(a, 0));
+    EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 1 document\n");
+  }
+}
+
+// An index file changed by no writer of ours is checked before it answers:
+// a document's row taken out behind its back is noticed and the index
+// made anew, instead of a query silently missing the document.
+TEST_F(IndexToolTest, AnIndexChangedBehindItsBackIsCheckedFirst) {
+  const std::string a =
+      MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}, {"LEASE.TXT", "the lease"}});
+  for (const char* sql : {"DELETE FROM docs WHERE pos = 0",
+                          "INSERT INTO docs(pos, id, kind, day, size, whole) "
+                          "VALUES(7, 9, 'text', 20260101, 1, 1)"}) {
+    SCOPED_TRACE(sql);
+    ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+    EXPECT_EQ(RunOrvtool({"query", a, "rent"}).out, Line(a, 0));
+    {
+      index::Db db;
+      ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+      ASSERT_TRUE(db.Exec(sql).ok());
+    }
+    EXPECT_EQ(RunOrvtool({"query", a, "rent OR lease"}).out, Line(a, 0) + Line(a, 1));
+    EXPECT_EQ(RunOrvtool({"query", a, "date:2026-01-01"}).out, ".... No Match ....\n");
+  }
+}
+
+// An index is current only when made by this program's readers, and only
+// for the folder that is at its path: one replaced (another inode) has
+// its old index removed, by a query of every folder and by --drop.
+TEST_F(IndexToolTest, AnIndexOfAnotherReaderOrAReplacedFolderGoes) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  {
+    index::Db db;
+    ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+    ASSERT_TRUE(db.Exec("UPDATE meta SET value = '0' WHERE name = 'reader'").ok());
+  }
+  EXPECT_EQ(RunOrvtool({"index", a}).out,
+            "Built the index of " + a + " (there was none): 1 document\n");
+
+  auto replace = [&] {
+    const std::string b = MakeFolder("B.ORV", {{"X.TXT", "mango"}});
+    std::filesystem::rename(b, a);
+  };
+  replace();
+  auto r = RunOrvtool({"query", "--all", "apple"});
+  EXPECT_EQ(r.out, ".... No Match ....\n");
+  EXPECT_EQ(r.err, "Skipped " + a + ": the folder was replaced; its old index is removed\n");
+  EXPECT_TRUE(index::IndexFiles().empty());
+
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  replace();
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  ASSERT_EQ(index::IndexFiles().size(), 2u);
+  EXPECT_EQ(RunOrvtool({"index", "--drop", a}).out, "Removed the index of " + a + "\n");
+  EXPECT_TRUE(index::IndexFiles().empty());
+}
+
+// A cache directory or an index file that another user could read or
+// write is never used: the command says so, and Find goes on scanning.
+TEST_F(IndexToolTest, AnIndexOthersCouldReachIsRefused) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  index::FolderKey key;
+  ASSERT_TRUE(index::KeyOf(a, &key).ok());
+  const std::string dir = index::CacheDirectory(), file = index::IndexFile(key);
+  const std::string elsewhere = cache_.dir().path("elsewhere");
+  const bool root = ::geteuid() == 0;  // able to give a file to another user
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    const std::string refused;
+  } cases[] = {
+      {"a file open to others",
+       [&] {
+         ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600)), ::chmod(file.c_str(), 0666);
+       },
+       file},
+      {"a file of another user",
+       [&] {
+         ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+         if (root) EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+       },
+       root ? file : ""},
+      {"a link", [&] { ::symlink(elsewhere.c_str(), file.c_str()); }, file},
+      {"a directory of another user",
+       [&] {
+         if (root) EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+       },
+       root ? dir : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(elsewhere);
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    c.plant();
+    if (c.refused.empty()) continue;
+    const std::string says = "?Index: " + c.refused +
+                             " is another user's or open to others: going on without the index\n";
+    auto r = RunOrvtool({"index", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, says);
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    if (std::filesystem::is_regular_file(file)) {
+      EXPECT_EQ(std::filesystem::file_size(file), 0u);  // nothing written into it
+      r = RunOrvtool({"search", a, "rent"});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, Line(a, 0));
+      EXPECT_EQ(r.err, says);
+    }
+  }
 }
 
 TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
@@ -138,6 +335,26 @@ TEST_F(IndexToolTest, AddNamesDuplicatesAndSkipsThemOnlyWhenAsked) {
     EXPECT_EQ(r.out, indexed ? "added 5\n" : "added 3\n");
   }
   EXPECT_EQ(RunOrvtool({"index", a}).out, "The index of " + a + " is up to date: 5 documents\n");
+
+  // Files of one call are compared with each other too.
+  const std::string n1 = cache_.dir().Write("n1.txt", "a new letter"),
+                    n2 = cache_.dir().Write("n2.txt", "a new letter");
+  auto r = RunOrvtool({"add", a, n1, n2, "--date", "1/1/126", "--skip-duplicates"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "added 6\n");
+  EXPECT_EQ(r.err, n2 + ": Already in this call as " + n1 + " - not added\n");
+}
+
+// A field given longer than the folder keeps is cut with a note of what
+// is kept, so that a query of what was cut off is no surprise.
+TEST_F(IndexToolTest, AddNotesAFieldItCuts) {
+  const std::string a = MakeFolder("A.ORV", {});
+  const std::string f = cache_.dir().Write("f.txt", "text");
+  auto r = RunOrvtool(
+      {"add", a, f, "--date", "1/1/126", "--to", "Anna Kellermann-Schmidt", "--from", "Jo"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Note: --to is longer than the field's 19 bytes; kept \"Anna Kellermann-Sch\"\n");
 }
 
 }  // namespace

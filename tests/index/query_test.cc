@@ -37,6 +37,12 @@ class QueryTest : public ::testing::Test {
            "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94 "
            "\xED\x9A\x8C\xEC\x9D\x98\xEB\x8A\x94 \xEB\x82\xB4\xEC\x9D\xBC",
            "", "", "", {2, 2, 126});
+    f_.Add("LETTER01.TXT", "a letter", "", "", "", {1, 1, 120});  // a base of all 8
+    f_.Add("GREEK.TXT",
+           "\xCF\x84\xCE\xBF \xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF, "
+           "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C"
+           "\xE3\x81\xA8\xE3\x81\x86",  // το ενοίκιο, ёлка, ありがとう
+           "", "", "", {1, 1, 120});
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -74,6 +80,9 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"subject:\"rent for march\"", {0}},
       {"name:lease", {1}},
       {"name:lease.txt", {1}},
+      {"name:LETTER01", {7}},  // as shown: base and extension
+      {"name:letter01.txt", {7}},
+      {"name:txt", {0, 1, 3, 5, 6, 7, 8}},
       {"kind:mail", {2}},
       {"kind:pdf", {4}},
       {"kind:text rent", {0, 5}},
@@ -84,6 +93,12 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"date:2025", {4}},
       {"cafe", {2}},  // accents ignored
       {"CAF\xC3\x89 tres", {2}},
+      {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {8}},  // ΕΝΟΙΚΙΟ
+      {"\xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF", {8}},  // ενοίκιο
+      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},                          // елка
+      {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},                          // ЁЛКА
+      {"\xE3\x81\x8C", {8}},                                              // が
+      {"\xE3\x81\x8B", {}},               // か: other scripts' marks count
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
       {"\xED\x9A\x8C\xEC\x9D\x98", {6}},  // inside a Hangul word
@@ -93,6 +108,17 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"(rent OR lease) date:2026-04", {1}},
       {"rent OR lease -draft", {0, 1, 5}},  // rent, or lease without draft
       {"(rent OR lease) -draft", {0, 1}},
+      {"FROM:anna", {1}},  // field and kind names ignore case
+      {"Subject:Rent", {0}},
+      {"kind:MAIL", {2}},
+      {"Kind:Pdf", {4}},
+      {"DATE:2025", {4}},
+      {"lease:", {0, 1}},  // a word ending in a colon, as "Re:"
+      {"rent ORDER", {}},  // a word that begins with OR is a word
+      {"ORDER OR rent", {0, 5}},
+      {"date:2026-03-05..2026-03-05", {0}},     // a range of one day
+      {"date:2026-03-05..2026-03-10", {0, 5}},  // both ends included
+      {"CAF\xC3\x89:", {2}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
 }
@@ -102,6 +128,15 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
 TEST_F(QueryTest, ControlCharactersAndStrayBytesInAQueryAreRead) {
   EXPECT_EQ(Run(std::string("rent\0is", 7)), (std::vector<std::size_t>{0}));
   EXPECT_EQ(Run("caf\xE9 tr\xE8s"), (std::vector<std::size_t>{2}));
+}
+
+// The largest queries the parser takes run as SQL.
+TEST_F(QueryTest, TheLargestQueriesRun) {
+  std::string many = "rent";
+  for (int i = 1; i < 200; ++i) many += i % 2 ? " OR renewal" : " OR rent";
+  EXPECT_EQ(Run(many), (std::vector<std::size_t>{0, 1, 5}));
+  EXPECT_EQ(Run(std::string(100, '(') + "rent" + std::string(100, ')')),
+            (std::vector<std::size_t>{0, 5}));
 }
 
 TEST_F(QueryTest, RankPutsTheBestMatchFirst) {
@@ -126,6 +161,16 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
       {"kind:fax", 6, "the kind is one of"},
       {"date:2026-13", 6, "a date is written"},
       {"date:2026-02-30", 6, "a date is written"},
+      {"date:2026-02-29", 6, "a date is written"},
+      {"date:1900-02-29", 6, "a date is written"},  // a century: no leap year
+      {"date:2100-02-29", 6, "a date is written"},
+      {"date:2026-00", 6, "a date is written"},
+      {"date:2026-01-00", 6, "a date is written"},
+      {"date:2026-01-32", 6, "a date is written"},
+      {"date:2026-04-31", 6, "a date is written"},
+      {"date:2026-03-02..2026-03-01", 6, "ends before it begins"},
+      {"ORDER", 1, nullptr},  // a word, not OR: no message
+      {"OR", 1, "OR needs a term before it"},
       {"date:2026..2026-13", 12, "a date is written"},
       {"date:2026-03-01..2026-02-01", 6, "ends before it begins"},
       {"(rent", 1, "no ')' for this '('"},
@@ -135,16 +180,92 @@ TEST(QueryParseTest, MalformedQueriesSayWhereTheyGoWrong) {
       {"\xC3\xBC"
        "ber &",
        6, "'&' holds no word"},
+      {"\xF0\x9F\x99\x82", 1, "holds no word"},  // a symbol only
+      {"rent \"\xE2\x80\x94 \xF0\x9F\x99\x82\"", 6, "holds no word"},
+      {"r*nt", 2, "'*' stands only at the end"},
+      {"*rent", 1, "'*' stands only at the end"},
+      {"subject:re*nt", 11, "'*' stands only at the end"},
+      {"subjet:rent", 1, "there is no field 'subjet:'"},  // a typo is no word
+      {"KIND:fax", 6, "the kind is one of"},
+      {"TO:", 1, "'TO:' needs a word"},
   };
   for (const Case& c : cases) {
     QueryNode q;
     Status s = ParseQuery(c.query, &q);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(s.ok()) << s.message();
+      continue;
+    }
     ASSERT_EQ(s.code(), Status::Code::kInvalidArgument) << c.query;
     const std::string& m = s.message();
     EXPECT_NE(m.find(c.says), std::string::npos) << m;
     // The last line is the caret, under the query's line.
     const std::string caret = m.substr(m.rfind('\n') + 1);
     EXPECT_EQ(caret, "  " + std::string(c.column - 1, ' ') + "^") << m;
+  }
+}
+
+// Each form of date covers exactly the days it names, by the calendar's
+// leap years.
+TEST(QueryParseTest, DatesCoverTheirDays) {
+  struct Case {
+    const char* query;
+    int from, to;
+  } cases[] = {
+      {"date:2026", 20260101, 20261231},
+      {"date:2026-12", 20261201, 20261231},
+      {"date:2026-01", 20260101, 20260131},
+      {"date:2026-02", 20260201, 20260228},
+      {"date:2024-02", 20240201, 20240229},
+      {"date:2000-02", 20000201, 20000229},  // every 400 years a leap year
+      {"date:1900-02", 19000201, 19000228},
+      {"date:2000-02-29", 20000229, 20000229},
+      {"date:2024-02-29..2026", 20240229, 20261231},
+      {"date:..2026-04", 0, 20260430},
+      {"date:1999-12-31..", 19991231, 99999999},
+      {"date:2026-03-05..2026-03-05", 20260305, 20260305},
+  };
+  for (const Case& c : cases) {
+    QueryNode q;
+    Status s = ParseQuery(c.query, &q);
+    ASSERT_TRUE(s.ok()) << c.query << ": " << s.message();
+    EXPECT_EQ(q.kind, QueryNode::Kind::kDate) << c.query;
+    EXPECT_EQ(q.from, c.from) << c.query;
+    EXPECT_EQ(q.to, c.to) << c.query;
+  }
+}
+
+// The parser recurses for parentheses and each term becomes SQL: past a
+// bound, a query is refused, however it is written.
+TEST(QueryParseTest, DepthAndTermsAreBounded) {
+  auto nested = [](int n) { return std::string(n, '(') + "rent" + std::string(n, ')'); };
+  auto terms = [](int n) {
+    std::string q = "rent";
+    for (int i = 1; i < n; ++i) q += " OR rent";
+    return q;
+  };
+  struct Case {
+    std::string query;
+    const char* says;  // nullptr: accepted
+  } cases[] = {
+      {nested(100), nullptr},
+      {nested(101), "nested more than 100 deep"},
+      {nested(10000), "nested more than 100 deep"},
+      {"-" + nested(101), "nested more than 100 deep"},
+      {terms(200), nullptr},
+      {terms(201), "more than 200 terms"},
+      {terms(1000), "more than 200 terms"},
+  };
+  for (const Case& c : cases) {
+    QueryNode q;
+    Status s = ParseQuery(c.query, &q);
+    if (c.says == nullptr) {
+      EXPECT_TRUE(s.ok()) << c.query.size() << ": " << s.message();
+    } else {
+      ASSERT_EQ(s.code(), Status::Code::kInvalidArgument) << c.query.size();
+      EXPECT_EQ(s.message().rfind("?Query: ", 0), 0u) << s.message().substr(0, 200);
+      EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message().substr(0, 200);
+    }
   }
 }
 

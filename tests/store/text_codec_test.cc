@@ -20,5 +20,50 @@ TEST(TextCodecTest, CutAndCountByCharacters) {
   EXPECT_EQ(CutUtf8("abc", 19), "abc");
 }
 
+// A UTF-16 surrogate (U+D800-U+DFFF) written as UTF-8 is no character:
+// its bytes are Windows-1252 text. The code points next to them are.
+TEST(TextCodecTest, SurrogatesAreNotUtf8) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  } cases[] = {
+      {"\xED\x9F\xBF", true},   // U+D7FF
+      {"\xED\xA0\x80", false},  // U+D800
+      {"\xED\xAF\xBF", false},
+      {"\xED\xB0\x80", false},
+      {"\xED\xBF\xBF", false},              // U+DFFF
+      {"\xEE\x80\x80", true},               // U+E000
+      {"\xED\xA0\xBD\xED\xB8\x80", false},  // a pair, as CESU-8 writes it
+  };
+  for (const Case& c : cases) {
+    const std::string_view bytes(c.bytes);
+    EXPECT_EQ(IsValidUtf8(bytes), c.valid) << bytes;
+    char32_t ch = 0;
+    EXPECT_EQ(Utf8Sequence(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &ch),
+              c.valid ? 3 : -1)
+        << bytes;
+    EXPECT_EQ(DisplayText(bytes) == bytes, c.valid) << bytes;
+  }
+}
+
+// A cut never splits a character of any length: two, three or four bytes,
+// cut at each byte inside it.
+TEST(TextCodecTest, CutsKeepWholeCharactersOfEveryLength) {
+  struct Case {
+    const char* character;
+  } cases[] = {{"\xC3\xBC"}, {"\xE2\x82\xAC"}, {"\xF0\x9F\x99\x82"}, {"\xF4\x8F\xBF\xBF"}};
+  for (const Case& c : cases) {
+    const std::string ch = c.character, text = "ab" + ch + "c";
+    for (std::size_t max = 2; max < 2 + ch.size(); ++max) {
+      EXPECT_EQ(CutUtf8(text, max), "ab") << ch << " " << max;
+      EXPECT_EQ(CharacterCut(text, max), 2u) << ch << " " << max;
+      EXPECT_EQ(Utf8BoundaryAtOrBefore(text, max), 2u) << ch << " " << max;
+    }
+    EXPECT_EQ(CutUtf8(text, 2 + ch.size()), "ab" + ch);
+    EXPECT_EQ(CharacterCut(text, 2 + ch.size()), 2 + ch.size());
+    EXPECT_EQ(CharacterCount(text), 4u);
+  }
+}
+
 }  // namespace
 }  // namespace orv
