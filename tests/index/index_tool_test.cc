@@ -280,13 +280,17 @@ TEST_F(IndexToolTest, AnIndexOthersCouldReachIsRefused) {
       {"a file of another user",
        [&] {
          ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
-         if (root) EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         if (root) {
+           EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         }
        },
        root ? file : ""},
-      {"a link", [&] { ::symlink(elsewhere.c_str(), file.c_str()); }, file},
+      {"a link", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), file.c_str()), 0); }, file},
       {"a directory of another user",
        [&] {
-         if (root) EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+         if (root) {
+           EXPECT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+         }
        },
        root ? dir : ""},
   };
