@@ -5,8 +5,10 @@
 // host's byte order or on how a compiler packs a struct.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace orv {
@@ -40,9 +42,13 @@ inline std::uint32_t getl(const std::uint8_t* src) {
 }
 
 // Reads a 64-bit value from src[0..7]: src[0] is its lowest byte on every
-// host (compilers make one load of it where the host's order is this one).
+// host. One load, and a byte swap where the host's order is the other one
+// (the shifts of getl's form come out as two loads and a merge).
 inline std::uint64_t getll(const std::uint8_t* src) {
-  return static_cast<std::uint64_t>(getl(src)) | (static_cast<std::uint64_t>(getl(src + 4)) << 32);
+  std::uint64_t value;
+  std::memcpy(&value, src, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
 }
 
 }  // namespace orv

@@ -62,15 +62,6 @@ std::string ChainWalker::StopText() const {
   return {};
 }
 
-EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool external,
-                        std::uint64_t file_size) {
-  if (pointer < kHeaderSize) return EntryFault::kIntoHeader;
-  // A volume record's end is where its bytes in the file end; an empty one
-  // still has its first byte at `pointer`.
-  const std::uint64_t end = std::uint64_t{pointer} + (external ? 0 : count) + 1;
-  return end > file_size ? EntryFault::kPastEnd : EntryFault::kNone;
-}
-
 std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t pointer) {
   switch (fault) {
     case EntryFault::kNone:

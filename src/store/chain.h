@@ -130,8 +130,15 @@ class ChainWalker {
 // bytes and end byte, or the first byte of a volume record) begins in the
 // header or reaches past the end of the file.
 enum class EntryFault : std::uint8_t { kNone, kIntoHeader, kPastEnd };
-EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool external,
-                        std::uint64_t file_size);
+// (Inline: loading asks it of every entry.)
+inline EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool external,
+                               std::uint64_t file_size) {
+  if (pointer < kHeaderSize) return EntryFault::kIntoHeader;
+  // A volume record's end is where its bytes in the file end; an empty one
+  // still has its first byte at `pointer`.
+  const std::uint64_t end = std::uint64_t{pointer} + (external ? 0 : count) + 1;
+  return end > file_size ? EntryFault::kPastEnd : EntryFault::kNone;
+}
 // "document 3 points into the header (at 12)", "document 3 lies past the
 // end of the file".
 std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t pointer);
