@@ -17,6 +17,7 @@ packages=(
   libssl-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
   libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev notmuch
+  libtesseract-dev libleptonica-dev libtiff-dev tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr
   "$@"
 )
 

@@ -1,4 +1,5 @@
 #include "reader/pdf_reader.h"
+#include "reader/pdf_pages.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
@@ -7,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -59,14 +61,24 @@ Status ReadPdf(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   out->subject = Utf8(doc->info_key("Title"));
   out->date = ParsePdfDate(Utf8(doc->info_key("CreationDate")));
   int pages = doc->pages();
+  std::vector<std::string> page_texts;  // pages without text recognised (pdf_pages.h)
   for (int i = 0; i < pages; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) continue;
     std::string text =
         Utf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    page_texts.push_back(text);
     out->text += text;
     if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
     if (out->text.size() > kForeignTextMax) break;
+  }
+  if (RecognisePagesWithoutText(*doc, &page_texts)) {
+    out->text.clear();
+    for (const std::string& text : page_texts) {
+      out->text += text;
+      if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
+    }
+    out->recognised = true;
   }
   if (out->subject.empty()) out->subject = FirstLine(out->text);
   return Status::Ok();

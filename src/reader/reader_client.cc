@@ -13,10 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
+#include "reader/recognition.h"
 #include "reader/sandbox_limits.h"
 
 extern char** environ;
@@ -148,7 +150,7 @@ Status ReaderClient::Start() {
   return Status::Ok();
 }
 
-Status ReaderClient::Stop(Status reason, bool timed_out) {
+Status ReaderClient::Stop(Status reason, bool timed_out, int seconds) {
   ::close(to_helper_);
   ::close(from_helper_);
   to_helper_ = from_helper_ = -1;
@@ -165,7 +167,8 @@ Status ReaderClient::Stop(Status reason, bool timed_out) {
   }
   pid_ = -1;
   if (timed_out)
-    return Failure("reading took longer than " + std::to_string(seconds_) + " seconds");
+    return Failure("reading took longer than " + std::to_string(seconds > 0 ? seconds : seconds_) +
+                   " seconds");
   if (WIFSIGNALED(wstatus)) {
     int sig = WTERMSIG(wstatus);
     if (sig == SIGXCPU)
@@ -182,21 +185,23 @@ Status ReaderClient::Stop(Status reason, bool timed_out) {
 }
 
 Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                              ForeignDocument* out) {
-  auto deadline = Clock::now() + std::chrono::seconds(seconds_);
+                              ForeignDocument* out, std::string_view languages) {
+  // An image's pages are recognised one by one, each with a limit of its own.
+  const int seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
+  auto deadline = Clock::now() + std::chrono::seconds(seconds);
   auto broken = Failure("the reader ended without an answer");
-  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size()), deadline);
+  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size(), languages), deadline);
   if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
   char header[kFrameHeaderSize];
   if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   std::uint64_t length = 0;
   if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
                          &length))
     return Stop(Failure("the reader's answer is malformed"), false);
   std::string payload(length, '\0');
   io = ReadAll(from_helper_, payload.data(), payload.size(), deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   Status s = DecodeAnswer(payload, out);
   if (s.code() == Status::Code::kIOError) return Stop(s, false);  // malformed: not to be trusted
   return s;
@@ -209,11 +214,28 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
     if (kind != Kind::kMbox) return Status::Full("it is larger than 512 MB");
     bytes = bytes.substr(0, kForeignInputMax);
   }
+  // Text recognition: the cache first (recognition.h); without the text
+  // (the Add form) an image is not recognised now, only taken from there.
+  const std::string languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
+  if (!languages.empty()) {
+    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, languages)) {
+      *out = std::move(*cached);
+      if (!want_text) out->text.clear();
+      return Status::Ok();
+    }
+    if (kind == Kind::kImage && !want_text) {
+      *out = ForeignDocument{};
+      out->kind = kind;
+      return Status::Ok();
+    }
+  }
   if (pid_ < 0) {
     Status s = Start();
     if (!s.ok()) return s;
   }
-  return Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out);
+  Status s = Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out, languages);
+  if (s.ok() && want_text && out->recognised) KeepRecognition(bytes, languages, *out);
+  return s;
 }
 
 ReaderPool::ReaderPool(int helpers, std::string program, int seconds) {
