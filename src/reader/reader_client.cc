@@ -220,7 +220,8 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
   if (!languages.empty()) {
     if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, languages)) {
       *out = std::move(*cached);
-      if (!want_text) out->text.clear();
+      // An image's fields come from its text (the Add form's text rules).
+      if (!want_text && kind != Kind::kImage) out->text.clear();
       return Status::Ok();
     }
     if (kind == Kind::kImage && !want_text) {
@@ -234,7 +235,10 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
     if (!s.ok()) return s;
   }
   Status s = Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out, languages);
-  if (s.ok() && want_text && out->recognised) KeepRecognition(bytes, languages, *out);
+  // Recognised without a language that was asked for: not kept, so that
+  // it is recognised again once the language is installed.
+  if (s.ok() && want_text && out->recognised && MissingLanguages(languages).empty())
+    KeepRecognition(bytes, languages, *out);
   return s;
 }
 

@@ -75,12 +75,11 @@ std::string HexSha(std::string_view data) {
 }
 
 bool MakeDirectories(const std::string& path) {
-  for (std::size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) {
-    std::string part = path.substr(0, path.find('/', at));
+  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+    const std::string part = path.substr(0, at);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (path.find('/', at) == std::string::npos) break;
+    if (at == std::string::npos) return true;
   }
-  return true;
 }
 
 }  // namespace
