@@ -4,6 +4,7 @@
 #include <QFile>
 #include <optional>
 
+#include "reader/recognition.h"
 #include "shell/command_line.h"
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
@@ -13,6 +14,10 @@
 namespace orv::ui {
 
 std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
+  // A malformed value is passed over: the default holds.
+  SetRecognitionLanguages(
+      options.profile.ReadKey(profile_key::kSection, profile_key::kRecognitionLanguages)
+          .value_or(""));
   auto window = std::make_unique<MainWindow>(std::move(options.profile), options.help);
   AppState& state = window->state();
   if (!window->helpCursor())
