@@ -9,8 +9,9 @@
 // processes (same languages, LSTM engine, automatic page layout; its own
 // OpenMP threads off like the helper's).
 //
-// usage: ocr_bench [--pages N] [--jobs N]   (run it under taskset to pin
-// both to the same cores; --jobs defaults to the cores it may use)
+// usage: ocr_bench [--pages N] [--jobs N] [--rounds N]   (run it under
+// taskset to pin both to the same cores; --jobs defaults to the cores it
+// may use; the best of 3 rounds unless given)
 #include <leptonica/allheaders.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -166,10 +167,11 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pages = 100, jobs = Cores();
+  int pages = 100, jobs = Cores(), rounds = 3;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--pages") pages = std::atoi(argv[i + 1]);
     if (std::string(argv[i]) == "--jobs") jobs = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   QGuiApplication app(argc, argv);
   // A cache of its own, emptied: every page is recognised here and now.
@@ -224,13 +226,6 @@ int main(int argc, char** argv) {
   }
   std::vector<ReadRequest> requests;
   for (const std::string& b : bytes) requests.push_back({Kind::kImage, b});
-  auto start = std::chrono::steady_clock::now();
-  ReaderPool pool(jobs);
-  std::vector<ReadResult> results = pool.ReadAll(requests);
-  const double ours = Seconds(start);
-  int failed = 0;
-  for (const ReadResult& r : results) failed += !r.status.ok();
-
   const std::string list = (work / "pages.txt").string();
   {
     std::ofstream out(list);
@@ -239,11 +234,24 @@ int main(int argc, char** argv) {
   const std::string command = "cd " + work.string() + " && OMP_THREAD_LIMIT=1 xargs -P " +
                               std::to_string(jobs) + " -I{} tesseract {} {}.out --oem 1 --psm 3 -l eng " +
                               "< " + list + " > /dev/null 2>&1";
-  start = std::chrono::steady_clock::now();
-  int rc = std::system(command.c_str());
-  const double theirs = Seconds(start);
+  // The two take turns, `rounds` times, and the fastest round of each
+  // counts: the machine's other work weighs on both alike.
+  double ours = 1e9, theirs = 1e9;
+  int failed = 0, rc = 0;
+  for (int round = 0; round < rounds; ++round) {
+    fs::remove_all(work / "cache");
+    auto start = std::chrono::steady_clock::now();
+    ReaderPool pool(jobs);
+    std::vector<ReadResult> results = pool.ReadAll(requests);
+    ours = std::min(ours, Seconds(start));
+    for (const ReadResult& r : results) failed += !r.status.ok();
+    start = std::chrono::steady_clock::now();
+    rc |= std::system(command.c_str());
+    theirs = std::min(theirs, Seconds(start));
+  }
 
-  std::printf("\nSpeed: %d pages, 300 dpi, English, %d at once on %d cores\n\n", pages, jobs, Cores());
+  std::printf("\nSpeed: %d pages, 300 dpi, English, %d at once on %d cores, best of %d rounds\n\n",
+              pages, jobs, Cores(), rounds);
   std::printf("| program                          | seconds | pages/s | ratio |\n");
   std::printf("|----------------------------------|---------|---------|-------|\n");
   const std::string helpers = "orv-reader (" + std::to_string(jobs) + " helpers)";

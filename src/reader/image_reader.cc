@@ -66,25 +66,35 @@ Status ReadImage(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   const bool tiff = IsTiff(bytes);
   const int pages = tiff ? TiffPages(bytes) : 1;
   if (pages <= 0) return Status::Corruption("the TIFF is damaged: it has no page that can be read");
-  PageLoader load = [&](int page, Pix** pix) -> Status {
-    l_int32 w = 0, h = 0, bps = 0, spp = 0, res = 0, cmap = 0, format = 0;
-    l_ok bad = tiff ? readHeaderMemTiff(data, bytes.size(), page, &w, &h, &bps, &spp, &res, &cmap,
+  // The page's header, its size checked, before anything is decoded.
+  auto header = [&](int page, l_int32* w, l_int32* h) -> Status {
+    l_int32 bps = 0, spp = 0, res = 0, cmap = 0, format = 0;
+    l_ok bad = tiff ? readHeaderMemTiff(data, bytes.size(), page, w, h, &bps, &spp, &res, &cmap,
                                         &format)
-                    : pixReadHeaderMem(data, bytes.size(), &format, &w, &h, &bps, &spp, &cmap);
-    if (bad != 0) return Status::Corruption("page " + std::to_string(page + 1) + " is damaged");
-    if (Status s = CheckPageSize(page, w, h); !s.ok()) return s;
-    if (static_cast<std::int64_t>(bps) * spp > 64)
+                    : pixReadHeaderMem(data, bytes.size(), &format, w, h, &bps, &spp, &cmap);
+    if (bad != 0 || static_cast<std::int64_t>(bps) * spp > 64)
       return Status::Corruption("page " + std::to_string(page + 1) + " is damaged");
+    return CheckPageSize(page, *w, *h);
+  };
+  PageSizer size = [&](int page, std::int64_t* pixels) -> Status {
+    l_int32 w = 0, h = 0;
+    Status s = header(page, &w, &h);
+    *pixels = std::int64_t{w} * h;
+    return s;
+  };
+  PageLoader load = [&](int page, Pix** pix) -> Status {
+    l_int32 w = 0, h = 0;
+    if (Status s = header(page, &w, &h); !s.ok()) return s;
     *pix = tiff ? pixReadMemTiff(data, bytes.size(), page) : pixReadMem(data, bytes.size());
     if (*pix == nullptr) return Status::Corruption("page " + std::to_string(page + 1) + " is damaged");
     // What was decoded must be what the header declared.
-    if (Status s = CheckPageSize(page, pixGetWidth(*pix), pixGetHeight(*pix)); !s.ok()) {
+    if (pixGetWidth(*pix) != w || pixGetHeight(*pix) != h) {
       pixDestroy(pix);
-      return s;
+      return Status::Corruption("page " + std::to_string(page + 1) + " is damaged");
     }
     return Status::Ok();
   };
-  std::vector<RecognisedPage> recognised = RecognisePages(pages, load);
+  std::vector<RecognisedPage> recognised = RecognisePages(pages, size, load);
   std::vector<PageText> texts;
   bool any = false;
   for (RecognisedPage& page : recognised) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -172,7 +173,8 @@ Status CheckPageSize(int page, std::int64_t width, std::int64_t height) {
                       std::to_string(kMaxPageSide) + " a side)");
 }
 
-std::vector<RecognisedPage> RecognisePages(int count, const PageLoader& load) {
+std::vector<RecognisedPage> RecognisePages(int count, const PageSizer& size,
+                                           const PageLoader& load) {
   count = std::clamp(count, 0, kMaxRecognisedPages);
   std::vector<RecognisedPage> pages(static_cast<std::size_t>(count));
   std::string languages;
@@ -183,6 +185,11 @@ std::vector<RecognisedPage> RecognisePages(int count, const PageLoader& load) {
   setMsgSeverity(L_SEVERITY_NONE);
   std::mutex load_mutex;
   std::atomic<int> next{0};
+  // The memory of the pages in hand: a page waits while others hold so
+  // much that it would pass kRecognitionMemory (one alone always goes).
+  std::mutex memory_mutex;
+  std::condition_variable memory_freed;
+  std::int64_t in_hand = 0;
   auto work = [&] {
     Status failure;
     std::unique_ptr<tesseract::TessBaseAPI> engine;
@@ -192,18 +199,35 @@ std::vector<RecognisedPage> RecognisePages(int count, const PageLoader& load) {
         page.status = failure;
         continue;
       }
+      std::int64_t pixels = 0;
+      {
+        std::lock_guard<std::mutex> lock(load_mutex);
+        page.status = size(i, &pixels);
+      }
+      if (!page.status.ok()) continue;
+      const std::int64_t cost = pixels * kPageBytesPerPixel;
+      {
+        std::unique_lock<std::mutex> lock(memory_mutex);
+        memory_freed.wait(lock, [&] { return in_hand == 0 || in_hand + cost <= kRecognitionMemory; });
+        in_hand += cost;
+      }
       Pix* pix = nullptr;
       {
         std::lock_guard<std::mutex> lock(load_mutex);
         page.status = load(i, &pix);
       }
-      if (!page.status.ok() || !pix) {
-        if (page.status.ok()) page.status = Status::Corruption("page " + std::to_string(i + 1) + " is damaged");
-        continue;
+      if (page.status.ok() && pix) {
+        AddPageCpuTime();
+        page = RecognisePage(pix, engine.get());
+      } else if (page.status.ok()) {
+        page.status = Status::Corruption("page " + std::to_string(i + 1) + " is damaged");
       }
-      AddPageCpuTime();
-      page = RecognisePage(pix, engine.get());
       pixDestroy(&pix);
+      {
+        std::lock_guard<std::mutex> lock(memory_mutex);
+        in_hand -= cost;
+      }
+      memory_freed.notify_all();
     }
     if (engine) Engines().Give(languages, std::move(engine));
   };

@@ -26,9 +26,14 @@ inline constexpr int kMaxRecognisedPages = 100;
 inline constexpr std::int64_t kMaxPageSide = 32768;
 inline constexpr std::int64_t kMaxPagePixels = 80'000'000;
 inline constexpr int kPageCpuSeconds = 15;
-// Pages recognised at once, at most: each needs room for its image and
-// the engine's working memory within the helper's address space.
+// Pages recognised at once, at most; and the memory they may take
+// together (half the helper's address space), each page reckoned at
+// kPageBytesPerPixel for its decoded image, the engine's copies and its
+// working memory: a few pages of the largest size are recognised one
+// after the other, letters of A4 side by side.
 inline constexpr int kMaxRecognitionThreads = 8;
+inline constexpr std::int64_t kRecognitionMemory = std::int64_t{1536} << 20;
+inline constexpr std::int64_t kPageBytesPerPixel = 10;
 
 // What the request in hand asks for (reader_main.cc sets it): the
 // languages ("deu+eng"; empty: English) and whether to recognise at all
@@ -43,6 +48,9 @@ Status CheckPageSize(int page, std::int64_t width, std::int64_t height);
 // Decodes one page (0-based) into *pix (ownership passes), its size
 // checked first; a failure names the page.
 using PageLoader = std::function<Status(int page, Pix** pix)>;
+// The pixels a page declares, before it is decoded (for the memory it
+// will take); a failure names the page.
+using PageSizer = std::function<Status(int page, std::int64_t* pixels)>;
 
 struct RecognisedPage {
   Status status;     // the page's failure, when it has one
@@ -51,7 +59,8 @@ struct RecognisedPage {
 
 // Recognises pages 0 .. count-1 (count at most kMaxRecognisedPages);
 // loads are one at a time, recognition side by side.
-std::vector<RecognisedPage> RecognisePages(int count, const PageLoader& load);
+std::vector<RecognisedPage> RecognisePages(int count, const PageSizer& size,
+                                           const PageLoader& load);
 
 // A note on the languages asked for without data installed; empty when
 // all are there.

@@ -47,23 +47,42 @@ bool RecognisePagesWithoutText(poppler::document& doc, std::vector<std::string>*
     if (Blank((*page_texts)[static_cast<std::size_t>(i)])) blank.push_back(i);
   if (blank.empty()) return false;
   const int count = std::min<int>(static_cast<int>(blank.size()), kMaxRecognisedPages);
+  // The resolution a page is rendered at and its size there, checked.
+  auto measure = [&](int at, poppler::page& page, double* dpi, std::int64_t* w,
+                     std::int64_t* h) -> Status {
+    poppler::rectf box = page.page_rect(poppler::media_box);
+    double inches_w = std::abs(box.width()) / 72.0, inches_h = std::abs(box.height()) / 72.0;
+    if (page.orientation() == poppler::page::landscape ||
+        page.orientation() == poppler::page::seascape)
+      std::swap(inches_w, inches_h);
+    *dpi = kPdfRenderDpi;
+    if (inches_w > 0 && inches_h > 0) {
+      *dpi = std::min(*dpi, std::sqrt(double(kMaxPagePixels) / (inches_w * inches_h)));
+      *dpi = std::min(*dpi, double(kMaxPageSide) / std::max(inches_w, inches_h));
+    }
+    // Below 50 dpi no text can be read: the page is refused at its size at 300.
+    const double at_dpi = *dpi < 50 ? kPdfRenderDpi : *dpi;
+    *w = static_cast<std::int64_t>(inches_w * at_dpi);
+    *h = static_cast<std::int64_t>(inches_h * at_dpi);
+    return CheckPageSize(at, *w, *h);
+  };
+  PageSizer size = [&](int k, std::int64_t* pixels) -> Status {
+    const int at = blank[static_cast<std::size_t>(k)];
+    std::unique_ptr<poppler::page> page(doc.create_page(at));
+    if (!page) return Status::Corruption("page " + std::to_string(at + 1) + " is damaged");
+    double dpi = 0;
+    std::int64_t w = 0, h = 0;
+    Status s = measure(at, *page, &dpi, &w, &h);
+    *pixels = w * h;
+    return s;
+  };
   PageLoader load = [&](int k, Pix** pix) -> Status {
     const int at = blank[static_cast<std::size_t>(k)];
     std::unique_ptr<poppler::page> page(doc.create_page(at));
     if (!page) return Status::Corruption("page " + std::to_string(at + 1) + " is damaged");
-    poppler::rectf box = page->page_rect(poppler::media_box);
-    double inches_w = std::abs(box.width()) / 72.0, inches_h = std::abs(box.height()) / 72.0;
-    if (page->orientation() == poppler::page::landscape ||
-        page->orientation() == poppler::page::seascape)
-      std::swap(inches_w, inches_h);
-    double dpi = kPdfRenderDpi;
-    if (inches_w > 0 && inches_h > 0) {
-      dpi = std::min(dpi, std::sqrt(double(kMaxPagePixels) / (inches_w * inches_h)));
-      dpi = std::min(dpi, double(kMaxPageSide) / std::max(inches_w, inches_h));
-    }
-    const auto w = static_cast<std::int64_t>(inches_w * dpi), h = static_cast<std::int64_t>(inches_h * dpi);
-    if (dpi < 50) return CheckPageSize(at, static_cast<std::int64_t>(inches_w * 300), static_cast<std::int64_t>(inches_h * 300));
-    if (Status s = CheckPageSize(at, w, h); !s.ok()) return s;
+    double dpi = 0;
+    std::int64_t w = 0, h = 0;
+    if (Status s = measure(at, *page, &dpi, &w, &h); !s.ok()) return s;
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
     renderer.set_render_hints(poppler::page_renderer::antialiasing |
@@ -74,7 +93,7 @@ bool RecognisePagesWithoutText(poppler::document& doc, std::vector<std::string>*
     if (*pix) pixSetResolution(*pix, static_cast<int>(dpi), static_cast<int>(dpi));
     return *pix ? Status::Ok() : Status::Full("page " + std::to_string(at + 1) + " needs more memory than the reader may use");
   };
-  std::vector<RecognisedPage> recognised = RecognisePages(count, load);
+  std::vector<RecognisedPage> recognised = RecognisePages(count, size, load);
   bool any = false;
   for (int k = 0; k < count; ++k) {
     RecognisedPage& page = recognised[static_cast<std::size_t>(k)];

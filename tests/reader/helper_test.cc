@@ -234,13 +234,18 @@ TEST(Recognition, LanguagesFromTheLocaleAndMissingOnesNamed) {
   EXPECT_EQ(MissingLanguagesNote("xyz+eng"),
             "The text recognition has no data for xyz: install tesseract-ocr-xyz to recognise it.");
 
-  ForeignDocument doc;
+  // Through the sandboxed helper, PNG and JPEG alike; the missing
+  // language is named in the text, the others recognise it.
   ASSERT_TRUE(SetRecognitionLanguages("xyz+eng"));
-  Status s = ReaderClient(kTestHelper).Read(Kind::kImage, test::PngOf(test::DrawPage({"Hello world"}, 300, 300)), &doc);
+  for (const char* format : {"PNG", "JPG"}) {
+    ForeignDocument doc;
+    Status s = ReaderClient(kTestHelper)
+                   .Read(Kind::kImage, test::PngOf(test::DrawPage({"Hello world"}, 300, 300), format), &doc);
+    ASSERT_TRUE(s.ok()) << format << ": " << s.message();
+    EXPECT_NE(doc.text.find("Hello"), std::string::npos) << format << ": " << doc.text;
+    EXPECT_NE(doc.text.find("install tesseract-ocr-xyz"), std::string::npos) << doc.text;
+  }
   ASSERT_TRUE(SetRecognitionLanguages(""));
-  ASSERT_TRUE(s.ok()) << s.message();
-  EXPECT_NE(doc.text.find("Hello"), std::string::npos) << doc.text;
-  EXPECT_NE(doc.text.find("install tesseract-ocr-xyz"), std::string::npos) << doc.text;
 }
 
 TEST(ReaderProtocol, LanguagesTravelWithTheRequest) {

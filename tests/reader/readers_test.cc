@@ -278,6 +278,7 @@ TEST(ImageReader, ScansFaxesAndImageOnlyPdfPagesAreRecognised) {
     std::string bytes;
   } cases[] = {
       {"png 300 dpi", Kind::kImage, test::PngOf(test::DrawPage(letter, 300, 300))},
+      {"jpeg 300 dpi", Kind::kImage, test::PngOf(test::DrawPage(letter, 300, 300), "JPG")},
       {"fax fine group 4", Kind::kImage, test::FaxTiff({letter}, 204, 196)},
       {"fax standard group 3", Kind::kImage, test::FaxTiff({letter}, 204, 98, true)},
       {"image-only pdf", Kind::kPdf, test::ImageOnlyPdf(test::DrawPage(letter, 300, 300))},

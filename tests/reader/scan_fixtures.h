@@ -58,10 +58,11 @@ inline QImage DrawPage(const std::vector<std::string>& lines, int xdpi, int ydpi
   return page;
 }
 
-inline std::string PngOf(const QImage& image) {
+// The page as a PNG, or with `format` "JPG" a photographed letter's JPEG.
+inline std::string PngOf(const QImage& image, const char* format = "PNG") {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return buffer.data().toStdString();
 }
 
