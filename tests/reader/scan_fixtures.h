@@ -91,15 +91,17 @@ inline std::string Bytes(l_uint8* data, std::size_t size) {
 inline std::string FaxTiff(const std::vector<std::vector<std::string>>& pages, int xdpi, int ydpi,
                            bool group3 = false) {
   Pixa* pixa = pixaCreate(0);
-  std::vector<std::string> singles;
   for (const auto& lines : pages)
     pixaAddPix(pixa, BitonalPix(DrawPage(lines, xdpi, ydpi), xdpi, ydpi), L_INSERT);
   l_uint8* data = nullptr;
   size_t size = 0;
-  if (group3 && pages.size() == 1)
-    pixWriteMemTiff(&data, &size, pixaGetPix(pixa, 0, L_CLONE), IFF_TIFF_G3);
-  else
+  if (group3 && pages.size() == 1) {
+    Pix* page = pixaGetPix(pixa, 0, L_CLONE);
+    pixWriteMemTiff(&data, &size, page, IFF_TIFF_G3);
+    pixDestroy(&page);
+  } else {
     pixaWriteMemMultipageTiff(&data, &size, pixa);
+  }
   pixaDestroy(&pixa);
   return Bytes(data, size);
 }

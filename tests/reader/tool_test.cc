@@ -169,6 +169,18 @@ TEST(ReaderToolTest, ScannedLettersAreRecognisedShownAndFound) {
   EXPECT_NE(missing.err.find("install tesseract-ocr-xyz"), std::string::npos) << missing.err;
   EXPECT_NE(missing.out.find("harbour"), std::string::npos) << missing.out;
   EXPECT_EQ(RunOrvtool({"ocr", fax, "--lang", "x/y"}).status, 2);
+
+  // The Add form never waits for recognition; once the text is there, its
+  // fields come from the plain-text rules on it.
+  const std::string memo_bytes = test::PngOf(test::DrawPage(
+      {"To: J. Jones", "From: A. Smith", "Subject: Garden fence", "", "The fence is ready."}, 300, 300));
+  const std::string memo = dir.Write("memo.png", memo_bytes);
+  std::remove(RecognitionCacheFile(memo_bytes, RecognitionLanguages()).c_str());  // an earlier run's
+  EXPECT_EQ(RunOrvtool({"info", memo}).out, "kind=IMAGE\nto=\nfrom=\nsubject=\n");
+  ASSERT_EQ(RunOrvtool({"ocr", memo}).status, 0);
+  ToolRun info = RunOrvtool({"info", memo});
+  EXPECT_NE(info.out.find("to=J. Jones"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("subject=Garden fence"), std::string::npos) << info.out;
   EXPECT_EQ(RunOrvtool({"ocr", dir.Write("note.txt", "plain")}).status, 1);
 }
 
