@@ -76,8 +76,8 @@ std::string HexSha(std::string_view data) {
 
 bool MakeDirectories(const std::string& path) {
   for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-    const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string prefix = path.substr(0, at);
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (at == std::string::npos) return true;
   }
 }
@@ -185,7 +185,7 @@ void KeepRecognition(std::string_view bytes, std::string_view languages,
   if (!MakeDirectories(file.substr(0, file.rfind('/')))) return;
   const std::string payload = EncodeAnswer(doc).substr(kFrameHeaderSize);
   const std::string entry = kEntryMagic + HexSha(payload) + "\n" + payload;
-  const std::string temporary = file + ".part" + std::to_string(::getpid()) + "-" +
+  const std::string temporary = file + ".new" + std::to_string(::getpid()) + "-" +
                                 std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);

@@ -20,7 +20,7 @@
 
 namespace orv {
 
-// The engine and its version, part of every cache entry's name.
+// The engine and its version, which every cache entry's name holds.
 std::string RecognitionEngine();
 
 // The languages recognition uses, as the engine names them ("deu+eng"):

@@ -85,14 +85,11 @@ Status InstallFilter() {
   // pages of a document, and nothing else that clone makes (no new
   // process: CLONE_THREAD is required). clone3 passes its flags in memory
   // the filter cannot see, so it answers ENOSYS and the C library falls
-  // back to clone. sched_setaffinity and sched_getparam are what OpenMP's
-  // start asks; membarrier what the C++ runtime's threads may.
+  // back to clone.
   if (!rc)
     rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
                           SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD));
   if (!rc) rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
-  for (int call : {SCMP_SYS(sched_getparam), SCMP_SYS(sched_getscheduler), SCMP_SYS(membarrier)})
-    if (!rc) rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, call, 0);
   // Opening for reading only.
   if (!rc)
     rc = seccomp_rule_add(ctx, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
