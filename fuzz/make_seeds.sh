@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
 # fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
-# fuzz_reader_input, fuzz_hostile, fuzz_salvage, fuzz_query and fuzz_profile. Folders are made with orvtool
+# fuzz_reader_input, fuzz_image, fuzz_hostile, fuzz_salvage, fuzz_query and fuzz_profile. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_hostile,fuzz_salvage,fuzz_query,fuzz_profile}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_query,fuzz_profile}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -67,8 +67,8 @@ for i in $(seq 1 130); do printf 'To: %s\r\n' "$i" > "$work/D$i.TXT"; done
 "$orvtool" add "$work/BLOCKS.ORV" "$work"/D*.TXT > /dev/null
 cp "$work/BLOCKS.ORV" "$out/fuzz_folder/BLOCKS.ORV"
 
-# fuzz_reader: a kind byte (1 mail, 2 mbox, 3 PDF, 4 DOCX, 5 ODT; taken
-# modulo 5 from 1), then the document. fuzz_reader_input: the bytes alone.
+# fuzz_reader: a kind byte (1 mail, 2 mbox, 3 PDF, 4 DOCX, 5 ODT, 6 IMAGE; taken
+# modulo 6 from 1), then the document. fuzz_reader_input: the bytes alone.
 mail='Date: Mon, 1 Jan 2024 10:00:00 +0000\nFrom: "Smith, Anna" <a@x.org>\nTo: =?UTF-8?B?SsO8cmdlbg==?= <j@x.org>\nSubject: =?ISO-8859-1?Q?R=E9union?=\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/html; charset=koi8-r\n\n<p>Hi &amp; bye</p>\n--b\nContent-Type: text/plain; name=a.txt\nContent-Transfer-Encoding: base64\n\nSGVsbG8=\n--b--\n'
 mbox='From a@x Mon Jan  1 00:00:00 2024\n'"$mail"'\n>From x\n\nFrom b@x\n'"$mail"
 pdf='%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n4 0 obj<</Length 36>>stream\nBT /F1 12 Tf 20 100 Td (Hello) Tj ET\nendstream endobj\ntrailer<</Root 1 0 R/Info<</Title(T)/Author(A)>>>>\n%%EOF\n'
@@ -87,6 +87,29 @@ printf '%b' "$groups" > "$out/fuzz_reader_input/groups"
 { printf '\x00'; cat "$out/fuzz_reader_input/groups"; } > "$out/fuzz_reader/groups"
 printf '%b' "$pdfmeta" > "$out/fuzz_reader_input/pdfmeta"
 { printf '\x02'; cat "$out/fuzz_reader_input/pdfmeta"; } > "$out/fuzz_reader/pdfmeta"
+
+# fuzz_image: little-endian TIFFs of one 16 × 16 page, one bit a pixel,
+# its strip at offset 8: uncompressed (1), CCITT Group 3 (3) and Group 4
+# (4), at fax resolution.
+tiff() {  # tiff COMPRESSION: the directory follows the 32-byte strip
+  printf 'II*\x00\x28\x00\x00\x00'
+  printf '\xff\x00%.0s' $(seq 1 16)
+  printf '\x0a\x00'
+  printf '\x00\x01\x04\x00\x01\x00\x00\x00\x10\x00\x00\x00'  # width 16
+  printf '\x01\x01\x04\x00\x01\x00\x00\x00\x10\x00\x00\x00'  # height 16
+  printf '\x02\x01\x03\x00\x01\x00\x00\x00\x01\x00\x00\x00'  # 1 bit
+  printf "\\x03\\x01\\x03\\x00\\x01\\x00\\x00\\x00\\x0$1\\x00\\x00\\x00"
+  printf '\x06\x01\x03\x00\x01\x00\x00\x00\x00\x00\x00\x00'  # 0 is white
+  printf '\x11\x01\x04\x00\x01\x00\x00\x00\x08\x00\x00\x00'  # strip at 8
+  printf '\x16\x01\x04\x00\x01\x00\x00\x00\x10\x00\x00\x00'  # 16 rows
+  printf '\x17\x01\x04\x00\x01\x00\x00\x00\x20\x00\x00\x00'  # 32 bytes
+  printf '\x1a\x01\x05\x00\x01\x00\x00\x00\x08\x00\x00\x00'  # x resolution at 8
+  printf '\x1b\x01\x05\x00\x01\x00\x00\x00\x08\x00\x00\x00'  # y resolution at 8
+  printf '\x00\x00\x00\x00'
+}
+for c in 1 3 4; do tiff "$c" > "$out/fuzz_image/tiff$c"; done
+printf '\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x00\x00\x00\x00' > "$out/fuzz_image/png"
+printf '\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9' > "$out/fuzz_image/jpeg"
 
 # fuzz_hostile and fuzz_salvage: the folders above, sound and damaged the
 # ways the tests damage them. put FILE OFFSET BYTES (printf escapes).

@@ -15,6 +15,7 @@ build_and_run=(
   libsimpleini-dev libicu-dev libsqlite3-dev libssl-dev
   libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev
   python3 fonts-dejavu-core poppler-data
+  libtesseract-dev libleptonica-dev libtiff-dev tesseract-ocr-eng tesseract-ocr-deu
 )
 # The tests and CI: Google Test and Benchmark, the tools the tests run,
 # an X server for the window tests, CJK fonts, clang for the fuzz targets,

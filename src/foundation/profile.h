@@ -39,6 +39,9 @@ inline constexpr char kSettings[] = "SETTINGS";
 inline constexpr char kDefaultFolder[] = "DefaultFolder";
 inline constexpr char kDefaultPath[] = "DefaultPath";
 inline constexpr char kSortBy[] = "SortBy";              // the listing's order
+// The languages text recognition uses ("deu+eng"); none: the locale's
+// language and English (reader/recognition.h).
+inline constexpr char kRecognitionLanguages[] = "RecognitionLanguages";
 inline constexpr char kRecentFolder[] = "RecentFolder";  // + 1 to 8: the folders opened last
 inline constexpr char kPrinterSection[] = "windows";
 inline constexpr char kPrinterDevice[] = "device";

@@ -69,6 +69,14 @@ void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& s
     info->read_failure = status.message();
     return;
   }
+  // A scan whose text was recognised already (the cache of recognised
+  // text): the plain-text rules on that text.
+  if (doc.recognised && !doc.text.empty()) {
+    MemoryStream recognised(doc.text);
+    GetTextInfo(recognised, info);
+    info->kind = kind;
+    return;
+  }
   info->to = CutUtf8(doc.to, kToWidth);
   info->from = CutUtf8(doc.from, kFromWidth);
   info->subject = CutUtf8(doc.subject, kSubjectWidth);

@@ -33,6 +33,9 @@ struct ForeignDocument {
   std::string to, from, subject;
   ForeignDate date;
   std::string text;
+  // True when some of the text was recognised from images of its pages
+  // (a scan, a fax, a PDF page without text): it may hold errors.
+  bool recognised = false;
 };
 
 // The longest field the reader hands back (bytes, cut at a character).

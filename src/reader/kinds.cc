@@ -115,6 +115,15 @@ bool IsDocx(const KindProbe& p) {
 
 bool IsOdt(const KindProbe& p) { return p.head.substr(0, 4) == kZipLocal && IsOdtHead(p.head); }
 
+bool IsImage(const KindProbe& p) {
+  constexpr std::string_view kSignatures[] = {
+      std::string_view("II*\0", 4), std::string_view("MM\0*", 4),
+      std::string_view("\x89PNG\r\n\x1a\n", 8), std::string_view("\xFF\xD8\xFF", 3)};
+  for (std::string_view signature : kSignatures)
+    if (p.head.substr(0, signature.size()) == signature) return true;
+  return false;
+}
+
 #define ORV_KIND_ROW(kind, number, name, word, named, test, reader) \
   {Kind::kind, number, name, word, named, test},
 constexpr KindRow kRows[] = {ORV_KINDS(ORV_KIND_ROW)};

@@ -21,7 +21,10 @@
 // - PDF: "%PDF-" within the first kPdfMarkerWindow bytes;
 // - DOCX: a zip archive whose central directory lists word/document.xml;
 // - ODT: a zip archive whose first entry is an uncompressed "mimetype"
-//   holding application/vnd.oasis.opendocument.text.
+//   holding application/vnd.oasis.opendocument.text;
+// - IMAGE: a scan or a fax, whose text is recognised: a TIFF ("II*\0" or
+//   "MM\0*"), PNG ("\x89PNG\r\n\x1a\n") or JPEG ("\xFF\xD8\xFF")
+//   signature at the very start.
 //
 // Recognition runs in the calling process on the first bytes only (and,
 // for a zip archive, its central directory), so it parses nothing of a
@@ -69,6 +72,7 @@ namespace orv {
   KIND(kPdf, 3, "PDF", "pdf", "", IsPdf, ReadPdf)             \
   KIND(kDocx, 4, "DOCX", "docx", "", IsDocx, ReadDocx)        \
   KIND(kOdt, 5, "ODT", "odt", "", IsOdt, ReadOdt)             \
+  KIND(kImage, 6, "IMAGE", "image", "", IsImage, ReadImage)   \
   KIND(kText, 0, "TEXT", "text", "", nullptr, ReadNothing)
 
 #define ORV_KIND_ENUMERATOR(kind, number, name, word, named, test, reader) kind,

@@ -42,7 +42,9 @@ Status ReadNothing(std::string_view, int, ForeignDocument*) {
 std::optional<Kind> AttachedKind(std::string_view content_type, std::string_view bytes) {
   if (content_type == "message/rfc822") return Kind::kMail;
   Kind kind = KindOfBytes(bytes);
-  if (!ReadByHelper(kind) || kind == Kind::kMbox) return std::nullopt;
+  // A scan attached to a mail is shown by name: recognising it is left to
+  // the document of its own it becomes when it is added.
+  if (!ReadByHelper(kind) || kind == Kind::kMbox || kind == Kind::kImage) return std::nullopt;
   return kind;
 }
 

@@ -1,4 +1,5 @@
 #include "reader/pdf_reader.h"
+#include "reader/pdf_pages.h"
 
 #include "reader/office_reader.h"
 
@@ -11,6 +12,7 @@
 #include <cctype>
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -142,14 +144,24 @@ Status ReadPdf(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
   out->date = ParseIsoDate(xmp.created);
   if (!out->date.known()) out->date = ParsePdfDate(InfoField(*doc, "CreationDate"));
   int pages = doc->pages();
+  std::vector<std::string> page_texts;  // pages without text recognised (pdf_pages.h)
   for (int i = 0; i < pages; ++i) {
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) continue;
     std::string text =
         Utf8(page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout));
+    page_texts.push_back(text);
     out->text += text;
     if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
     if (out->text.size() > kForeignTextMax) break;
+  }
+  if (RecognisePagesWithoutText(*doc, &page_texts)) {
+    out->text.clear();
+    for (const std::string& text : page_texts) {
+      out->text += text;
+      if (!out->text.empty() && out->text.back() != '\n') out->text.push_back('\n');
+    }
+    out->recognised = true;
   }
   if (out->subject.empty()) out->subject = FirstLine(out->text);
   return Status::Ok();

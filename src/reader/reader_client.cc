@@ -14,10 +14,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
+#include "reader/recognition.h"
 #include "reader/sandbox_limits.h"
 #include "base/unique_fd.h"
 
@@ -203,8 +205,8 @@ std::string ReaderClient::LastWords() {
   return CleanLine(said);
 }
 
-Status ReaderClient::Stop(Status reason, bool timed_out) {
-  Status s = StopHelper(std::move(reason), timed_out);
+Status ReaderClient::Stop(Status reason, bool timed_out, int seconds) {
+  Status s = StopHelper(std::move(reason), timed_out, seconds);
   std::string said = LastWords();
   ::close(errors_);
   errors_ = -1;
@@ -212,7 +214,7 @@ Status ReaderClient::Stop(Status reason, bool timed_out) {
   return Status::Corruption(s.message() + "; it said: " + said);
 }
 
-Status ReaderClient::StopHelper(Status reason, bool timed_out) {
+Status ReaderClient::StopHelper(Status reason, bool timed_out, int seconds) {
   ::close(to_helper_);
   ::close(from_helper_);
   to_helper_ = from_helper_ = -1;
@@ -229,7 +231,8 @@ Status ReaderClient::StopHelper(Status reason, bool timed_out) {
   }
   pid_ = -1;
   if (timed_out)
-    return Failure("reading took longer than " + std::to_string(seconds_) + " seconds");
+    return Failure("reading took longer than " + std::to_string(seconds > 0 ? seconds : seconds_) +
+                   " seconds");
   if (WIFSIGNALED(wstatus)) {
     int sig = WTERMSIG(wstatus);
     if (sig == SIGXCPU)
@@ -246,21 +249,23 @@ Status ReaderClient::StopHelper(Status reason, bool timed_out) {
 }
 
 Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                              ForeignDocument* out) {
-  auto deadline = Clock::now() + std::chrono::seconds(seconds_);
+                              ForeignDocument* out, std::string_view languages) {
+  // An image's pages are recognised one by one, each with a limit of its own.
+  const int seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
+  auto deadline = Clock::now() + std::chrono::seconds(seconds);
   auto broken = Failure("the reader ended without an answer");
-  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size()), deadline);
+  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size(), languages), deadline);
   if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
   char header[kFrameHeaderSize];
   if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   std::uint64_t length = 0;
   if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
                          &length))
     return Stop(Failure("the reader's answer is malformed"), false);
   std::string payload(length, '\0');
   io = ReadAll(from_helper_, payload.data(), payload.size(), deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut);
+  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   Status s = DecodeAnswer(payload, out);
   if (s.code() == Status::Code::kIOError) return Stop(s, false);  // malformed: not to be trusted
   return s;
@@ -273,12 +278,33 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
     if (kind != Kind::kMbox) return Status::Full("it is larger than 512 MB");
     bytes = bytes.substr(0, kForeignInputMax);
   }
+  // Text recognition: the cache first (recognition.h); without the text
+  // (the Add form) an image is not recognised now, only taken from there.
+  const std::string languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
+  if (!languages.empty()) {
+    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, languages)) {
+      *out = std::move(*cached);
+      // An image's fields come from its text (the Add form's text rules).
+      if (!want_text && kind != Kind::kImage) out->text.clear();
+      return Status::Ok();
+    }
+    if (kind == Kind::kImage && !want_text) {
+      *out = ForeignDocument{};
+      out->kind = kind;
+      return Status::Ok();
+    }
+  }
   if (pid_ < 0) {
     Status s = Start();
     if (!s.ok()) return s;
   }
   LastWords();  // what earlier documents made it say is no reason of this one's
-  return Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out);
+  Status s = Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out, languages);
+  // Recognised without a language that was asked for: not kept, so that
+  // it is recognised again once the language is installed.
+  if (s.ok() && want_text && out->recognised && MissingLanguages(languages).empty())
+    KeepRecognition(bytes, languages, *out);
+  return s;
 }
 
 ReaderPool::ReaderPool(int helpers, std::string program, int seconds) {

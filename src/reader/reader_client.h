@@ -26,6 +26,8 @@
 namespace orv {
 
 inline constexpr int kReadSeconds = 30;
+// An image, whose pages are recognised, has this many times as long.
+inline constexpr int kRecognitionTimeFactor = 10;
 
 // The installed helper, found with HelperProgramPath("orv-reader").
 std::string ReaderProgram();
@@ -40,6 +42,9 @@ class ReaderClient {
   // Reads `bytes` (at most kForeignInputMax; of a longer mbox only that
   // much is sent) as `kind`. Without `want_text` the text stays empty (the
   // Add form needs only the fields, and is spared carrying the text).
+  // Recognised text comes from the cache when it is there and goes into
+  // it when it was recognised now (recognition.h); without `want_text`
+  // nothing is recognised.
   Status Read(Kind kind, std::string_view bytes, ForeignDocument* out,
               bool want_text = true);
 
@@ -49,11 +54,12 @@ class ReaderClient {
  private:
   Status Start();
   Status Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                  ForeignDocument* out);
+                  ForeignDocument* out, std::string_view languages = {});
   // Ends the helper; the reason its end gives (a crash, a limit) when it
-  // had stopped by itself, else `reason`.
-  Status Stop(Status reason, bool timed_out);
-  Status StopHelper(Status reason, bool timed_out);
+  // had stopped by itself, else `reason`. `seconds`: the wall-clock limit
+  // that was hit (0: the client's).
+  Status Stop(Status reason, bool timed_out, int seconds = 0);
+  Status StopHelper(Status reason, bool timed_out, int seconds);
   // The last line on the helper's standard error so far, cleaned.
   std::string LastWords();
 

@@ -15,10 +15,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "reader/mail_reader.h"
+#include "reader/page_recognition.h"
 #include "reader/parse_document.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
@@ -150,8 +152,9 @@ void WarmUp() {
     if (!ReadFully(0, payload.data(), payload.size())) ::_exit(1);
     Kind kind;
     std::uint8_t flags = 0;
-    std::string_view bytes;
-    Status s = DecodeRequest(payload, &kind, &flags, &bytes);
+    std::string_view bytes, languages;
+    Status s = DecodeRequest(payload, &kind, &flags, &bytes, &languages);
+    SetRecognitionRequest(std::string(languages), !(flags & kRequestFieldsOnly));
     RenewCpuLimit();
     std::string answer = s.ok() ? Answer(kind, flags, bytes) : EncodeFailure(s.message());
     if (!WriteFully(1, answer)) ::_exit(1);
@@ -267,7 +270,21 @@ extern "C" int __lsan_is_turned_off() { return 1; }
 #endif
 #endif
 
-int main() {
+// Text recognition's library runs OpenMP threads of its own unless told
+// not to, and OpenMP reads its settings once, as the program loads: the
+// helper starts itself again with them when its caller did not set them.
+// The pages of a document are recognised side by side instead, each on a
+// thread of the helper's (page_recognition.h).
+void WithoutOpenMpThreads(char** argv) {
+  const char* limit = std::getenv("OMP_THREAD_LIMIT");
+  if (limit != nullptr && std::string_view(limit) == "1") return;
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
+  ::execv("/proc/self/exe", argv);  // on failure it goes on as it is
+}
+
+int main(int argc, char** argv) {
+  (void)argc;
+  WithoutOpenMpThreads(argv);
   std::set_new_handler(OutOfMemory);
   // GMime's tables are set up, and the child's filter compiled, before any
   // request is read.

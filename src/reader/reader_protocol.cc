@@ -1,5 +1,6 @@
 #include "reader/reader_protocol.h"
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -71,10 +72,18 @@ Status Malformed() { return Status::IOError("the reader's answer is malformed");
 
 }  // namespace
 
-std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size) {
-  std::string header = FrameHeader(kRequestTag, size + 2);
+std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size,
+                                std::string_view languages) {
+  languages = languages.substr(0, kLanguagesMax);
+  if (!languages.empty()) flags |= kRequestLanguages;
+  std::uint64_t extra = (flags & kRequestLanguages) ? 1 + languages.size() : 0;
+  std::string header = FrameHeader(kRequestTag, size + 2 + extra);
   header.push_back(static_cast<char>(RowOf(kind).number));
   header.push_back(static_cast<char>(flags));
+  if (flags & kRequestLanguages) {
+    header.push_back(static_cast<char>(languages.size()));
+    header.append(languages);
+  }
   return header;
 }
 
@@ -90,13 +99,25 @@ bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t m
 }
 
 Status DecodeRequest(std::string_view payload, Kind* kind, std::uint8_t* flags,
-                     std::string_view* bytes) {
+                     std::string_view* bytes, std::string_view* languages) {
   std::optional<Kind> known;
   if (payload.size() < 2 || !(known = KindOfNumber(static_cast<std::uint8_t>(payload[0]))))
     return Status::InvalidArgument("the request is malformed");
   *kind = *known;
   *flags = static_cast<std::uint8_t>(payload[1]);
-  *bytes = payload.substr(2);
+  std::string_view rest = payload.substr(2), langs;
+  if (*flags & kRequestLanguages) {
+    std::size_t n = rest.empty() ? 0 : static_cast<std::uint8_t>(rest[0]);
+    if (n == 0 || n > kLanguagesMax || rest.size() < 1 + n)
+      return Status::InvalidArgument("the request is malformed");
+    langs = rest.substr(1, n);
+    for (char c : langs)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '+')
+        return Status::InvalidArgument("the request is malformed");
+    rest.remove_prefix(1 + n);
+  }
+  if (languages) *languages = langs;
+  *bytes = rest;
   return Status::Ok();
 }
 
@@ -109,6 +130,7 @@ std::string EncodeAnswer(const ForeignDocument& doc) {
   payload.append(reinterpret_cast<const char*>(year), 2);
   payload.push_back(static_cast<char>(doc.date.known() ? doc.date.month : 0));
   payload.push_back(static_cast<char>(doc.date.known() ? doc.date.day : 0));
+  payload.push_back(static_cast<char>(doc.recognised ? kAnswerRecognised : 0));
   for (const std::string* s : {&doc.to, &doc.from, &doc.subject, &doc.text}) PutString(*s, payload);
   return Frame(kAnswerTag, payload);
 }
@@ -128,17 +150,19 @@ Status DecodeAnswer(std::string_view payload, ForeignDocument* doc) {
     if (!in.String(kFailureTextMax, &reason) || !in.AtEnd() || reason.empty()) return Malformed();
     return Status::Corruption(reason);
   }
-  std::uint8_t number = 0, month = 0, day = 0;
+  std::uint8_t number = 0, month = 0, day = 0, answer_flags = 0;
   std::uint16_t year = 0;
   std::optional<Kind> kind;
   ForeignDocument d;
   if (status != 0 || !in.Byte(&number) || !(kind = KindOfNumber(number)) || !in.Word(&year) ||
-      !in.Byte(&month) || !in.Byte(&day) || !in.String(kForeignFieldMax, &d.to) ||
+      !in.Byte(&month) || !in.Byte(&day) || !in.Byte(&answer_flags) ||
+      (answer_flags & ~kAnswerRecognised) != 0 || !in.String(kForeignFieldMax, &d.to) ||
       !in.String(kForeignFieldMax, &d.from) || !in.String(kForeignFieldMax, &d.subject) ||
       !in.String(kForeignTextMax, &d.text) || !in.AtEnd())
     return Malformed();
   if (year != 0 && (month < 1 || month > 12 || day < 1 || day > 31)) return Malformed();
   d.kind = *kind;
+  d.recognised = (answer_flags & kAnswerRecognised) != 0;
   if (year != 0) d.date = {year, month, day};
   *doc = std::move(d);
   return Status::Ok();

@@ -7,11 +7,15 @@
 //
 // A request's payload is the kind (1 byte, its number in the table of
 // kinds, kinds.h), the flags (1
-// byte: kRequestFieldsOnly, the answer's text is left empty) and the
+// byte: kRequestFieldsOnly, the answer's text is left empty and nothing is
+// recognised; kRequestLanguages, the languages follow), with
+// kRequestLanguages the languages text recognition uses (1 byte, its
+// length, then at most kLanguagesMax bytes such as "deu+eng"), and the
 // document's bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
 // then for a failure one string, the reason; for a read document the kind
-// (1 byte, as in the request), the date (year 2 bytes, month 1, day 1; year 0 for none) and
-// the strings to, from, subject and text. A string is a 4-byte
+// (1 byte, as in the request), the date (year 2 bytes, month 1, day 1; year 0 for none),
+// the answer's flags (1 byte: kAnswerRecognised, some text was recognised
+// from images) and the strings to, from, subject and text. A string is a 4-byte
 // little-endian length and that many bytes of UTF-8.
 //
 // Example: the answer "failed: it is damaged" is
@@ -36,23 +40,30 @@ inline constexpr char kRequestTag[] = "ORQ1";
 inline constexpr char kAnswerTag[] = "ORA1";
 inline constexpr std::size_t kFrameHeaderSize = 4 + 8;
 inline constexpr std::size_t kFailureTextMax = 4096;
-inline constexpr std::uint64_t kRequestPayloadMax = 2 + kForeignInputMax;
+inline constexpr std::size_t kLanguagesMax = 64;
+inline constexpr std::uint64_t kRequestPayloadMax = 2 + 1 + kLanguagesMax + kForeignInputMax;
 inline constexpr std::uint8_t kRequestFieldsOnly = 1;
+inline constexpr std::uint8_t kRequestLanguages = 2;
+inline constexpr std::uint8_t kAnswerRecognised = 1;
 inline constexpr std::uint64_t kAnswerPayloadMax =
-    1 + 1 + 4 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
+    1 + 1 + 4 + 1 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
 
 // The frame header of a request for `size` document bytes of `kind`, one
-// the helper reads (ReadByHelper); the bytes follow.
-std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size);
+// the helper reads (ReadByHelper); the bytes follow. Non-empty `languages`
+// (at most kLanguagesMax bytes) add kRequestLanguages.
+std::string EncodeRequestHeader(Kind kind, std::uint8_t flags, std::uint64_t size,
+                                std::string_view languages = {});
 
 // A frame header's payload length when its tag is `tag` and the length is
 // at most `max`; false otherwise.
 bool DecodeFrameHeader(std::string_view header, const char* tag, std::uint64_t max,
                        std::uint64_t* length);
 
-// A request's payload into kind, flags and bytes (a view into `payload`).
+// A request's payload into kind, flags, languages (empty without
+// kRequestLanguages; letters, digits, '_' and '+' only) and bytes (views
+// into `payload`).
 Status DecodeRequest(std::string_view payload, Kind* kind, std::uint8_t* flags,
-                     std::string_view* bytes);
+                     std::string_view* bytes, std::string_view* languages = nullptr);
 
 // Whole answer frames.
 std::string EncodeAnswer(const ForeignDocument& doc);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/landlock.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "reader/page_recognition.h"
 #include "reader/sandbox_limits.h"
 
 namespace orv {
@@ -95,6 +97,10 @@ struct Filter {
       rc = seccomp_rule_add_array(ctx, SCMP_ACT_ALLOW, call, static_cast<unsigned>(args.size()),
                                   args.begin());
   }
+  // The call fails with `error` (rather than EPERM).
+  void Answer(int call, int error) {
+    if (rc == 0) rc = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(static_cast<std::uint16_t>(error)), call, 0);
+  }
 };
 
 // Stands for the child's pid in its compiled filter: above any pid the
@@ -124,6 +130,15 @@ void ChildRules(Filter* f, bool parent = false) {
   if (parent) {
     f->Allow(SCMP_SYS(write));
     f->Allow(SCMP_SYS(writev));
+  }
+  // Text recognition (page_recognition.h): threads of its own for the
+  // pages of a document, and nothing else that clone makes (no new
+  // process: CLONE_THREAD is required). clone3 passes its flags in memory
+  // the filter cannot see, so it answers ENOSYS and the C library falls
+  // back to clone. (The parent forks with rules of its own.)
+  if (!parent) {
+    f->Allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+    f->Answer(SCMP_SYS(clone3), ENOSYS);
   }
   f->Allow(SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, kWriteFlags, 0)});
   f->Allow(SCMP_SYS(open), {SCMP_A1(SCMP_CMP_MASKED_EQ, kWriteFlags, 0)});
@@ -246,9 +261,12 @@ Status EnterDocumentSandbox(const SandboxPlan& plan) {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return Errno("cannot follow the parent");
   Status s;
   if (!kSanitized) s = Limit(RLIMIT_AS, plan.address_space, plan.address_space, "the address space");
-  // Processor time: renewed per document up to the group's whole.
+  // Processor time: renewed per document up to the group's whole, and
+  // raised by a scan's pages as they are recognised (page_recognition.h).
   if (s.ok())
-    s = Limit(RLIMIT_CPU, kReaderCpuSeconds + 1, (kReaderCpuSeconds + 1) * kDocumentsPerChild + 1,
+    s = Limit(RLIMIT_CPU, kReaderCpuSeconds + 1,
+              (kReaderCpuSeconds + 1) * kDocumentsPerChild + 1 +
+                  kPageCpuSeconds * kMaxRecognisedPages,  // a scan's pages add theirs
               "processor time");
   if (!s.ok()) return s;
   std::vector<sock_filter> filter = plan.child_filter;

@@ -16,8 +16,10 @@
 // memory needs it —, processor time, no core files, no file growth), each
 // with its hard limit equal to the soft one (processor time: one second
 // more, for the warning signal) so that they can only be lowered, then
-// loads the compiled filter. It allows reading and mapping memory, opening
-// files and directories for reading only, a short list of ioctl requests
+// loads the compiled filter. It allows reading and mapping memory, threads
+// (clone with CLONE_THREAD: a scan's pages are recognised side by side; no
+// new process), opening files and directories for reading only (the
+// libraries' own data, the text recognition's language models among them), a short list of ioctl requests
 // (terminal queries, not TIOCSTI), getting and lowering its own limits
 // (prlimit64 on pid 0 only), signals to itself, the clock, and writing to standard output
 // (the answer pipe) and error. Everything else (the network, exec, fork,

@@ -6,6 +6,7 @@
 
 #include "reader/reader_client.h"
 #include "reader/kinds.h"
+#include "reader/recognition.h"
 #include "store/folder_format.h"
 #include "base/text_codec.h"
 
@@ -141,6 +142,7 @@ Status ViewForeignText(const Folder& folder, const DOC& doc, LineBreaker* breake
   ReaderClient reader;
   Status s = reader.Read(kind, bytes, &read_doc);
   std::string text = s.ok() ? read_doc.text : "Could not read this document: " + s.message() + ".";
+  if (s.ok() && read_doc.recognised) text = kRecognisedNote + std::string("\n\n") + text;
   // The breaker drops empty lines; here they part a mail's header block
   // from its text and paragraphs from each other, so each holds a blank.
   // A line ends at LF, CR LF or a CR alone.

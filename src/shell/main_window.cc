@@ -26,6 +26,7 @@
 #include "dialogs/add_open.h"
 #include "dialogs/print_command.h"
 #include "reader/kinds.h"
+#include "reader/recognition.h"
 #include "dialogs/export_dialog.h"
 #include "retrieval/extract.h"
 #include "dialogs/extract_command.h"
@@ -340,8 +341,13 @@ void MainWindow::onPrint() {
 // drawn again under the columns now chosen.
 void MainWindow::onSettings() {
   Settings dialog(state_.wSettings, this);
+  const std::string languages = RecognitionLanguages();
+  dialog.ShowLanguages(languages);
   if (dialog.exec() != QDialog::Accepted) return;
   ShowStatus(AcceptSettings(state_, dialog.work()));
+  if (std::string note = AcceptLanguages(state_.profile, languages, dialog.languages());
+      !note.empty())
+    ShowMessage(this, note);
   RepaintListing();
 }
 void MainWindow::onAbout() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "reader/recognition.h"
 #include "shell/settings_work.h"
 #include "ui/dialog_template.h"
 #include "ui/message_box.h"
@@ -57,7 +58,7 @@ void Group(DialogTemplate& t, int label_id, int frame_id, const QString& text, i
 }  // namespace
 
 Settings::Settings(std::uint16_t wSettings, QWidget* owner) : QDialog(owner), work_(wSettings) {
-  DialogTemplate t(this, 218, 144, "Settings");
+  DialogTemplate t(this, 218, 162, "Settings");
   Group(t, 107, 110, "Open Folder View", 6, 8, 90, 80);
   Group(t, 121, 120, "Extract", 102, 8, 110, 30);
   Group(t, 122, 0, "Double Click", 102, 46, 110, 20);
@@ -72,8 +73,10 @@ Settings::Settings(std::uint16_t wSettings, QWidget* owner) : QDialog(owner), wo
     }
     connect(check, &QCheckBox::clicked, this, [this, id = box.id] { Click(id); });
   }
-  QPushButton* ok = t.Button(kIdOk, "OK", 40, 122, 40, 14, /*is_default=*/true);
-  QPushButton* cancel = t.Button(kIdCancel, "Cancel", 138, 122, 40, 14);
+  t.Static(2020, "Recognition languages:", 6, 124, 90, 10);
+  languages_ = t.Edit(2021, 102, 122, 110, 12);
+  QPushButton* ok = t.Button(kIdOk, "OK", 40, 142, 40, 14, /*is_default=*/true);
+  QPushButton* cancel = t.Button(kIdCancel, "Cancel", 138, 142, 40, 14);
   connect(ok, &QPushButton::clicked, this, &Settings::OnOk);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   ShowWork();
@@ -92,5 +95,21 @@ void Settings::ShowWork() {
 }
 
 void Settings::OnOk() { accept(); }
+
+void Settings::ShowLanguages(const std::string& languages) {
+  languages_->setText(QString::fromStdString(languages));
+}
+
+std::string Settings::languages() const { return languages_->text().trimmed().toStdString(); }
+
+std::string AcceptLanguages(ProfileStore& profile, const std::string& shown,
+                            const std::string& typed) {
+  if (typed == shown) return {};
+  if (!SetRecognitionLanguages(typed))
+    return "?Recognition languages are names such as deu+eng - " + typed;
+  Status s = profile.WriteKey(profile_key::kSection, profile_key::kRecognitionLanguages, typed);
+  if (!s.ok()) return s.message();
+  return MissingLanguagesNote(typed.empty() ? RecognitionLanguages() : typed);
+}
 
 }  // namespace orv::ui

@@ -8,11 +8,16 @@
 //
 // OK makes the copy wSettings, writing the profile only when the word
 // changed (a failing write is shown); the caller then draws the listing
-// again. Cancel, Escape and closing change nothing.
+// again. Cancel, Escape and closing change nothing. Below the boxes, the
+// languages that text recognition in scans uses.
 #pragma once
 
 #include <QDialog>
+#include <QLineEdit>
 #include <cstdint>
+#include <string>
+
+#include "foundation/profile.h"
 
 namespace orv {
 struct AppState;
@@ -31,12 +36,25 @@ class Settings : public QDialog {
   // the caller makes the settings word (AcceptSettings).
   std::uint16_t work() const { return work_; }
 
+  // The languages text recognition uses (box 2021, "deu+eng"), as shown
+  // and as typed; the caller takes them after OK (AcceptLanguages).
+  void ShowLanguages(const std::string& languages);
+  std::string languages() const;
+
  private:
   void Click(int id);
   void ShowWork();
   void OnOk();
 
   std::uint16_t work_;
+  QLineEdit* languages_ = nullptr;
 };
+
+// After OK: `typed` languages (Settings::languages) in place of `shown`.
+// Nothing when they are the same; otherwise they take effect at once and
+// the profile's RecognitionLanguages keeps them. The message to show:
+// empty, a missing language package named, or the value refused.
+std::string AcceptLanguages(ProfileStore& profile, const std::string& shown,
+                            const std::string& typed);
 
 }  // namespace orv::ui

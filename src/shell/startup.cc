@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "reader/recognition.h"
 #include "shell/command_line.h"
 #include "shell/help_viewer.h"
 #include "shell/main_window.h"
@@ -20,6 +21,10 @@ std::string MissingFolderText(const std::string& name) {
 }
 
 std::unique_ptr<MainWindow> StartUp(StartupOptions options) {
+  // A malformed value is passed over: the default holds.
+  SetRecognitionLanguages(
+      options.profile.ReadKey(profile_key::kSection, profile_key::kRecognitionLanguages)
+          .value_or(""));
   auto window = std::make_unique<MainWindow>(std::move(options.profile), options.help);
   AppState& state = window->state();
   if (!window->helpCursor())

@@ -32,7 +32,7 @@ int IndexCommand(const std::vector<std::string>& args) {
   if (!a.error.empty() || a.positional.size() != 1) return UsageError(kUsage, a.error);
   if (a.has("drop")) return Drop(a.positional[0]);
   Indexed indexed;
-  Status s = OpenIndexed(a.positional[0], &indexed);
+  Status s = OpenIndexed(a.positional[0], &indexed, true);
   if (!s.ok()) return Fail(s.message());
   const index::UpdateReport& r = indexed.report;
   const std::string& path = indexed.source->key().path;

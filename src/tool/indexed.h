@@ -16,7 +16,9 @@ struct Indexed {
   index::UpdateReport report;
 };
 
-// Reads the folder at `path` and builds or extends its index.
-Status OpenIndexed(const std::string& path, Indexed* out);
+// Reads the folder at `path` and builds or extends its index; with
+// `progress_line`, and standard error a terminal, shows how far it got on
+// a line there (cleared at the end).
+Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line = false);
 
 }  // namespace orv::tool

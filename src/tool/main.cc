@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/version.h"
+#include "reader/recognition.h"
 #include "tool/commands.h"
 
 namespace orv::tool {
@@ -79,6 +80,25 @@ bool AsksForHelp(const std::vector<std::string>& args) {
   return false;
 }
 
+// --lang LANGUAGES (before any "--"), taken out of `args` for every
+// command: the languages text recognition uses ("deu+eng"). A language
+// without data is named, with its package, on standard error; the text is
+// then recognised in the others. An error for a malformed value.
+std::string TakeLanguages(std::vector<std::string>* args) {
+  for (std::size_t i = 0; i < args->size(); ++i) {
+    if ((*args)[i] == "--") break;
+    if ((*args)[i] != "--lang") continue;
+    if (i + 1 >= args->size() || !orv::SetRecognitionLanguages((*args)[i + 1]) ||
+        (*args)[i + 1].empty())
+      return "--lang takes languages such as deu+eng";
+    if (std::string note = orv::MissingLanguagesNote((*args)[i + 1]); !note.empty())
+      std::cerr << "orvtool: " << note << '\n';
+    args->erase(args->begin() + static_cast<long>(i), args->begin() + static_cast<long>(i) + 2);
+    --i;
+  }
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +128,6 @@ int main(int argc, char** argv) {
   if (!c)
     return Misused((name.starts_with("-") ? "unknown option '" : "unknown command '") + name + "'");
   if (AsksForHelp(args)) return PrintUsage(*c);
+  if (std::string error = TakeLanguages(&args); !error.empty()) return Misused(error);
   return c->run(args);
 }

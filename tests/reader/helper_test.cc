@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
 #include "reader/sandbox_limits.h"
+#include "reader/recognition.h"
+#include "reader/scan_fixtures.h"
 
 namespace orv {
 namespace {
@@ -234,6 +237,98 @@ TEST(ReaderClient, OneCallEntryRecognisesAndReads) {
   ASSERT_TRUE(ReadDocumentBytes(kMail, &doc).ok());
   EXPECT_EQ(doc.kind, Kind::kMail);
   EXPECT_NE(doc.text.find("Subject: Hello\n\nHi.\n"), std::string::npos);
+}
+
+// Recognition in the sandboxed helper (its threads, the engine's data),
+// kept in the cache by the bytes, engine and languages: the next read
+// needs no helper at all, and a damaged entry is never taken.
+TEST(ReaderClient, RecognisedTextIsCachedAndADamagedEntryRecognisedAgain) {
+  ASSERT_TRUE(SetRecognitionLanguages("eng"));
+  const std::string fax = test::FaxTiff({{"Dinner on Friday at eight"}, {"Bring the cake"}}, 204, 196);
+  const std::string cache = RecognitionCacheFile(fax, "eng");
+  std::remove(cache.c_str());
+  ForeignDocument first, cached, again;
+  ReaderClient helper(kTestHelper);
+  Status s = helper.Read(Kind::kImage, fax, &first);
+  ASSERT_TRUE(s.ok()) << s.message();
+  EXPECT_TRUE(first.recognised);
+  EXPECT_NE(first.text.find("Friday"), std::string::npos) << first.text;
+  EXPECT_NE(first.text.find("cake"), std::string::npos) << first.text;
+
+  ReaderClient none("/nonexistent/orv-reader");
+  ASSERT_TRUE(none.Read(Kind::kImage, fax, &cached).ok());
+  EXPECT_EQ(cached.text, first.text);
+  EXPECT_EQ(none.starts(), 0);
+  // Another language set is another entry.
+  ASSERT_TRUE(SetRecognitionLanguages("deu+eng"));
+  EXPECT_FALSE(none.Read(Kind::kImage, fax, &cached).ok());
+  ASSERT_TRUE(SetRecognitionLanguages("eng"));
+
+  std::string entry;
+  {
+    std::ifstream in(cache, std::ios::binary);
+    entry.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(entry.size(), 100u);
+  for (std::size_t at : {std::size_t{3}, entry.size() / 2, entry.size() - 1}) {
+    std::string damaged = entry;
+    damaged[at] ^= 0x20;
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << damaged;
+    EXPECT_FALSE(none.Read(Kind::kImage, fax, &cached).ok()) << at;
+    ASSERT_TRUE(helper.Read(Kind::kImage, fax, &again).ok()) << at;
+    EXPECT_EQ(again.text, first.text) << at;
+  }
+  // The Add form, which wants only the fields, takes the cache's text.
+  ForeignDocument fields;
+  ASSERT_TRUE(none.Read(Kind::kImage, fax, &fields, false).ok());
+  EXPECT_EQ(fields.kind, Kind::kImage);
+  ASSERT_TRUE(SetRecognitionLanguages(""));
+}
+
+TEST(Recognition, LanguagesFromTheLocaleAndMissingOnesNamed) {
+  struct Case {
+    const char* locale;
+    const char* languages;
+  } cases[] = {{"de_DE.UTF-8", "deu+eng"}, {"en_GB.UTF-8", "eng"}, {"C", "eng"},
+               {"fr_FR@euro", "fra+eng"},  {"", "eng"},            {"pt_BR", "por+eng"}};
+  for (const Case& c : cases) EXPECT_EQ(DefaultRecognitionLanguages(c.locale), c.languages) << c.locale;
+  for (const char* bad : {"eng+", "+eng", "en g", "eng++deu", "../x"})
+    EXPECT_FALSE(SetRecognitionLanguages(bad)) << bad;
+  EXPECT_EQ(MissingLanguagesNote("deu+eng"), "");
+  EXPECT_EQ(MissingLanguagesNote("xyz+eng"),
+            "The text recognition has no data for xyz: install tesseract-ocr-xyz to recognise it.");
+
+  // Through the sandboxed helper, PNG and JPEG alike; the missing
+  // language is named in the text, the others recognise it.
+  ASSERT_TRUE(SetRecognitionLanguages("xyz+eng"));
+  for (const char* format : {"PNG", "JPG"}) {
+    ForeignDocument doc;
+    Status s = ReaderClient(kTestHelper)
+                   .Read(Kind::kImage, test::PngOf(test::DrawPage({"Hello world"}, 300, 300), format), &doc);
+    ASSERT_TRUE(s.ok()) << format << ": " << s.message();
+    EXPECT_NE(doc.text.find("Hello"), std::string::npos) << format << ": " << doc.text;
+    EXPECT_NE(doc.text.find("install tesseract-ocr-xyz"), std::string::npos) << doc.text;
+  }
+  ASSERT_TRUE(SetRecognitionLanguages(""));
+}
+
+TEST(ReaderProtocol, LanguagesTravelWithTheRequest) {
+  std::string request = EncodeRequestHeader(Kind::kImage, 0, 1, "deu+eng").substr(kFrameHeaderSize) + "x";
+  Kind kind;
+  std::uint8_t flags = 0;
+  std::string_view bytes, languages;
+  ASSERT_TRUE(DecodeRequest(request, &kind, &flags, &bytes, &languages).ok());
+  EXPECT_EQ(languages, "deu+eng");
+  EXPECT_EQ(bytes, "x");
+  for (std::string bad : {request.substr(0, 4), request.replace(5, 1, "/")})
+    EXPECT_FALSE(DecodeRequest(bad, &kind, &flags, &bytes, &languages).ok());
+  ForeignDocument doc, back;
+  doc.recognised = true;
+  ASSERT_TRUE(DecodeAnswer(EncodeAnswer(doc).substr(kFrameHeaderSize), &back).ok());
+  EXPECT_TRUE(back.recognised);
+  std::string answer = EncodeAnswer(doc).substr(kFrameHeaderSize);
+  answer[6] = 2;  // a flag no answer has
+  EXPECT_FALSE(DecodeAnswer(answer, &back).ok());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "reader/parse_document.h"
 #include "reader/pdf_reader.h"
 #include "reader/kinds.h"
+#include "reader/page_recognition.h"
+#include "reader/scan_fixtures.h"
 
 namespace orv {
 namespace {
@@ -403,10 +405,100 @@ TEST(Recognise, KindsByContentInOrderThenByName) {
       {letter, Kind::kMail, "mbo"},
       {letter, Kind::kText, "eml.txt"},
       {"%PDF-1.4", Kind::kPdf, "eml"},
+      // Scans and faxes, by their signatures only.
+      {std::string("II*\0\x08\0\0\0", 8), Kind::kImage},
+      {std::string("MM\0*\0\0\0\x08", 8), Kind::kImage},
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR", Kind::kImage},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF", Kind::kImage},
+      {"II* not a tiff", Kind::kText},
+      {"\x89PNG but no more", Kind::kText},
+      {letter, Kind::kText, "tif"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(KindName(KindOfBytes(c.bytes, c.extension)), std::string(KindName(c.kind)))
         << c.bytes.substr(0, 40) << " ." << c.extension;
+}
+
+// The image readers in the test's process: the words of a page drawn at
+// an office scanner's resolution and at both fax resolutions come back,
+// from a PNG, a fax TIFF and a PDF whose page is only the image.
+TEST(ImageReader, ScansFaxesAndImageOnlyPdfPagesAreRecognised) {
+  const std::vector<std::string> letter = {"Invoice for the garden fence",
+                                           "Please pay within fourteen days."};
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+  } cases[] = {
+      {"png 300 dpi", Kind::kImage, test::PngOf(test::DrawPage(letter, 300, 300))},
+      {"jpeg 300 dpi", Kind::kImage, test::PngOf(test::DrawPage(letter, 300, 300), "JPG")},
+      {"fax fine group 4", Kind::kImage, test::FaxTiff({letter}, 204, 196)},
+      {"fax standard group 3", Kind::kImage, test::FaxTiff({letter}, 204, 98, true)},
+      {"image-only pdf", Kind::kPdf, test::ImageOnlyPdf(test::DrawPage(letter, 300, 300))},
+  };
+  SetRecognitionRequest("eng", true);
+  for (const Case& c : cases) {
+    ASSERT_EQ(KindOfBytes(c.bytes), c.kind) << c.name;
+    ForeignDocument doc;
+    Status s = ReadForeign(c.kind, c.bytes, 0, &doc);
+    ASSERT_TRUE(s.ok()) << c.name << ": " << s.message();
+    EXPECT_TRUE(doc.recognised) << c.name;
+    for (const char* word : {"Invoice", "garden", "fence", "fourteen"})
+      EXPECT_NE(doc.text.find(word), std::string::npos) << c.name << ": " << doc.text;
+  }
+  // Only the fields wanted (the Add form): nothing is recognised.
+  SetRecognitionRequest("eng", false);
+  ForeignDocument fields;
+  ASSERT_TRUE(ReadForeign(Kind::kImage, cases[0].bytes, 0, &fields).ok());
+  EXPECT_EQ(fields.text, "");
+  EXPECT_FALSE(fields.recognised);
+}
+
+TEST(ImageReader, PagesAreNamedAndAPdfPageWithTextKeepsIt) {
+  SetRecognitionRequest("eng", true);
+  ForeignDocument fax;
+  ASSERT_TRUE(ReadForeign(Kind::kImage, test::FaxTiff({{"First page"}, {"Second page"}}, 204, 196),
+                          0, &fax)
+                  .ok());
+  std::size_t one = fax.text.find("Page 1 of 2"), two = fax.text.find("Page 2 of 2");
+  ASSERT_NE(one, std::string::npos) << fax.text;
+  ASSERT_NE(two, std::string::npos) << fax.text;
+  EXPECT_LT(fax.text.find("First"), two) << fax.text;
+  EXPECT_GT(fax.text.find("Second"), two) << fax.text;
+
+  ForeignDocument pdf;
+  ASSERT_TRUE(ReadForeign(Kind::kPdf, test::MakePdf("T", "A", {{"typed words"}}), 0, &pdf).ok());
+  EXPECT_FALSE(pdf.recognised);
+  EXPECT_NE(pdf.text.find("typed words"), std::string::npos);
+}
+
+// Hostile images end with a reason, decoding nothing they only declare.
+TEST(ImageReader, HostileImagesEndWithAMessage) {
+  SetRecognitionRequest("eng", true);
+  const std::string fax = test::FaxTiff({{"Some words"}}, 204, 196);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool ok;
+    const char* says;
+  } cases[] = {
+      {"pixel bomb", test::HandMadeTiff(100000, 100000, 1), false,
+       "page 1 is 100000 × 100000 pixels, more than the reader decodes"},
+      {"too wide", test::HandMadeTiff(40000, 10, 1), false, "page 1 is 40000 × 10 pixels"},
+      {"truncated", fax.substr(0, fax.size() / 2), false, "damaged"},
+      {"header only", fax.substr(0, 8), false, "damaged"},
+      {"ten thousand pages", test::HandMadeTiff(64, 64, 10000, 512), true,
+       "Pages 101 to 10000 were not recognised: the reader recognises the first 100 pages"},
+  };
+  for (const Case& c : cases) {
+    ForeignDocument doc;
+    Status s = ReadForeign(Kind::kImage, c.bytes, 0, &doc);
+    EXPECT_EQ(s.ok(), c.ok) << c.name << ": " << s.message();
+    EXPECT_NE((s.ok() ? doc.text : s.message()).find(c.says), std::string::npos)
+        << c.name << ": " << s.message() << doc.text;
+  }
+  EXPECT_TRUE(CheckPageSize(0, 8000, 10000).ok());
+  EXPECT_FALSE(CheckPageSize(0, 10000, 8001).ok());
 }
 
 }  // namespace

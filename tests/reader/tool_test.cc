@@ -2,7 +2,11 @@
 // add (and its --split of an mbox), view and search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "reader/fixtures.h"
+#include "reader/recognition.h"
+#include "reader/scan_fixtures.h"
 #include "store/folder_format.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"
@@ -118,6 +122,66 @@ TEST(ReaderToolTest, SplitAddsEachMessageAndDeletesTheMboxOnlyWhenAllWentIn) {
   EXPECT_EQ(add.err, "?Folder is full - box.mbox holds 3 mail messages; 2 fit in FULL.ORV\n");
   EXPECT_EQ(test::ReadFile(full), before);
   EXPECT_TRUE(test::FileExists(mbox));
+}
+
+// A faxed TIFF, a photographed letter and a scan kept as PDF: their
+// words are found by a query, by Find and in the viewer, under the line
+// that says the text was recognised.
+TEST(ReaderToolTest, ScannedLettersAreRecognisedShownAndFound) {
+  test::TempDir dir;
+  const std::string folder = dir.path("SCANS.ORV");
+  ASSERT_EQ(RunOrvtool({"new", folder}).status, 0);
+  const std::string fax = dir.Write(
+      "fax.tif", test::FaxTiff({{"Delivery of the walnut table"}, {"Signed by the carpenter"}}, 204, 196));
+  const std::string photo =
+      dir.Write("letter.png", test::PngOf(test::DrawPage({"Meeting about the harbour bridge"}, 300, 300)));
+  const std::string scan = dir.Write(
+      "scan.pdf", test::ImageOnlyPdf(test::DrawPage({"Report on lighthouse repairs"}, 300, 300)));
+  EXPECT_EQ(RunOrvtool({"info", fax}).out.substr(0, 11), "kind=IMAGE\n");
+  ToolRun add = RunOrvtool({"add", folder, fax, photo, scan});
+  ASSERT_EQ(add.status, 0) << add.err;
+  ToolRun index = RunOrvtool({"index", folder});
+  ASSERT_EQ(index.status, 0) << index.err;
+
+  const std::string none = ".... No Match ....\n";
+  struct Case {
+    const char* word;
+    int id;
+  } cases[] = {{"walnut", 1}, {"carpenter", 1}, {"harbour", 2}, {"lighthouse", 3}};
+  for (const Case& c : cases) {
+    ToolRun query = RunOrvtool({"query", folder, c.word});
+    EXPECT_NE(query.out, none) << c.word;
+    EXPECT_EQ(std::count(query.out.begin(), query.out.end(), '\n'), 1) << c.word << query.out;
+    ToolRun search = RunOrvtool({"search", folder, c.word, "--text"});
+    EXPECT_EQ(search.out.substr(0, 8), "       " + std::to_string(c.id)) << c.word << search.out;
+    ToolRun view = RunOrvtool({"view", folder, std::to_string(c.id), "--width", "200"});
+    EXPECT_EQ(view.out.find(kRecognisedNote), 0u) << view.out;
+    EXPECT_NE(view.out.find(c.word), std::string::npos) << view.out;
+  }
+  ToolRun images = RunOrvtool({"query", folder, "kind:image"});
+  EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;
+
+  ToolRun ocr = RunOrvtool({"ocr", fax, "--lang", "deu+eng"});
+  EXPECT_EQ(ocr.status, 0) << ocr.err;
+  EXPECT_EQ(ocr.out.find(std::string(kRecognisedNote) + "\n\n— Page 1 of 2 —\n\nDelivery"), 0u) << ocr.out;
+  ToolRun missing = RunOrvtool({"ocr", photo, "--lang", "xyz+eng"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.err.find("install tesseract-ocr-xyz"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.out.find("harbour"), std::string::npos) << missing.out;
+  EXPECT_EQ(RunOrvtool({"ocr", fax, "--lang", "x/y"}).status, 2);
+
+  // The Add form never waits for recognition; once the text is there, its
+  // fields come from the plain-text rules on it.
+  const std::string memo_bytes = test::PngOf(test::DrawPage(
+      {"To: J. Jones", "From: A. Smith", "Subject: Garden fence", "", "The fence is ready."}, 300, 300));
+  const std::string memo = dir.Write("memo.png", memo_bytes);
+  std::remove(RecognitionCacheFile(memo_bytes, RecognitionLanguages()).c_str());  // an earlier run's
+  EXPECT_EQ(RunOrvtool({"info", memo}).out, "kind=IMAGE\nto=\nfrom=\nsubject=\n");
+  ASSERT_EQ(RunOrvtool({"ocr", memo}).status, 0);
+  ToolRun info = RunOrvtool({"info", memo});
+  EXPECT_NE(info.out.find("to=J. Jones"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("subject=Garden fence"), std::string::npos) << info.out;
+  EXPECT_EQ(RunOrvtool({"ocr", dir.Write("note.txt", "plain")}).status, 1);
 }
 
 }  // namespace

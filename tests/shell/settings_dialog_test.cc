@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <optional>
 
 #include "foundation/settings.h"
+#include "reader/recognition.h"
 #include "shell/help_window_fixture.h"
 #include "shell/listing_view.h"
 #include "ui/dialog_template.h"
@@ -121,6 +123,46 @@ TEST_F(SettingsDialogTest, EscapeIsCancel) {
   window_->Command(cmd::kSettings);
   EXPECT_EQ(state().wSettings, 0xFFFF);
   EXPECT_EQ(Key("SETTINGS"), "<absent>");
+}
+
+// The languages box: shown as in effect, kept in the profile when
+// changed, refused when malformed, a missing package named.
+TEST_F(SettingsDialogTest, RecognitionLanguages) {
+  struct LanguagesCase {
+    const char* typed;
+    std::string profile;  // RecognitionLanguages afterwards
+    const char* in_effect;
+    const char* message;  // the start of the message; "" for none
+  } cases[] = {
+      {"eng", "<absent>", "eng", ""},
+      {"deu+eng", "deu+eng", "deu+eng", ""},
+      {"x/y", "<absent>", "eng", "?Recognition languages are names such as deu+eng - x/y"},
+      {"xyz+eng", "xyz+eng", "xyz+eng", "The text recognition has no data for xyz: install tesseract-ocr-xyz"},
+  };
+  int n = 0;
+  for (const LanguagesCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(SetRecognitionLanguages("eng"));
+    state().profile = ProfileStore(dir_.path("languages" + std::to_string(++n) + ".ini"));
+    messages_.texts.clear();
+    test::WhenModal([&](QDialog* d) {
+      auto* box = Control<QLineEdit>(d, 2021);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->text(), "eng");
+      box->setText(c.typed);
+      Control<QPushButton>(d, kIdOk)->click();
+    });
+    window_->Command(cmd::kSettings);
+    EXPECT_EQ(Key("RecognitionLanguages"), c.profile);
+    EXPECT_EQ(RecognitionLanguages(), c.in_effect);
+    if (*c.message == '\0') {
+      EXPECT_TRUE(messages_.texts.empty());
+    } else {
+      ASSERT_EQ(messages_.texts.size(), 1u);
+      EXPECT_EQ(messages_.texts[0].substr(0, std::string(c.message).size()), c.message);
+    }
+  }
+  ASSERT_TRUE(SetRecognitionLanguages(""));
 }
 
 }  // namespace
