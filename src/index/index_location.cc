@@ -14,6 +14,7 @@
 
 #include "base/paths.h"
 #include "base/unique_fd.h"
+#include "base/user_cache.h"
 #include "store/file_io.h"
 
 namespace orv::index {
@@ -48,38 +49,25 @@ Status KeyOf(const std::string& folder_path, FolderKey* key) {
   return Status::Ok();
 }
 
-std::string CacheDirectory() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return JoinPath(cache, "orvane");
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/orvane";
-}
+std::string CacheDirectory() { return UserCacheDirectory(); }
 
 Status MakeCacheDirectory() {
   const std::string dir = CacheDirectory();
-  // The parent (~/.cache) may be missing too.
-  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-       slash = dir.find('/', slash + 1))
-    ::mkdir(dir.substr(0, slash).c_str(), 0700);
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-    return Status::IOError("?Index: cannot make " + dir + " (" + ErrnoText(errno) + ")");
-  // Taken only when it is the user's own directory (not a link to one)
-  // that no one else may enter.
-  UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st;
-  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Status::IOError("?Index: " + dir + " is not a directory");
-  if (st.st_uid != ::geteuid()) return Refused(dir);
-  if ((st.st_mode & 0777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return Refused(dir);
-  return Status::Ok();
+  switch (MakePrivateDirectory(dir)) {
+    case PrivateDirectory::kOk:
+      return Status::Ok();
+    case PrivateDirectory::kNotMade:
+      return Status::IOError("?Index: cannot make " + dir + " (" + ErrnoText(errno) + ")");
+    case PrivateDirectory::kNotADirectory:
+      return Status::IOError("?Index: " + dir + " is not a directory");
+    case PrivateDirectory::kNotPrivate:
+      break;
+  }
+  return Refused(dir);
 }
 
 Status CheckIndexFile(int fd, const std::string& file) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 077) != 0)
-    return Refused(file);
-  return Status::Ok();
+  return IsPrivateFile(fd) ? Status::Ok() : Refused(file);
 }
 
 std::string IndexFile(const FolderKey& key) {

@@ -6,6 +6,7 @@
 
 #include <tesseract/version.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -15,7 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "base/ascii.h"
 #include "base/sha256.h"
+#include "base/user_cache.h"
+#include "base/unique_fd.h"
 #include "reader/reader_protocol.h"
 
 namespace orv {
@@ -63,25 +67,36 @@ constexpr std::pair<std::string_view, std::string_view> kLocaleLanguages[] = {
     {"ko", "kor"}, {"ar", "ara"}, {"he", "heb"}, {"ca", "cat"}, {"hr", "hrv"}, {"sl", "slv"},
 };
 
-std::string CacheDirectory() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/orvane";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.cache/orvane";
-}
-
 std::string HexSha(std::string_view data) {
   Sha256 hash;
   hash.Update(data);
   return HexText(hash.Finish());
 }
 
-bool MakeDirectories(const std::string& path) {
-  for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
-    const std::string prefix = path.substr(0, at);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// The directory of a cache entry, made when missing: each level from the
+// cache directory down must be the user's own and closed to others, so that
+// no one else can read the text or plant an entry.
+bool MakeEntryDirectory(const std::string& dir) {
+  const std::string top = UserCacheDirectory();
+  if (dir.compare(0, top.size(), top) != 0) return false;
+  for (std::size_t at = top.size();; at = dir.find('/', at + 1)) {
+    if (MakePrivateDirectory(dir.substr(0, at)) != PrivateDirectory::kOk) return false;
     if (at == std::string::npos) return true;
   }
+}
+
+// The whole of a cache entry, when it is a regular file of the user's own
+// that no one else may write (else nothing: it is not trusted).
+std::optional<std::string> ReadPrivateFile(const std::string& file) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (!fd || !IsPrivateFile(fd.get())) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  for (ssize_t n; (n = ::read(fd.get(), chunk, sizeof chunk)) != 0;) {
+    if (n < 0) return std::nullopt;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -89,9 +104,7 @@ bool MakeDirectories(const std::string& path) {
 std::string RecognitionEngine() { return std::string("tesseract-") + TESSERACT_VERSION_STR; }
 
 std::string DefaultRecognitionLanguages(std::string_view locale) {
-  std::string code;
-  for (char c : locale.substr(0, locale.find_first_of("_.@")))
-    code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  const std::string code = AsciiLower(locale.substr(0, locale.find_first_of("_.@")));
   for (auto [iso, engine] : kLocaleLanguages)
     if (iso == code && engine != "eng") return std::string(engine) + "+eng";
   return "eng";
@@ -132,8 +145,8 @@ std::vector<std::string> MissingLanguages(std::string_view languages) {
 }
 
 std::string LanguagePackage(std::string_view language) {
-  std::string package = "tesseract-ocr-";
-  for (char c : language) package.push_back(c == '_' ? '-' : static_cast<char>(std::tolower(c)));
+  std::string package = "tesseract-ocr-" + AsciiLower(language);
+  std::replace(package.begin(), package.end(), '_', '-');
   return package;
 }
 
@@ -153,18 +166,20 @@ bool MayRecognise(Kind kind) { return kind == Kind::kImage || kind == Kind::kPdf
 
 std::string RecognitionCacheFile(std::string_view bytes, std::string_view languages) {
   std::string sha = HexSha(bytes);
-  return CacheDirectory() + "/recognised/" + sha.substr(0, 2) + "/" + sha + "-" +
+  return UserCacheDirectory() + "/recognised/" + sha.substr(0, 2) + "/" + sha + "-" +
          RecognitionEngine() + "-" + std::string(languages) + ".txt";
 }
 
 std::optional<ForeignDocument> CachedRecognition(std::string_view bytes,
                                                  std::string_view languages) {
   const std::string file = RecognitionCacheFile(bytes, languages);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string entry = all.str();
+  if (!MakeEntryDirectory(file.substr(0, file.rfind('/')))) return std::nullopt;
+  std::optional<std::string> read = ReadPrivateFile(file);
+  if (!read) {
+    ::unlink(file.c_str());  // none, or one not to be trusted: recognised afresh
+    return std::nullopt;
+  }
+  const std::string& entry = *read;
   const std::size_t head = sizeof kEntryMagic - 1, hash_end = head + 64;
   ForeignDocument doc;
   bool whole = entry.size() > hash_end + 1 && entry.compare(0, head, kEntryMagic) == 0 &&
@@ -184,19 +199,21 @@ std::optional<ForeignDocument> CachedRecognition(std::string_view bytes,
 void KeepRecognition(std::string_view bytes, std::string_view languages,
                      const ForeignDocument& doc) {
   const std::string file = RecognitionCacheFile(bytes, languages);
-  if (!MakeDirectories(file.substr(0, file.rfind('/')))) return;
+  if (!MakeEntryDirectory(file.substr(0, file.rfind('/')))) return;
   const std::string payload = EncodeAnswer(doc).substr(kFrameHeaderSize);
   const std::string entry = kEntryMagic + HexSha(payload) + "\n" + payload;
   const std::string temporary = file + ".new" + std::to_string(::getpid()) + "-" +
                                 std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out.write(entry.data(), static_cast<std::streamsize>(entry.size())) || !out.flush()) {
-      ::unlink(temporary.c_str());
-      return;
-    }
+  UniqueFd out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out) return;
+  bool written = true;
+  for (std::size_t done = 0; written && done < entry.size();) {
+    ssize_t n = ::write(out.get(), entry.data() + done, entry.size() - done);
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
   }
-  if (::rename(temporary.c_str(), file.c_str()) != 0) ::unlink(temporary.c_str());
+  if (!out.Close() || !written || ::rename(temporary.c_str(), file.c_str()) != 0)
+    ::unlink(temporary.c_str());
 }
 
 }  // namespace orv

@@ -278,6 +278,19 @@ TEST(ReaderClient, RecognisedTextIsCachedAndADamagedEntryRecognisedAgain) {
     ASSERT_TRUE(helper.Read(Kind::kImage, fax, &again).ok()) << at;
     EXPECT_EQ(again.text, first.text) << at;
   }
+  // An entry that others may write, or a link, is not trusted either: it
+  // could have been planted.
+  std::ofstream(cache, std::ios::binary | std::ios::trunc) << entry;
+  ASSERT_TRUE(none.Read(Kind::kImage, fax, &cached).ok());  // the user's own, closed: taken
+  ASSERT_EQ(::chmod(cache.c_str(), 0666), 0);
+  EXPECT_FALSE(none.Read(Kind::kImage, fax, &cached).ok());
+  const std::string planted = cache + ".planted";
+  std::ofstream(planted, std::ios::binary) << entry;
+  ASSERT_EQ(::chmod(planted.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(planted.c_str(), cache.c_str()), 0);
+  EXPECT_FALSE(none.Read(Kind::kImage, fax, &cached).ok());
+  std::remove(planted.c_str());
+  ASSERT_TRUE(helper.Read(Kind::kImage, fax, &again).ok());
   // The Add form, which wants only the fields, takes the cache's text.
   ForeignDocument fields;
   ASSERT_TRUE(none.Read(Kind::kImage, fax, &fields, false).ok());
