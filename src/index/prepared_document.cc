@@ -8,6 +8,7 @@
 #include "store/folder_format.h"
 #include "store/stored_hash.h"
 #include "base/text_codec.h"
+#include "base/text_compose.h"
 #include "base/text_fold.h"
 
 namespace orv::index {
@@ -38,7 +39,9 @@ class Filter {
       filtering_ = false;
       return;
     }
-    AppendFoldedText(text, &folded_);
+    composed_.clear();
+    composing_.Add(text, &composed_);
+    AppendFoldedText(composed_, &folded_);
     while (folded_.size() >= kPieceBytes) {
       std::size_t lf = folded_.rfind('\n', kPieceBytes);
       if (lf != std::string::npos && lf > 0) {
@@ -52,12 +55,19 @@ class Filter {
     }
   }
   void Finish() {
+    if (filtering_) {
+      composed_.clear();
+      composing_.Finish(&composed_);
+      AppendFoldedText(composed_, &folded_);
+    }
     if (filtering_ && !folded_.empty()) pieces_->push_back(TrigramBits(folded_));
     folded_.clear();
   }
 
  private:
   std::vector<std::vector<std::uint8_t>>* pieces_;
+  ComposingStream composing_;  // Find composes before folding
+  std::string composed_;
   std::string folded_;
   std::uint64_t filtered_ = 0;
   bool filtering_ = true;
@@ -106,11 +116,22 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   // table's text.
   StoredHash hash(doc);
   Filter stored(&out->pieces);
+  ComposingStream body;
+  std::string composed;
   Status s = DocumentText(doc, hash.Reading(read), [&](std::string_view piece) {
-    if (!decoded) AppendBody(piece, out);
+    if (!decoded) {
+      composed.clear();
+      body.Add(piece, &composed);
+      AppendBody(composed, out);
+    }
     stored.Add(piece);
   });
   if (!s.ok()) return s;
+  if (!decoded) {
+    composed.clear();
+    body.Finish(&composed);
+    AppendBody(composed, out);
+  }
   stored.Finish();
   if (decoded) {
     AppendBody(foreign.text, out);

@@ -43,6 +43,10 @@ class QueryTest : public ::testing::Test {
            "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C"
            "\xE3\x81\xA8\xE3\x81\x86",  // το ενοίκιο, ёлка, ありがとう
            "", "", "", {1, 1, 120});
+    f_.Add("DECOMP.ASC",  // decomposed, as some mail programs send it: café, ありがとう
+           "cafe\xCC\x81 au lait, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99"
+           "\xE3\x81\xA8\xE3\x81\x86",
+           "", "", "", {1, 1, 120});
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -91,13 +95,13 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"date:..1999-12-31", {2}},
       {"date:2026-04-01..", {1}},
       {"date:2025", {4}},
-      {"cafe", {2}},  // accents ignored
+      {"cafe", {2, 9}},  // accents ignored
       {"CAF\xC3\x89 tres", {2}},
       {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {8}},  // ΕΝΟΙΚΙΟ
       {"\xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF", {8}},  // ενοίκιο
       {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},                          // елка
       {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},                          // ЁЛКА
-      {"\xE3\x81\x8C", {8}},                                              // が
+      {"\xE3\x81\x8C", {8, 9}},                                           // が
       {"\xE3\x81\x8B", {}},               // か: other scripts' marks count
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
@@ -118,7 +122,14 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"ORDER OR rent", {0, 5}},
       {"date:2026-03-05..2026-03-05", {0}},     // a range of one day
       {"date:2026-03-05..2026-03-10", {0, 5}},  // both ends included
-      {"CAF\xC3\x89:", {2}},
+      {"CAF\xC3\x89:", {2, 9}},
+      // Composed and decomposed text alike.
+      {"\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8\xE3\x81\x86", {8, 9}},
+      {"\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99\xE3\x81\xA8\xE3\x81\x86",
+       {8, 9}},
+      {"\xE3\x81\x8B\xE3\x82\x99", {8, 9}},
+      {"\"caf\xC3\xA9 au\"", {9}},
+      {"\"CAFE\xCC\x81 au\"", {9}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
 }
