@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/dates.h"
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
@@ -96,7 +97,8 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
                        PreparedDocument* out) {
   *out = PreparedDocument{};
   const bool external = (doc.wDocStatus & kStatusExternal) != 0;
-  out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
+  if (!IsNoDate(doc.iMonth, doc.iDay, doc.iYear))  // none found by date:, as the listing shows it
+    out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
   // A mail's whole To, From and Subject, as its reader decodes them; the
   // index entry's (cut to their widths) otherwise.
   ForeignDocument foreign;
