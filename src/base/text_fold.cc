@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/text_compose.h"
 #include "base/text_codec.h"
 
 namespace orv {
@@ -38,14 +39,28 @@ std::size_t DecodeChar(const std::uint8_t* p, std::size_t n, bool at_end, char32
   return 1;
 }
 
-std::string ComparableText(std::string_view bytes, bool match_case) {
-  std::string out;
-  out.reserve(bytes.size());
+std::string DecodedText(std::string_view bytes) {
+  std::string decoded;
+  decoded.reserve(bytes.size());
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   for (std::size_t i = 0; i < bytes.size();) {
     char32_t c;
     i += DecodeChar(p + i, bytes.size() - i, true, &c);
-    AppendUtf8(match_case ? c : FoldCase(c), out);
+    AppendUtf8(c, decoded);
+  }
+  return decoded;
+}
+
+std::string ComparableText(std::string_view bytes, bool match_case) {
+  std::string composed = ComposedText(DecodedText(bytes));
+  if (match_case) return composed;
+  std::string out;
+  out.reserve(composed.size());
+  const auto* q = reinterpret_cast<const std::uint8_t*>(composed.data());
+  for (std::size_t i = 0; i < composed.size();) {
+    char32_t c;
+    i += DecodeChar(q + i, composed.size() - i, true, &c);
+    AppendUtf8(FoldCase(c), out);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 // Texts as a person reads them, for comparing: decoded character by
-// character and, unless case matters, case-folded.
+// character, composed (NFC, text_compose.h) and, unless case matters,
+// case-folded.
 //
 // Decoding is the viewer's: a valid UTF-8 sequence is its character, any
 // other byte is the Windows-1252 character it stands for, so "M\xfcller"
@@ -30,10 +31,10 @@ char32_t FoldCase(char32_t c);
 // case the first byte stands alone. n must be above 0.
 std::size_t DecodeChar(const std::uint8_t* p, std::size_t n, bool at_end, char32_t* c);
 
-// `bytes` decoded, folded unless `match_case`, as UTF-8.
+// `bytes` decoded, composed, folded unless `match_case`, as UTF-8.
 std::string ComparableText(std::string_view bytes, bool match_case);
 
-// `bytes` decoded, as UTF-8 (ComparableText without folding).
-inline std::string DecodedText(std::string_view bytes) { return ComparableText(bytes, true); }
+// `bytes` decoded, as UTF-8, neither composed nor folded.
+std::string DecodedText(std::string_view bytes);
 
 }  // namespace orv

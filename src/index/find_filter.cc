@@ -5,6 +5,7 @@
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
 #include "base/text_codec.h"
+#include "base/text_compose.h"
 #include "base/text_fold.h"
 
 namespace orv::index {
@@ -19,10 +20,12 @@ constexpr std::size_t kMaxCharacters = 119;
 Status SubstringCandidates(FolderIndex& index, std::string_view text, std::size_t covered,
                            std::size_t doc_count, std::vector<std::uint8_t>* may_hold) {
   may_hold->assign(doc_count, 1);
+  const std::string composed = ComposedText(DecodedText(text));
+  for (char c : composed)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return Status::Ok();  // a dropped character: Find finds nothing anyway
   std::string folded;
-  AppendFoldedText(DecodedText(text), &folded);
-  if (folded.size() != ComparableText(text, false).size())
-    return Status::Ok();  // a dropped character: Find finds nothing anyway
+  AppendFoldedText(composed, &folded);
   const std::size_t chars = CharacterCount(folded);
   if (chars < 3 || chars > kMaxCharacters || covered == 0) return Status::Ok();
 

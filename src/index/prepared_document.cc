@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "foundation/dates.h"
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
 #include "store/folder_format.h"
 #include "store/stored_hash.h"
 #include "base/text_codec.h"
+#include "base/text_compose.h"
 #include "base/text_fold.h"
 
 namespace orv::index {
@@ -38,7 +40,9 @@ class Filter {
       filtering_ = false;
       return;
     }
-    AppendFoldedText(text, &folded_);
+    composed_.clear();
+    composing_.Add(text, &composed_);
+    AppendFoldedText(composed_, &folded_);
     while (folded_.size() >= kPieceBytes) {
       std::size_t lf = folded_.rfind('\n', kPieceBytes);
       if (lf != std::string::npos && lf > 0) {
@@ -52,12 +56,19 @@ class Filter {
     }
   }
   void Finish() {
+    if (filtering_) {
+      composed_.clear();
+      composing_.Finish(&composed_);
+      AppendFoldedText(composed_, &folded_);
+    }
     if (filtering_ && !folded_.empty()) pieces_->push_back(TrigramBits(folded_));
     folded_.clear();
   }
 
  private:
   std::vector<std::vector<std::uint8_t>>* pieces_;
+  ComposingStream composing_;  // Find composes before folding
+  std::string composed_;
   std::string folded_;
   std::uint64_t filtered_ = 0;
   bool filtering_ = true;
@@ -86,7 +97,8 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
                        PreparedDocument* out) {
   *out = PreparedDocument{};
   const bool external = (doc.wDocStatus & kStatusExternal) != 0;
-  out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
+  if (!IsNoDate(doc.iMonth, doc.iDay, doc.iYear))  // none found by date:, as the listing shows it
+    out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
   // A mail's whole To, From and Subject, as its reader decodes them; the
   // index entry's (cut to their widths) otherwise.
   ForeignDocument foreign;
@@ -106,11 +118,22 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   // table's text.
   StoredHash hash(doc);
   Filter stored(&out->pieces);
+  ComposingStream body;
+  std::string composed;
   Status s = DocumentText(doc, hash.Reading(read), [&](std::string_view piece) {
-    if (!decoded) AppendBody(piece, out);
+    if (!decoded) {
+      composed.clear();
+      body.Add(piece, &composed);
+      AppendBody(composed, out);
+    }
     stored.Add(piece);
   });
   if (!s.ok()) return s;
+  if (!decoded) {
+    composed.clear();
+    body.Finish(&composed);
+    AppendBody(composed, out);
+  }
   stored.Finish();
   if (decoded) {
     AppendBody(foreign.text, out);

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxWordText = 8u << 20;
 struct PreparedDocument {
   std::string kind;
   std::optional<Sha256Value> sha256;  // of the stored bytes; none when kept elsewhere
-  int day = 0;                        // yyyymmdd
+  int day = 0;                        // yyyymmdd; 0 without a date
   bool whole = true;                  // false when the word table's text was cut
   std::string fields[4];  // To, From, Subject, stored name, as the word table takes them
   std::string body;       // the text, as the word table takes it

@@ -8,6 +8,7 @@
 #include "reader/kinds.h"
 #include "index/sqlite_db.h"
 #include "base/text_codec.h"
+#include "base/text_compose.h"
 #include "base/text_fold.h"
 
 namespace orv::index {
@@ -193,7 +194,7 @@ class Parser {
     if (!HasWord(text)) return Error(term_at, "the phrase holds no word to look for");
     out->kind = QueryNode::Kind::kText;
     out->field = std::move(field);
-    out->text = DecodedText(text);
+    out->text = ComposedText(DecodedText(text));
     return Status::Ok();
   }
 
@@ -292,7 +293,7 @@ class Parser {
       return Error(at + star, "'*' stands only at the end of a word");
     if (!HasWord(word))
       return Error(at, "'" + std::string(q_.substr(at, pos_ - at)) + "' holds no word to look for");
-    out->text = DecodedText(word);
+    out->text = ComposedText(DecodedText(word));
     return Status::Ok();
   }
 

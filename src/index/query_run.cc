@@ -53,7 +53,7 @@ void Build(const QueryNode& n, Sql* sql) {
       sql->texts.push_back(n.text);
       return;
     case K::kDate:
-      sql->where += "d.day BETWEEN ? AND ?";
+      sql->where += "(d.day > 0 AND d.day BETWEEN ? AND ?)";
       sql->order.push_back({false, sql->numbers.size()});
       sql->numbers.push_back(n.from);
       sql->order.push_back({false, sql->numbers.size()});

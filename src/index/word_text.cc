@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/text_compose.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 
@@ -47,7 +48,9 @@ bool IsCjk(char32_t c) {
          (c >= 0xFF66 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-void AppendWordText(std::string_view text, std::string* out) {
+void AppendWordText(std::string_view given, std::string* out) {
+  const std::string composed = ComposedText(given);
+  const std::string_view text = composed;
   for (std::size_t i = 0; i < text.size();) {
     if (static_cast<std::uint8_t>(text[i]) < 0x80) {
       *out += text[i++];

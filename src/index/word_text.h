@@ -16,8 +16,8 @@ namespace orv::index {
 // Han, kana, bopomofo and Hangul characters.
 bool IsCjk(char32_t c);
 
-// Appends valid UTF-8 `text` to `out` with a blank around every CJK
-// character, and each Greek or Cyrillic letter with an accent (tonos,
+// Appends valid UTF-8 `text` to `out` composed (NFC: "e" and a combining
+// acute accent as "é"), with a blank around every CJK character, and each Greek or Cyrillic letter with an accent (tonos,
 // dialytika, breve, grave, diaeresis: ά ϊ ё й ї ў ...) as the letter
 // without it. The tokenizer folds the accents of Latin letters; the marks
 // of other scripts stay (が is not か).
@@ -25,7 +25,8 @@ void AppendWordText(std::string_view text, std::string* out);
 
 // The text as Find compares it without matching case, for the index's
 // substring table: control characters other than the line feed dropped,
-// every character case-folded. `text` is valid UTF-8.
+// every character case-folded. `text` is valid UTF-8 in NFC (composed as
+// Find composes it, before folding).
 void AppendFoldedText(std::string_view text, std::string* out);
 
 }  // namespace orv::index

@@ -5,6 +5,7 @@
 
 #include "retrieval/view_document.h"
 #include "base/text_codec.h"
+#include "base/text_compose.h"
 #include "base/text_fold.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -187,11 +188,12 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
     auto b = static_cast<std::uint8_t>(c);
     fold_[c] = match_case ? b : FoldAscii(b);
   }
-  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
-  needle_.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
+  const std::string composed = ComposedText(DecodedText(text));
+  const auto* p = reinterpret_cast<const std::uint8_t*>(composed.data());
+  needle_.reserve(composed.size());
+  for (std::size_t i = 0; i < composed.size();) {
     char32_t c;
-    i += DecodeChar(p + i, text.size() - i, true, &c);
+    i += DecodeChar(p + i, composed.size() - i, true, &c);
     if (c == '\n' || (c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c)))) possible_ = false;
     if (!match_case) c = FoldCase(c);
     AppendUtf8(c, needle_);
@@ -205,12 +207,15 @@ TextMatcher::TextMatcher(std::string_view text, bool match_case) : match_case_(m
   for (std::size_t i = 0; i < needle_.size(); ++i)
     if (i != rare1_ && (rare2_ == rare1_ || score(i) < score(rare2_))) rare2_ = i;
   // The pass-over byte: the needle's rarest ASCII character that only
-  // ASCII bytes stand for. Folded, the Kelvin sign and the long s become k
-  // and s, so those two are left out unless case matters.
+  // ASCII bytes stand for. Composed, the Kelvin sign, U+1FEF and the Greek
+  // question mark become K, ` and ;, and folded, the long s becomes s, so
+  // those are left out.
   int best = 1 << 30;
   for (char ch : needle_) {
     const auto c = static_cast<std::uint8_t>(ch);
-    if (c >= 0x80 || (!match_case && (c == 'k' || c == 's'))) continue;
+    if (c >= 0x80 || c == '`' || c == ';' || c == (match_case ? 'K' : 'k') ||
+        (!match_case && c == 's'))
+      continue;
     if (Commonness(c, match_case) < best) {
       best = Commonness(c, match_case);
       skip1_ = c;
@@ -225,7 +230,16 @@ void TextMatcher::Reset() {
   carry_ = 0;
   pending_size_ = 0;
   found_ = false;
+  kept_.clear();
 }
+
+namespace {
+
+// Bytes kept back at the end of a block compacted as it stands: its last
+// character is among them.
+constexpr std::size_t kHeldBack = 4;
+
+}  // namespace
 
 bool TextMatcher::Feed(ConstBytes block) {
   if (found_ || !possible_ || block.empty()) return found_;
@@ -236,46 +250,117 @@ bool TextMatcher::Feed(ConstBytes block) {
              std::any_of(p, p + n, [](std::uint8_t c) { return !IsDroppedByte(c); });
     return found_;
   }
+  if (!kept_.empty()) return FeedComposing(p, n, false);
+  unsettled_ = false;
   if (PassOver(p, n)) return false;
-  // Room for the carry, the pending character, the block grown as far as
-  // it can, and the whole last store of a vector pack.
-  const std::size_t room = carry_ + kMaxGrowth * (n + 4) + 32;
+  if (unsettled_) return FeedComposing(p, n, false);
+  // Room for the carry, the pending bytes, the block grown as far as it
+  // can, and the whole last store of a vector pack.
+  const std::size_t room = carry_ + kMaxGrowth * (n + sizeof pending_) + 32;
   if (compacted_.size() < room) compacted_.resize(room);
   std::uint8_t* out = compacted_.data() + carry_;
   std::size_t fresh = 0;
+  std::size_t skip = 0;
+  std::uint8_t joined[sizeof pending_ + 16];
+  std::size_t joined_size = 0;
   if (pending_size_ > 0) {
-    // The cut character and the first bytes of this block, decoded until
-    // the pending bytes are used up.
-    std::uint8_t joined[8];
-    const std::size_t extra = std::min<std::size_t>(n, 3);
+    // The pending bytes and the first bytes of this block, decoded until
+    // the pending bytes are used up (a short block: all of it, less what
+    // is kept back).
+    const std::size_t extra = std::min<std::size_t>(n, 16);
     std::memcpy(joined, pending_, pending_size_);
     std::memcpy(joined + pending_size_, p, extra);
-    const std::size_t m = pending_size_ + extra;
+    joined_size = pending_size_ + extra;
+    const bool whole = extra == n;
     std::size_t used = 0;
-    fresh = Compact(joined, m, false, out, &used);
-    if (used < pending_size_) {  // still cut short: this block was shorter than the rest of it
-      std::memcpy(pending_, joined, m);
-      pending_size_ = m;
-      return false;
+    fresh = Compact(joined, joined_size - (whole ? std::min(joined_size, kHeldBack) : 0), false,
+                    out, &used);
+    if (!unsettled_ && whole) HeldBackUnsettled(joined + used, joined_size - used);
+    if (unsettled_) return FeedComposing(p, n, false);
+    if (whole) {
+      pending_size_ = joined_size - used;
+      std::memcpy(pending_, joined + used, pending_size_);
+      return Search(fresh);
     }
-    const std::size_t skip = used - pending_size_;
-    p += skip;
-    n -= skip;
-    pending_size_ = 0;
+    skip = used - pending_size_;
   }
   std::size_t used = 0;
-  fresh += Compact(p, n, false, out + fresh, &used);
-  pending_size_ = n - used;
-  std::memcpy(pending_, p + used, pending_size_);
+  const std::size_t rest = n - skip;
+  fresh += Compact(p + skip, rest - std::min(rest, kHeldBack), false, out + fresh, &used);
+  if (!unsettled_) HeldBackUnsettled(p + skip + used, rest - used);
+  if (unsettled_) {
+    // Not compacted after all: composed from the bytes as they were.
+    if (joined_size > 0) {
+      pending_size_ = joined_size - std::min<std::size_t>(n, 16);
+      std::memcpy(pending_, joined, pending_size_);
+    }
+    return FeedComposing(p, n, false);
+  }
+  pending_size_ = rest - used;
+  std::memcpy(pending_, p + skip + used, pending_size_);
+  return Search(fresh);
+}
+
+void TextMatcher::HeldBackUnsettled(const std::uint8_t* p, std::size_t n) const {
+  std::uint8_t scratch[kMaxGrowth * sizeof pending_ + 32];
+  std::size_t used = 0;
+  Compact(p, n, false, scratch, &used);
+}
+
+bool TextMatcher::FeedComposing(const std::uint8_t* p, std::size_t n, bool at_end) {
+  joined_.assign(pending_, pending_ + pending_size_);
+  joined_.insert(joined_.end(), p, p + n);
+  pending_size_ = 0;
+  std::size_t i = 0;
+  while (i < joined_.size()) {
+    char32_t c;
+    const std::size_t len = DecodeChar(joined_.data() + i, joined_.size() - i, at_end, &c);
+    if (len == 0) break;  // cut short: completed by the next block
+    kept_ += c;
+    i += len;
+  }
+  pending_size_ = joined_.size() - i;
+  std::memcpy(pending_, joined_.data() + i, pending_size_);
+  std::size_t last = kept_.size();
+  if (!at_end) {
+    while (last > 0 && !BeginsComposition(kept_[last - 1])) --last;
+    if (last > 0) --last;
+  }
+  std::u32string composed;
+  AppendComposed(std::u32string_view(kept_).substr(0, last), &composed);
+  kept_.erase(0, last);
+  // What is kept back goes back to the pending bytes when it is one
+  // character that stays composed: the next block is then compacted as it
+  // stands, unless it needs composing itself.
+  if (kept_.size() == 1 && StaysComposed(kept_[0])) {
+    std::uint8_t bytes[4];
+    const std::size_t len = PutUtf8(kept_[0], bytes);
+    std::memmove(pending_ + len, pending_, pending_size_);
+    std::memcpy(pending_, bytes, len);
+    pending_size_ += len;
+    kept_.clear();
+  }
+  const std::size_t room = carry_ + 4 * composed.size() + 32;
+  if (compacted_.size() < room) compacted_.resize(room);
+  std::uint8_t* out = compacted_.data() + carry_;
+  std::size_t fresh = 0;
+  for (char32_t c : composed) {
+    if (c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c))) continue;
+    fresh += PutUtf8(match_case_ ? c : FoldCase(c), out + fresh);
+  }
   return Search(fresh);
 }
 
 bool TextMatcher::Finish() {
-  if (found_ || !possible_ || pending_size_ == 0 || needle_.empty()) return found_;
+  if (found_ || !possible_ || needle_.empty()) return found_;
+  if (pending_size_ == 0 && kept_.empty()) return found_;
+  if (!kept_.empty()) return FeedComposing(nullptr, 0, true);
   const std::size_t room = carry_ + kMaxGrowth * pending_size_ + 32;
   if (compacted_.size() < room) compacted_.resize(room);
   std::size_t used = 0;
+  unsettled_ = false;
   std::size_t fresh = Compact(pending_, pending_size_, true, compacted_.data() + carry_, &used);
+  if (unsettled_) return FeedComposing(nullptr, 0, true);
   pending_size_ = 0;
   return Search(fresh);
 }
@@ -300,13 +385,18 @@ bool TextMatcher::PassOver(const std::uint8_t* p, std::size_t n) {
   const std::size_t tail = kMaxGrowth * want + 64;
   if (tail >= n / 2) return false;
   if (carry_ > 0 && std::memchr(compacted_.data(), skip1_, carry_) != nullptr) return false;
+  for (std::size_t i = 0; i < pending_size_; ++i)  // kept back from the last block
+    if (pending_[i] == skip1_ || pending_[i] == skip2_) return false;
   if (std::memchr(p, skip1_, n) != nullptr) return false;
   if (skip2_ != skip1_ && std::memchr(p, skip2_, n) != nullptr) return false;
   std::size_t from = n - tail;
   while (from < n && p[from] >= 0x80) ++from;
   if (tail_.size() < kMaxGrowth * tail + 32) tail_.resize(kMaxGrowth * tail + 32);
   std::size_t used = 0;
-  const std::size_t k = Compact(p + from, n - from, false, tail_.data(), &used);
+  const std::size_t k =
+      Compact(p + from, n - from - std::min(n - from, kHeldBack), false, tail_.data(), &used);
+  if (!unsettled_) HeldBackUnsettled(p + from + used, n - from - used);
+  if (unsettled_) return false;
   if (k < want) return false;  // mostly dropped bytes: the block is compacted whole
   if (compacted_.size() < want + 32) compacted_.resize(want + 32);
   std::memcpy(compacted_.data(), tail_.data() + k - want, want);
@@ -340,6 +430,11 @@ std::size_t TextMatcher::Compact(const std::uint8_t* p, std::size_t n, bool at_e
       char32_t c;
       const std::size_t len = DecodeChar(p + i, n - i, at_end, &c);
       if (len == 0) {
+        *used = i;
+        return k;
+      }
+      if (c >= 0x300 && !StaysComposed(c)) {
+        unsettled_ = true;  // the caller composes the block instead
         *used = i;
         return k;
       }
@@ -406,10 +501,15 @@ bool ReferenceTextFound(std::string_view stored, std::string_view text, bool mat
     return s;
   };
   auto dropped = [](char32_t c) { return c < 0x80 && IsDroppedByte(static_cast<std::uint8_t>(c)); };
-  const std::u32string needle = fold(decoded(text));
+  auto composed = [](const std::u32string& s) {
+    std::u32string out;
+    AppendComposed(s, &out);
+    return out;
+  };
+  const std::u32string needle = fold(composed(decoded(text)));
   for (char32_t c : needle)
     if (c == '\n' || dropped(c)) return false;
-  const std::u32string chars = decoded(stored);
+  const std::u32string chars = composed(decoded(stored));
   std::u32string line;
   for (std::size_t i = 0; i <= chars.size(); ++i) {
     bool end = i == chars.size();

@@ -8,8 +8,10 @@
 // dropped, so "a<TAB>b" holds "ab"; every other character is kept. The
 // search text, decoded the same way, is found when it stands in a line's
 // kept characters, wherever in the line that is; a line may be any length.
-// Without matching case both sides are compared case-folded (Unicode's
-// simple case folding); with it, character by character as decoded.
+// Both sides are composed (NFC, base/text_compose.h) as decoded, so that a
+// letter with a combining accent is the accented letter; without matching
+// case both are then compared case-folded (Unicode's simple case
+// folding); with it, character by character as composed.
 //
 // Since the search text holds no line feed, "stands in a line's kept
 // characters" is the same as "stands in the document's characters with the
@@ -19,6 +21,12 @@
 // time with vector shuffles, other characters one by one. The needle is
 // looked for in the compacted bytes, with the last needle length - 1 of
 // them carried to the next block.
+//
+// A block whose characters all stay as they are under NFC (most text:
+// below U+0300, CJK, precomposed letters) is compacted as above; its last
+// few bytes are kept back for the next block, which may begin with a mark
+// that joins them. A block with a combining mark or a character NFC
+// changes is decoded, composed and folded character by character.
 //
 // A TextMatcher is made once per search text and then fed each document's
 // bytes in blocks of any size, in order, and told where the document ends;
@@ -81,6 +89,12 @@ class TextMatcher {
   // Looks for the needle in the carry and the `fresh` bytes after it,
   // then keeps the last needle length - 1 as the next carry.
   bool Search(std::size_t fresh);
+  // Feeds pending_ and p[0..n) decoded, composed and folded; the unit of
+  // composition they end with is kept back unless `at_end`.
+  // Sets unsettled_ when the bytes kept back, p[0..n), hold a character
+  // NFC may change: what comes before them must be composed too.
+  void HeldBackUnsettled(const std::uint8_t* p, std::size_t n) const;
+  bool FeedComposing(const std::uint8_t* p, std::size_t n, bool at_end);
 
   std::string needle_;  // folded unless match_case
   bool match_case_;
@@ -96,10 +110,17 @@ class TextMatcher {
   // a block's edge), then the current block's.
   std::vector<std::uint8_t> compacted_;
   std::size_t carry_ = 0;
-  // The first bytes of a character the last block cut short.
-  std::uint8_t pending_[4] = {};
+  // The last bytes of the last block, not yet compacted: a character it
+  // cut short, and the few bytes kept back for a mark that may join them.
+  std::uint8_t pending_[8] = {};
   std::size_t pending_size_ = 0;
   bool found_ = false;
+  // Set by Compact when it meets a character NFC may change.
+  mutable bool unsettled_ = false;
+  // The unit of composition the last block ended with, decoded, when it
+  // was composed character by character.
+  std::u32string kept_;
+  std::vector<std::uint8_t> joined_;
 };
 
 // The plain reference for TextMatcher: the same rule, one character at a

@@ -1,81 +1,16 @@
 #include "shell/listing_filter.h"
 
-#include <QString>
-#include <algorithm>
 #include <string>
 
-#include "base/ascii.h"
 #include "index/folder_index.h"
 #include "index/query.h"
+#include "index/query_fields.h"
 #include "index/query_run.h"
-#include "base/text_codec.h"
 
 namespace orv {
 
-namespace {
-
-bool IsAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Appends the field folded, as UTF-8, without the blanks around it. Plain
-// ASCII (most fields) needs only lower case; anything else goes through
-// FoldForFilter.
-void AppendFolded(std::string_view bytes, std::string* out) {
-  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
-  while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
-  if (IsAscii(bytes)) {
-    *out += AsciiLower(bytes);
-    return;
-  }
-  std::string utf8 = DisplayText(bytes);
-  *out += FoldForFilter(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
-              .toUtf8()
-              .toStdString();
-}
-
-// Everything a word may be found in, folded, one blank between fields.
-std::string Haystack(const DOC& d) {
-  std::string hay = std::to_string(d.iUDI);
-  for (std::string_view field :
-       {d.cOldFileName.view(), d.zsTo.view(), d.zsFrom.view(), d.zsSubject.view()}) {
-    hay += ' ';
-    AppendFolded(field, &hay);
-  }
-  hay += ' ' + std::to_string(d.iMonth) + '/' + std::to_string(d.iDay) + '/' +
-         std::to_string(1900 + d.iYear);
-  return hay;
-}
-
-// The text's words, folded.
-std::vector<std::string> Words(std::string_view text) {
-  std::string folded;
-  AppendFolded(text, &folded);
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < folded.size()) {
-    std::size_t end = folded.find(' ', at);
-    if (end == std::string::npos) end = folded.size();
-    if (end > at) words.push_back(folded.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
-}
-
-}  // namespace
-
-QString FoldForFilter(const QString& text) {
-  QString decomposed = text.normalized(QString::NormalizationForm_D);
-  QString out;
-  out.reserve(decomposed.size());
-  for (QChar c : decomposed)
-    if (c.category() != QChar::Mark_NonSpacing) out += c;
-  return out.toCaseFolded();
-}
-
 struct ListingFilter::Kept {
-  std::vector<std::string> hay;   // one per document seen
+  std::vector<index::DocumentFields> hay;  // one per document seen
   std::uint32_t first_entry = 0;  // to tell another list from this one grown
   std::uint32_t last_entry = 0;
 };
@@ -87,12 +22,12 @@ void ListingFilter::Clear() { kept_->hay.clear(); }
 
 FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
                                   index::FolderIndex* index) {
-  if (index == nullptr) return MatchPlainWords(docs, text);
   FilterAnswer answer;
   if (text.find_first_not_of(" \t") == std::string_view::npos) {
     for (std::size_t i = 0; i < docs.size(); ++i) answer.docs.push_back(i);
     return answer;
   }
+  if (index == nullptr) return MatchFields(docs, text);
   index::QueryNode query;
   std::size_t covered = 0;
   Status s = index::ParseQuery(text, &query);
@@ -107,26 +42,26 @@ FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
   return answer;
 }
 
-FilterAnswer ListingFilter::MatchPlainWords(const DocList& docs, std::string_view text) {
+FilterAnswer ListingFilter::MatchFields(const DocList& docs, std::string_view text) {
   Kept& k = *kept_;
   std::size_t n = k.hay.size();
   if (n > docs.size() ||
       (n > 0 && (docs.front().lpUDI != k.first_entry || docs[n - 1].lpUDI != k.last_entry)))
     k.hay.clear();
-  for (std::size_t i = k.hay.size(); i < docs.size(); ++i) k.hay.push_back(Haystack(docs[i]));
+  for (std::size_t i = k.hay.size(); i < docs.size(); ++i)
+    k.hay.push_back(index::FieldsOf(docs[i]));
   if (!docs.empty()) {
     k.first_entry = docs.front().lpUDI;
     k.last_entry = docs.back().lpUDI;
   }
-
-  const std::vector<std::string> words = Words(text);
   FilterAnswer answer;
-  for (std::size_t i = 0; i < docs.size(); ++i) {
-    const std::string& hay = k.hay[i];
-    if (std::all_of(words.begin(), words.end(),
-                    [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
-      answer.docs.push_back(i);
+  index::QueryNode query;
+  if (Status s = index::ParseQuery(text, &query); !s.ok()) {
+    answer.error = s.message();
+    return answer;
   }
+  for (std::size_t i = 0; i < docs.size(); ++i)
+    if (index::Matches(query, k.hay[i])) answer.docs.push_back(i);
   return answer;
 }
 

@@ -8,11 +8,12 @@
 // error, and so is a question the index could not answer at once.
 //
 // Where no index can be opened (none built yet, no cache directory), the
-// filter falls back to plain words over the index fields held in memory:
-// every word of the text (split at blanks) must occur, ignoring case and
-// accents, in the document's ID, stored name, To, From, Subject or date
-// (M/D/YYYY). Those folded fields are made once per document and kept
-// while the list only grows, so each keystroke costs one pass over them.
+// same query language is answered over the fields held in memory
+// (index/query_fields.h): To, From, Subject, the stored name, the date as
+// the listing shows it and the kind the name tells, with the index's
+// folding of words. Those fields' words are made once per document and
+// kept while the list only grows, so each keystroke costs one pass over
+// them.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,6 @@
 #include <vector>
 
 #include "store/doc.h"
-
-class QString;
 
 namespace orv {
 
@@ -52,13 +51,10 @@ class ListingFilter {
   void Clear();
 
  private:
-  FilterAnswer MatchPlainWords(const DocList& docs, std::string_view text);
+  FilterAnswer MatchFields(const DocList& docs, std::string_view text);
 
   struct Kept;
   std::unique_ptr<Kept> kept_;
 };
-
-// Case and accents folded away, for comparing words: "Émile" -> "emile".
-QString FoldForFilter(const QString& text);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 
 #include "index/folder_index.h"
 #include "index/memory_folder.h"
+#include "index/query_fields.h"
 #include "index/query_run.h"
 
 namespace orv::index {
@@ -43,6 +44,10 @@ class QueryTest : public ::testing::Test {
            "\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C"
            "\xE3\x81\xA8\xE3\x81\x86",  // το ενοίκιο, ёлка, ありがとう
            "", "", "", {1, 1, 120});
+    f_.Add("DECOMP.ASC",  // decomposed, as some mail programs send it: café, ありがとう
+           "cafe\xCC\x81 au lait, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99"
+           "\xE3\x81\xA8\xE3\x81\x86",
+           "", "", "", {0, 0, 0});  // and without a date
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -91,13 +96,13 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"date:..1999-12-31", {2}},
       {"date:2026-04-01..", {1}},
       {"date:2025", {4}},
-      {"cafe", {2}},  // accents ignored
+      {"cafe", {2, 9}},  // accents ignored
       {"CAF\xC3\x89 tres", {2}},
       {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {8}},  // ΕΝΟΙΚΙΟ
       {"\xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF", {8}},  // ενοίκιο
       {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0", {8}},                          // елка
       {"\xD0\x81\xD0\x9B\xD0\x9A\xD0\x90", {8}},                          // ЁЛКА
-      {"\xE3\x81\x8C", {8}},                                              // が
+      {"\xE3\x81\x8C", {8, 9}},                                           // が
       {"\xE3\x81\x8B", {}},               // か: other scripts' marks count
       {"\xE6\x9D\xB1\xE4\xBA\xAC", {3}},  // a word inside a sentence
       {"\xE4\xBC\x9A\xE7\xA4\xBE", {3}},
@@ -118,9 +123,59 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"ORDER OR rent", {0, 5}},
       {"date:2026-03-05..2026-03-05", {0}},     // a range of one day
       {"date:2026-03-05..2026-03-10", {0, 5}},  // both ends included
-      {"CAF\xC3\x89:", {2}},
+      {"CAF\xC3\x89:", {2, 9}},
+      // Composed and decomposed text alike.
+      {"\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8\xE3\x81\x86", {8, 9}},
+      {"\xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99\xE3\x81\xA8\xE3\x81\x86",
+       {8, 9}},
+      {"\xE3\x81\x8B\xE3\x82\x99", {8, 9}},
+      {"\"caf\xC3\xA9 au\"", {9}},
+      {"\"CAFE\xCC\x81 au\"", {9}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
+}
+
+// Without an index the same language is answered over the listing's
+// fields, words folded as the word table folds them.
+TEST(QueryFieldsTest, AnswersOverTheFieldsHeldInMemory) {
+  MemoryFolder f;
+  f.Add("RENT.TXT", "", "Anna Berg", "Jo Smith", "The rent for March", {5, 3, 126});
+  f.Add("LEASE.PDF", "", "Jo Smith", "\xC3\x89mile Zola", "Lease renewal", {1, 4, 126});
+  f.Add("UNDATED.TXT", "", "", "", "Cafe\xCC\x81 \xCE\xB5\xCE\xBD\xCE\xBF\xCE\xAF\xCE\xBA\xCE\xB9\xCE\xBF",
+        {0, 0, 0});
+  using V = std::vector<std::size_t>;
+  struct Case {
+    const char* query;
+    V hits;
+  } cases[] = {
+      {"to:anna", {0}},
+      {"from:anna", {}},
+      {"rent OR lease", {0, 1}},
+      {"ren*", {0, 1}},
+      {"emile 4/1/2026", {1}},
+      {"\"rent for\"", {0}},
+      {"\"for rent\"", {}},
+      {"-rent", {1, 2}},
+      {"kind:pdf", {1}},
+      {"kind:text", {0, 2}},
+      {"name:undated.txt", {2}},
+      {"date:2026-03", {0}},
+      {"date:..1999-12-31", {}},  // no date is no day
+      {"1900", {}},
+      {"\"0/0/1900\"", {}},
+      {"CAF\xC3\x89", {2}},
+      {"\xCE\x95\xCE\x9D\xCE\x9F\xCE\x99\xCE\x9A\xCE\x99\xCE\x9F", {2}},
+  };
+  std::vector<DocumentFields> fields;
+  for (const DOC& d : f.docs) fields.push_back(FieldsOf(d));
+  for (const Case& c : cases) {
+    QueryNode q;
+    ASSERT_TRUE(ParseQuery(c.query, &q).ok()) << c.query;
+    V hits;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (Matches(q, fields[i])) hits.push_back(i);
+    EXPECT_EQ(hits, c.hits) << c.query;
+  }
 }
 
 // A NUL or another control character in a word separates words; bytes

@@ -55,7 +55,11 @@ const std::vector<std::string> kPieces = {
     "o",
     "re",
     "\xE9",
-    "\x80"};
+    "\x80",
+    "cafe\xCC\x81",  // decomposed
+    "caf\xC3\xA9",
+    "\xCC\x81",
+    "\xE3\x81\x8B\xE3\x82\x99"};
 
 MemoryFolder Generated(std::mt19937& rng, int count) {
   MemoryFolder f;
@@ -103,7 +107,10 @@ std::vector<std::string> Needles(std::mt19937& rng, const MemoryFolder& f) {
                                       "ss",
                                       "s r",
                                       "tab",
-                                      "ab"};
+                                      "ab",
+                                      "caf\xC3\xA9",
+                                      "CAFE\xCC\x81",
+                                      "\xE3\x81\x8C"};
   for (int k = 0; k < 30; ++k) {
     const std::string& file = f.file;
     std::size_t at = kHeaderSize + rng() % (file.size() - kHeaderSize - 16);

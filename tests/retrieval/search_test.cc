@@ -58,6 +58,12 @@ class FindTest : public ::testing::Test {
           "Gr\xC3\xBC\xC3\x9F"
           "e\nlast line without LF: Orvane Index",
           "M\xC3\xBCller");  // 6
+    // Decomposed (café, ありがとう, as some mail programs send them) and composed.
+    f.Add("NFD.TXT",
+          "cafe\xCC\x81 \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99\xE3\x81\xA8"
+          "\xE3\x81\x86");  // 7
+    f.Add("NFC.TXT", "CAF\xC3\x89 \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8\xE3\x81\x86",
+          "", "", "Caf\xC3\xA9");  // 8
   }
   MemoryFolder f;
 };
@@ -69,7 +75,7 @@ TEST_F(FindTest, Cases) {
     std::uint16_t options;
     std::vector<std::size_t> hits;
   };
-  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5, 6};
+  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
   const Case cases[] = {
       {"neither option finds nothing", "smith", 0, {}},
       {"neither option, empty text", "", 0, {}},
@@ -77,7 +83,7 @@ TEST_F(FindTest, Cases) {
       {"empty text in stored text: not external, empty or control-only",
        "",
        kSearchText,
-       {0, 1, 2, 6}},
+       {0, 1, 2, 6, 7, 8}},
       {"index without case", "SMITH", kSearchIndex, {0}},
       {"index with case, wrong case", "SMITH", kSearchIndex | kMatchCase, {}},
       {"index with case, right case", "Smith", kSearchIndex | kMatchCase, {0}},
@@ -113,6 +119,20 @@ TEST_F(FindTest, Cases) {
        kSearchText,
        {6}},
       {"hits in list order whatever made them", "in", kBoth, {0, 2, 5, 6}},
+      {"decomposed text found by composed", "caf\xC3\xA9", kSearchText, {7, 8}},
+      {"composed text found by decomposed", "CAFE\xCC\x81", kSearchText, {7, 8}},
+      {"composed, matching case", "caf\xC3\xA9", kSearchText | kMatchCase, {7}},
+      {"a subject composed alike", "cafe\xCC\x81", kSearchIndex, {8}},
+      {"the letter without its mark is another", "cafe ", kSearchText, {}},
+      {"kana decomposed and composed",
+       "\xE3\x82\x8A\xE3\x81\x8C\xE3\x81\xA8",
+       kSearchText,
+       {7, 8}},
+      {"kana found by decomposed",
+       "\xE3\x81\x8B\xE3\x82\x99\xE3\x81\xA8",
+       kSearchText | kMatchCase,
+       {7, 8}},
+      {"\xE3\x81\x8B is not \xE3\x81\x8C", "\xE3\x82\x8A\xE3\x81\x8B", kSearchText, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Hits(f.docs, f.Reader(), c.text, c.options), c.hits) << c.what;

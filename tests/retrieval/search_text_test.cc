@@ -59,9 +59,20 @@ TEST_P(TextMatcherTest, AgreesWithTheReferenceInAnyBlocks) {
                                                "\xE2\x84",
                                                "\xE1\xBA\x9E",
                                                "\xC3\x9F",
-                                               "\xDF"};
+                                               "\xDF",
+                                               // marks that compose, in and out of order
+                                               "e",
+                                               "\xCC\x81",
+                                               "\xCC\xA7",
+                                               "\xCD\x85",
+                                               "\xE3\x81\x8B",
+                                               "\xE3\x82\x99",
+                                               "\xE2\x84\xAB",
+                                               "\xCD\xBE",
+                                               "\xCC"};
   const std::vector<std::string> text_pieces = {
-      "a", "A", "k", "s", " ", "\xE9", "\xC3\xA9", "\xC3\x89", "\xC3\x9F", "\xE2\x84\xAA"};
+      "a", "A", "k", "s", " ", "\xE9", "\xC3\xA9", "\xC3\x89", "\xC3\x9F", "\xE2\x84\xAA",
+      "e", "\xCC\x81", "\xE3\x81\x8C", "\xCC\xA7", ";", "\xC3\xA5"};
   std::mt19937 rng(7);
   auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
   for (int round = 0; round < 4000; ++round) {
@@ -89,10 +100,12 @@ TEST_P(TextMatcherTest, AgreesWithTheReferenceInAnyBlocks) {
 // that whole blocks are passed over and the needle, when there, lies
 // across their edges, after non-ASCII letters and cut sequences.
 TEST_P(TextMatcherTest, PassingOverBlocksAgreesWithTheReference) {
-  const std::vector<std::string> filler = {"x", "y", " ", "\t", "\r\n", "\xC3\xA9", "\xE9",
-                                           "\xE2\x84\xAA", "\xC3", "\xE6\x97\xA5", "Q"};
+  const std::vector<std::string> filler = {"x",          "y",          " ",
+                                           "\t",         "\r\n",       "\xC3\xA9",
+                                           "\xE9",       "\xE2\x84\xAA", "\xC3",
+                                           "\xE6\x97\xA5", "Q",          "e\xCC\x81"};
   const std::vector<std::string> needles = {"qu\xC3\xA9", "x q", "Q\xC3\x89X", "\xE9q",
-                                            "y\xE6\x97\xA5q", "K\xC3\xA9Q"};
+                                            "y\xE6\x97\xA5q", "K\xC3\xA9Q", "Que\xCC\x81"};
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
     std::string doc;
