@@ -88,8 +88,11 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
     if (got < want) return EndsEarly(doc);
     std::string text;
     if (first && DecodedText(doc, ConstBytes(buffer.data(), got), read, reader, &text)) {
-      matcher.Feed(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-      break;
+      // The decoded text is the whole document: its end is the end.
+      if (!matcher.Feed(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
+        matcher.Finish();
+      *hit = matcher.found();
+      return Status::Ok();
     }
     first = false;
     if (matcher.Feed(ConstBytes(buffer.data(), got))) break;

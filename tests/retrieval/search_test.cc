@@ -140,6 +140,18 @@ TEST_F(FindTest, Cases) {
   }
 }
 
+// A mail is searched in the text its reader decodes, to its last byte.
+TEST(FindDecodedTest, TheLastWordsOfADecodedTextAreFound) {
+  MemoryFolder f;
+  f.Add("LAST.EML",
+        "From: Anna <a@example.org>\r\nTo: Bo <b@example.org>\r\nSubject: Ends\r\n"
+        "Date: Mon, 2 Mar 2026 10:00:00 +0000\r\nMessage-ID: <last@example.org>\r\n"
+        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+        "U2lnbmVkIGJ5IHRoZSBjYXJwZW50ZXI=\r\n");  // "Signed by the carpenter"
+  for (const char* word : {"signed", "carpenter", "the carpenter", "r"})
+    EXPECT_EQ(Hits(f.docs, f.Reader(), word, kSearchText), std::vector<std::size_t>{0}) << word;
+}
+
 TEST_F(FindTest, ReadFailureStopsAfterTheHitsBeforeIt) {
   ReadAtFn failing = [this](std::uint64_t offset, Bytes dst, std::size_t* got) {
     if (offset == f.docs[2].lpPointer) return Status::IOError("read failed: Input/output error");
