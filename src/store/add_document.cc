@@ -206,6 +206,12 @@ Status Folder::CutUnreferencedTail(std::uint64_t* end) {
 }
 
 Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Status>* results) {
+  // Not even the cut: the bytes of hidden documents may lie behind the last listed one.
+  if (hides_documents()) {
+    const Status s = HiddenDocumentsRefusal();
+    for (Status& r : *results) r = s;
+    return s;
+  }
   if (open_record_ != 0) {
     const Status s = Status::Corruption(
         "?Damaged folder " + path_ + " - the volume record of document " +

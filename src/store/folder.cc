@@ -212,8 +212,10 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   std::uint32_t last_block = 0, used_in_last = 0;
   std::uint16_t max_id = 0;
   std::uint16_t open_record = 0;
+  HiddenEntryRule hidden(h.last_id);
   while (chain.Next()) {
     const ChainBlock& block = chain.block();
+    hidden.Add(block);
     order.Add(BlockRegion(block.pos(), block_size));
     if (!keep) docs.clear();
     const std::size_t first = docs.size();
@@ -250,6 +252,9 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
     if (!s.ok()) return read_failed(s);
     if (auto overlap = FindOverlap(&regions)) return damaged(*overlap);
   }
+  const std::vector<HiddenEntry> damage = hidden.Damage();
+  hidden_ = damage.empty() ? std::string() : hidden.Text(damage[0]);
+  more_hidden_ = damage.empty() ? 0 : damage.size() - 1;
   index_size_ = h.index_size;
   first_block_ = h.first_block;
   last_block_ = last_block;
@@ -293,6 +298,14 @@ Status Folder::GatherRegions(const FolderHeader& h, std::vector<Region>* regions
     default:
       return Status::IOError(chain.StopText());
   }
+}
+
+Status Folder::HiddenDocumentsRefusal() const {
+  std::string text = hidden_;
+  if (more_hidden_ > 0) text += " (and " + At(more_hidden_) + " more)";
+  return Status::Corruption(Damaged(path_, text) +
+                            "; nothing is added to it: orvtool salvage (or the salvage the "
+                            "desktop program offers) copies what it holds into a new folder");
 }
 
 Status Folder::ReadLastId(std::uint16_t* id) {

@@ -11,7 +11,9 @@
 // document's bytes against the file's size, the block chain may not loop,
 // the index size must be sane, and no two regions of the file (the
 // header, the blocks, the documents: regions.h) may overlap. A file that
-// fails is refused with a message and never written to; nothing is looped
+// fails is refused with a message and never written to (one whose only
+// damage is documents hidden behind a free entry is listed as a reader sees
+// it, and never written to); nothing is looped
 // on or read whole into memory. Running out of memory while loading or
 // adding is reported ("?Global Allocate Failed", "AddDocument; Memory
 // Allocation Failed.") and leaves the file as it was.
@@ -121,6 +123,13 @@ class Folder {
   std::uint16_t index_size() const { return index_size_; }
   // Opened read-only: additions are refused, nothing is written.
   bool read_only() const { return read_only_; }
+  // Documents stand behind a free entry, where no reader lists them
+  // (store/chain.h): the list shows what a reader sees, and additions are
+  // refused with HiddenDocumentsRefusal(), so that nothing is written over them.
+  bool hides_documents() const { return !hidden_.empty(); }
+  // "?Damaged folder F - document 3 (entry at 516) stands after a free
+  // entry and is not listed (and 2 more); ... orvtool salvage ...".
+  Status HiddenDocumentsRefusal() const;
   // Counts the times the list was loaded again because another program
   // had added meanwhile (see AddDocuments), so a view of it knows to redraw.
   int reloads() const { return reloads_; }
@@ -218,6 +227,11 @@ class Folder {
   // A document whose volume record lacks its end bytes and runs to the end
   // of the file (0: none): appending would lengthen it, so adding is refused.
   std::uint16_t open_record_ = 0;
+  // The first document hidden behind a free entry (store/chain.h), in
+  // words, and how many more there are; empty: none. Such a folder is
+  // listed but never written to.
+  std::string hidden_;
+  std::size_t more_hidden_ = 0;
   bool read_only_ = false;
   bool adding_ = false;  // the desktop program holds the access lock exclusive
   int reloads_ = 0;

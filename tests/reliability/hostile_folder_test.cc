@@ -500,5 +500,41 @@ TEST(HostileFolderTest, SalvageSavesWhatCanBeRead) {
   EXPECT_EQ(RunOrvtool({"salvage", path, dir.path("NEW.ORV")}).status, 1);  // never over a file
 }
 
+// Two bytes of damage hide documents behind a free entry: check names
+// them, add refuses and leaves the file as it was, salvage saves them.
+TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
+  TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  std::vector<PendingDocument> docs;
+  for (int i = 1; i <= 4; ++i)
+    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
+  std::vector<Status> results;
+  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
+  folder.reset();
+  test::SetBytes(path, 260, Le16(0));  // document 1's ID
+  const std::string before = ReadFile(path) + "xy";  // and what a killed addition leaves
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+
+  auto check = RunOrvtool({"check", path});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("damage: document 2 (entry at 388) stands after a free entry and is "
+                           "not listed\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("damage: document 4 (entry at 644)"), std::string::npos) << check.out;
+  EXPECT_EQ(RunOrvtool({"list", path}).status, 0);
+  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
+  EXPECT_EQ(ReadFile(path), before);  // not even the tail is cut
+
+  auto salvage = RunOrvtool({"salvage", path, dir.path("NEW.ORV")});
+  EXPECT_EQ(salvage.out, "saved 2 as 1\nsaved 3 as 2\nsaved 4 as 3\n") << salvage.err;
+  EXPECT_EQ(RunOrvtool({"view", dir.path("NEW.ORV"), "3"}).out, "doc 4\n");
+  EXPECT_EQ(RunOrvtool({"check", dir.path("NEW.ORV")}).out, "ok\n");
+}
+
 }  // namespace
 }  // namespace orv
