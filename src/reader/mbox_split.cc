@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/regular_file.h"
+
 namespace orv {
 
 namespace {
@@ -78,8 +80,10 @@ void MboxSplitter::EndMessage() {
 }
 
 Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_message) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError("Cannot open " + path + ": " + std::strerror(errno));
+  UniqueFd file;
+  Status opened = OpenRegularFile(path, O_RDONLY, &file);
+  if (!opened.ok()) return Status::IOError("Cannot open " + path + ": " + opened.message());
+  const int fd = file.get();
   MboxSplitter splitter(on_message);
   std::vector<char> block(1u << 20);
   Status status;
@@ -93,7 +97,7 @@ Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_
     if (n == 0) break;
     splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
   }
-  ::close(fd);
+  file.reset();
   if (status.ok()) splitter.Finish();
   return status;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/regular_file.h"
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox_limits.h"
@@ -250,8 +251,10 @@ int ReaderHelpersFor(std::size_t documents) {
 }
 
 Status ReadInputBytes(const std::string& path, std::string* bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::IOError(std::strerror(errno));
+  UniqueFd file;
+  Status opened = OpenRegularFile(path, O_RDONLY, &file);
+  if (!opened.ok()) return Status::IOError(opened.message());
+  const int fd = file.release();
   bytes->clear();
   char block[1 << 16];
   Status s;

@@ -39,6 +39,7 @@
 
 #include "store/folder.h"
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder_format.h"
@@ -101,10 +102,12 @@ struct Folder::Source {
 
 namespace {
 
-// A document's file opened for reading. O_NONBLOCK: opening a FIFO must
-// not wait for a writer (it is refused).
-UniqueFd OpenSource(const std::string& path) {
-  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+// A document's file opened for reading, never blocking (a FIFO does not
+// wait for a writer), and only when it is a regular file.
+UniqueFd OpenSource(const std::string& path, struct stat* st) {
+  UniqueFd fd;
+  OpenRegularFile(path, O_RDONLY, &fd, st);
+  return fd;
 }
 
 Status OpenFailed(const std::string& path) {
@@ -127,9 +130,8 @@ bool Folder::IsFolderFile(const struct stat& st) const {
 Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   Source& source = *out;
   source.pending = &pending;
-  UniqueFd file = OpenSource(pending.path);
-  if (!file || ::fstat(file.get(), &source.st) != 0 || !S_ISREG(source.st.st_mode))
-    return OpenFailed(pending.path);
+  UniqueFd file = OpenSource(pending.path, &source.st);
+  if (!file) return OpenFailed(pending.path);
   if (IsFolderFile(source.st))
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
   if (static_cast<std::uint64_t>(source.st.st_size) > kMaxPosition)
@@ -335,10 +337,9 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     } else {
       // The descriptor that is read is the one checked: the path may have
       // been changed since PrepareSource looked at it.
-      UniqueFd file = OpenSource(pending.path);
       struct stat st {};
-      if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return OpenFailed(pending.path);
+      UniqueFd file = OpenSource(pending.path, &st);
+      if (!file) return OpenFailed(pending.path);
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;

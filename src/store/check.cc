@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/coding.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder_format.h"
@@ -231,11 +232,11 @@ std::vector<CheckFinding> CheckFolderFile(FileIo& io) { return Checker(io).Run()
 
 Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings) {
   findings->clear();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Status::NotFound("?Open failed for file " + path);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + path);
+  UniqueFd fd;
+  Status s = OpenRegularFile(path, O_RDONLY, &fd);
+  if (s.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + path + " (not a regular file)");
+  if (!s.ok()) return Status::NotFound("?Open failed for file " + path);
   *findings = CheckFolderFile(*NewPosixFileIo(fd.release()));
   return Status::Ok();
 }

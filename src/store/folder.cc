@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder_format.h"
@@ -96,17 +97,22 @@ Status Folder::OpenLocked(const std::string& path, FolderOptions options,
                           std::unique_ptr<Folder>* out) {
   out->reset();
   const FolderAccess access = options.access;
-  UniqueFd fd(::open(path.c_str(), (access == FolderAccess::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+  // Never blocking, and only a regular file: a FIFO or a device put in
+  // a folder's place is refused at once, before any lock or read.
+  UniqueFd fd;
+  Status opened =
+      OpenRegularFile(path, access == FolderAccess::kRead ? O_RDONLY : O_RDWR, &fd);
   bool read_only = access == FolderAccess::kRead;
-  if (!fd && access != FolderAccess::kRead && IsReadOnlyError(errno)) {
-    if (access == FolderAccess::kWrite && ::access(path.c_str(), F_OK) == 0) return ReadOnly(path);
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd && opened.code() == Status::Code::kNotFound && access != FolderAccess::kRead &&
+      IsReadOnlyError(errno)) {
+    if (access != FolderAccess::kDesktop && ::access(path.c_str(), F_OK) == 0)
+      return ReadOnly(path);
+    opened = OpenRegularFile(path, O_RDONLY, &fd);
     read_only = true;
   }
+  if (opened.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + path + " (not a regular file)");
   if (!fd) return Status::NotFound("?Open failed for file " + path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + path);
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd.release()), std::move(options)));
   folder->read_only_ = read_only;
   Status s = folder->TakeLocks();

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "base/coding.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/doc.h"
@@ -313,11 +314,12 @@ std::string SalvageLine(const SalvagedDocument& doc) {
 Status Salvage(const std::string& damaged, const std::string& new_path,
                std::vector<SalvagedDocument>* documents) {
   documents->clear();
-  UniqueFd in_fd(::open(damaged.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in_fd) return Status::NotFound("?Open failed for file " + damaged);
+  UniqueFd in_fd;
   struct stat st {};
-  if (::fstat(in_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + damaged);
+  Status opened = OpenRegularFile(damaged, O_RDONLY, &in_fd, &st);
+  if (opened.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + damaged + " (not a regular file)");
+  if (!opened.ok()) return Status::NotFound("?Open failed for file " + damaged);
   std::unique_ptr<FileIo> in = NewPosixFileIo(in_fd.release());
   Status s = LockFolder(in->fd(), LockRange::kAccess, LockKind::kShared, kLockWaitMs, damaged);
   if (!s.ok()) return s;

@@ -147,7 +147,8 @@ TEST(CheckSoundTest, FoldersAsWrittenHaveNoFindings) {
   std::vector<CheckFinding> findings;
   EXPECT_EQ(CheckFolder(dir.path("NONE.ORV"), &findings).message(),
             "?Open failed for file " + dir.path("NONE.ORV"));
-  EXPECT_EQ(CheckFolder(dir.path(), &findings).message(), "?Open failed for file " + dir.path());
+  EXPECT_EQ(CheckFolder(dir.path(), &findings).message(),
+            "?Open failed for file " + dir.path() + " (not a regular file)");
 }
 
 TEST_P(CheckTest, FindsTheDamage) {
