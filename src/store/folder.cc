@@ -129,6 +129,12 @@ Status Folder::TakeLocks() {
       return LockFolder(fd, LockRange::kAccess, LockKind::kShared, wait, path_);
     case FolderAccess::kDesktop:
       return LockFolder(fd, LockRange::kPresence, LockKind::kShared, wait, path_);
+    case FolderAccess::kAdd: {
+      // Only tried: the locks are taken for each addition.
+      Status s = LockFolder(fd, LockRange::kPresence, LockKind::kExclusive, 0, path_);
+      UnlockFolder(fd, LockRange::kPresence);
+      return s;
+    }
     case FolderAccess::kWrite:
       break;
   }
@@ -166,7 +172,9 @@ Status Folder::GetDocIndex() {
 Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
   // The desktop program reads under the shared access lock, so that it
   // never sees half of another program's addition.
-  const bool lock = options_.access == FolderAccess::kDesktop && !adding_;
+  const bool lock =
+      (options_.access == FolderAccess::kDesktop || options_.access == FolderAccess::kAdd) &&
+      !adding_;
   if (lock) {
     Status s =
         LockFolder(io_->fd(), LockRange::kAccess, LockKind::kShared, options_.lock_wait_ms, path_);

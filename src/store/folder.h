@@ -60,6 +60,14 @@ enum class FolderAccess {
   // A reader (listing, search, view, extraction, print): read-only, the
   // access lock shared. Adding is refused.
   kRead,
+  // orvtool add: read-write; no lock held while open (the presence lock
+  // is tried at once, so that a folder a desktop program has open is
+  // refused before the sources are read), the access lock shared while
+  // loading, and for each addition the presence and the access lock
+  // exclusive, the list brought up to date first. Readers are thus kept
+  // waiting only while the batch is written, not while it is prepared.
+  // A file that may not be written is refused as with kWrite.
+  kAdd,
   // The desktop program: read-write when the file may be written, else
   // read-only; the presence lock shared while open, the access lock shared
   // while loading and exclusive for each addition.
@@ -162,10 +170,19 @@ class Folder {
   // Before appending, bytes behind the last referenced region (what a
   // killed addition leaves) are cut off, and the next ID follows the
   // entries' last one, whatever the header says. A batch that would pass
-  // ID 65,535 is refused before anything is written. With kDesktop the
+  // ID 65,535 is refused before anything is written. With kDesktop (and kAdd) the
   // access lock is taken exclusive for the addition (waiting for readers)
   // and the list loaded again first when another program added meanwhile.
-  Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results);
+  //
+  // Every source is opened (never blocking: base/regular_file.h) and
+  // checked before a lock is taken. With kAdd and kDesktop, when the list
+  // was loaded again, `still_to_add` (when set) is asked under the lock of
+  // each document whether it is still to be added, docs()[since...] being
+  // what other programs added meanwhile; one it turns down is not added,
+  // its result kAlreadyExists, which counts as no failure.
+  using StillToAdd = std::function<bool(const PendingDocument& doc, std::size_t since)>;
+  Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results,
+                      const StillToAdd& still_to_add = {});
 
   // Reads up to dst.size() bytes of the file at `offset`; *got is fewer at
   // the end of the file. For the stored bytes of a document. Positioned
@@ -199,7 +216,8 @@ class Folder {
   struct Placement;  // where it goes
   Status PrepareSource(const PendingDocument& pending, Source* source);
   bool IsFolderFile(const struct stat& st) const;
-  Status AddBatch(std::span<const PendingDocument> batch, std::vector<Status>* results);
+  Status AddBatch(const std::vector<Source>& sources, const std::vector<std::size_t>& accepted,
+                  std::vector<Status>* results);
   Status CutUnreferencedTail(std::uint64_t* end);
   void ReportHeld(const std::vector<Placement>& placed, const std::vector<std::size_t>& accepted,
                   const Status& failure, std::vector<Status>* results);

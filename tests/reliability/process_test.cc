@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <QProcess>
 
+#include <chrono>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
@@ -236,6 +238,42 @@ TEST(TwoProgramsTest, TheSecondIsRefusedAndTheFolderStaysSound) {
   EXPECT_TRUE(test::FindingsBeyondLeftovers(path).empty());
   ASSERT_TRUE(Folder::Open(path, &folder).ok());  // free again once the first has ended
   EXPECT_TRUE(folder->AddDocument(test::Pending(dir, 1, second, false)).ok());
+}
+
+// orvtool add --split reads and splits its mbox with no lock held: a
+// listing beside it is answered within a second all along.
+TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
+  test::TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  }
+  const std::string mbox = dir.path("BIG.MBOX");
+  {
+    std::ofstream out(mbox, std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
+          << "@example.org\nTo: b@example.org\nSubject: message " << i
+          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
+  }
+  QProcess add;
+  add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
+                                     QString::fromStdString(mbox)});
+  ASSERT_TRUE(add.waitForStarted());
+  int answered_beside = 0;
+  while (!add.waitForFinished(100)) {
+    QProcess list;
+    const auto start = std::chrono::steady_clock::now();
+    list.start(ORV_BIN_DIR "/orvtool", {"list", QString::fromStdString(path)});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    answered_beside += add.state() != QProcess::NotRunning;
+  }
+  EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+  EXPECT_GT(answered_beside, 0);
 }
 
 }  // namespace
