@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/paths.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -160,6 +161,8 @@ int Add(const std::vector<std::string>& args) {
   Status s = Folder::Open(a.positional[0], &folder,
                           {.access = FolderAccess::kAdd, .volumes = GetVolume});
   if (!s.ok()) return Fail(s.message());
+  // What a killed split left beside the folder.
+  RemoveStaleSplits(DirectoryOf(folder->path()));
 
   std::vector<std::string> paths;
   std::vector<SplitMbox> splits;

@@ -3,12 +3,16 @@
 // EFBIG), and two of them at once. Each time the folder must open with
 // every reported document byte for byte, the interrupted ones whole or
 // absent, and no source deleted whose document is not in the folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <QProcess>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -274,6 +278,67 @@ TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
   }
   EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
   EXPECT_GT(answered_beside, 0);
+}
+
+// The split directories beside a folder, by name.
+std::set<std::string> Splits(const std::string& dir) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".orv-split-", 0) == 0)
+      found.insert(e.path().filename().string());
+  return found;
+}
+
+// SIGTERM during add --split removes its directory; one that SIGKILL left
+// goes with the next add, and one a running process holds stays.
+TEST(TwoProgramsTest, ASplitLeavesNothingBehind) {
+  test::TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  }
+  const std::string mbox = dir.path("BIG.MBOX");
+  {
+    std::ofstream out(mbox, std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
+          << "@example.org\nTo: b@example.org\nSubject: message " << i
+          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
+  }
+  // Runs add --split until its directory shows, then sends `sig`.
+  auto interrupted = [&](int sig) {
+    QProcess add;
+    add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
+                                       QString::fromStdString(mbox)});
+    EXPECT_TRUE(add.waitForStarted());
+    bool seen = false;
+    for (int i = 0; i < 2000 && !seen && add.state() == QProcess::Running; ++i) {
+      seen = !Splits(dir.path()).empty();
+      if (!seen) ::usleep(5000);
+    }
+    EXPECT_TRUE(seen) << "no split directory showed";
+    ::kill(static_cast<pid_t>(add.processId()), sig);
+    EXPECT_TRUE(add.waitForFinished(30000));
+    EXPECT_EQ(add.exitStatus(), QProcess::CrashExit);
+  };
+  interrupted(SIGTERM);
+  EXPECT_EQ(Splits(dir.path()), std::set<std::string>{});
+  interrupted(SIGKILL);
+  const std::set<std::string> killed = Splits(dir.path());
+  EXPECT_EQ(killed.size(), 1u);
+
+  const std::string held = dir.path(".orv-split-HELD01");
+  std::filesystem::create_directory(held);
+  const int lock = ::open((held + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  QProcess add;
+  add.start(ORV_BIN_DIR "/orvtool", {"add", QString::fromStdString(path),
+                                     QString::fromStdString(dir.Write("A.TXT", "a"))});
+  ASSERT_TRUE(add.waitForFinished(30000));
+  EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+  EXPECT_EQ(Splits(dir.path()), std::set<std::string>{".orv-split-HELD01"});
+  ::close(lock);
 }
 
 }  // namespace
