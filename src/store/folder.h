@@ -53,9 +53,10 @@ struct PendingDocument {
 
 // Who opens a folder, which decides how it is opened and locked.
 enum class FolderAccess {
-  // A program that adds (orvtool add): read-write, the access and the
-  // presence lock exclusive for as long as the folder is open. A file that
-  // may not be written is refused: "?Folder is read-only - <path>".
+  // A program that holds the folder for itself while it is open: read-write,
+  // the access and the presence lock exclusive for as long as the folder is
+  // open. A file that may not be written is refused: "?Folder is read-only
+  // - <path>". (orvtool add uses kAdd.)
   kWrite,
   // A reader (listing, search, view, extraction, print): read-only, the
   // access lock shared. Adding is refused.
