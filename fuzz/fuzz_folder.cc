@@ -1,6 +1,7 @@
 // The folder loader and the checker on any file: opening either refuses
 // it with a message or loads a list whose every document lies inside the
-// file; the checker finds damage exactly when opening refuses. A folder
+// file; the checker finds damage exactly when opening refuses or the
+// folder hides documents behind a free entry. A folder
 // that opens also gives its digest, and names to export every document
 // under: each a single safe path component, no two alike for two IDs.
 #include <cstdlib>
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::MemoryFile file(data, size);
   std::unique_ptr<Folder> folder;
   Status opened = Folder::Open(file.path(), &folder);
+  bool hides = false;  // damage that Open lists around, and refuses to write to
   if (opened.ok()) {
+    hides = folder->hides_documents();
     for (const DOC& doc : folder->docs()) {
       std::uint64_t end =
           std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
@@ -48,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool damage = false;
   for (const CheckFinding& f : findings) damage = damage || f.damage;
   // A folder in use cannot happen here: the loader's lock went with it.
-  if (damage == opened.ok()) std::abort();
+  if (damage != (!opened.ok() || hides)) std::abort();
   return 0;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
 # fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
-# fuzz_reader_input, fuzz_image, fuzz_hostile, fuzz_salvage, fuzz_query and fuzz_profile. Folders are made with orvtool
+# fuzz_reader_input, fuzz_image, fuzz_hostile, fuzz_salvage, fuzz_add, fuzz_query and fuzz_profile. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_query,fuzz_profile}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_add,fuzz_query,fuzz_profile}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -127,9 +127,12 @@ f=$(damaged LEFTOVER.ORV LETTERS.ORV); printf 'half an addition' >> "$f"
 f=$(damaged CUTEND.ORV LETTERS.ORV); truncate -s -1 "$f"
 f=$(damaged NOCHAIN.ORV BLOCKS.ORV); put "$f" 256 '\xff\xff\xff\x00'
 f=$(damaged NOEND.ORV LETTERS.ORV); put "$f" 16644 '\x41\x41\x41\x41'
-for f in EMPTY LETTERS BLOCKS FIRST0 INHEADER OVERLAP LOOP AHEAD LEFTOVER CUTEND NOCHAIN NOEND; do
+f=$(damaged HIDDEN.ORV LETTERS.ORV); put "$f" 260 '\x00\x00'
+for f in EMPTY LETTERS BLOCKS FIRST0 INHEADER OVERLAP LOOP AHEAD LEFTOVER CUTEND NOCHAIN NOEND \
+  HIDDEN; do
   cp "$work/$f.ORV" "$out/fuzz_hostile/$f.ORV"
   cp "$work/$f.ORV" "$out/fuzz_salvage/$f.ORV"
+  cp "$work/$f.ORV" "$out/fuzz_add/$f.ORV"
 done
 # A volume record that runs to the end of the file.
 { head -c 16644 "$work/EMPTY.ORV"; printf 'ARCHIVE1\\LETTERS'; } > "$work/RECORD.ORV"

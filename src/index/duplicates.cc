@@ -11,6 +11,7 @@
 #include "store/file_io.h"
 #include "store/folder_format.h"
 #include "store/stored_hash.h"
+#include "base/regular_file.h"
 #include "base/sha256.h"
 #include "base/unique_fd.h"
 
@@ -46,10 +47,11 @@ std::string AlreadyInFolderText(int id, const std::string& name) {
 Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string& path,
                      FolderIndex* index, std::size_t covered, std::optional<std::size_t>* found) {
   found->reset();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Status::Ok();  // the addition itself says the file cannot be opened
+  UniqueFd file;
   struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Status::Ok();
+  // The addition itself says the file cannot be opened or is no regular file.
+  if (!OpenRegularFile(path, O_RDONLY, &file, &st).ok()) return Status::Ok();
+  const int fd = file.get();
   const auto size = static_cast<std::uint64_t>(st.st_size);
   std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < docs.size(); ++i)
@@ -57,8 +59,8 @@ Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string&
       candidates.push_back(i);
   Status s;
   Sha256Value mine{};
-  if (!candidates.empty()) s = HashFile(fd.get(), path, &mine);
-  fd.reset();
+  if (!candidates.empty()) s = HashFile(fd, path, &mine);
+  file.reset();
   for (std::size_t i : candidates) {
     if (!s.ok()) break;
     Sha256Value theirs{};

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/regular_file.h"
+#include "base/unique_fd.h"
 #include "store/file_io.h"
 #include "store/folder.h"
 #include "base/unique_fd.h"
@@ -17,9 +19,12 @@ Status FolderSource::Open(const std::string& path, std::unique_ptr<FolderSource>
   Status s = KeyOf(path, &source->key_);
   if (!s.ok()) return s;
   // Opened first, so that the file read is the file scanned.
-  UniqueFd fd(::open(source->key_.path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd;
   struct stat st;
-  if (!fd || ::fstat(fd.get(), &st) != 0) return Status::NotFound("?Open failed for file " + path);
+  Status opened = OpenRegularFile(source->key_.path, O_RDONLY, &fd, &st);
+  if (opened.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + path + " (not a regular file)");
+  if (!opened.ok()) return Status::NotFound("?Open failed for file " + path);
   source->file_ = NewPosixFileIo(fd.release());
   source->key_.device = static_cast<std::uint64_t>(st.st_dev);
   source->key_.inode = static_cast<std::uint64_t>(st.st_ino);

@@ -6,7 +6,11 @@
 // The mbox is streamed: its messages are written to files of a private
 // directory beside the folder, which the batch then adds as any files are
 // added, in one durable batch; the directory goes with the MboxMessages
-// object. Nothing is written when the messages would not fit: a split that
+// object, and with SIGINT or SIGTERM or the process's exit; a lock file
+// inside tells a later addition that a directory of a killed process is
+// stale (RemoveStaleSplits). Each message is streamed to its file, so that
+// memory stays bounded whatever a message's size. Nothing is written when
+// the messages would not fit: a split that
 // would pass the last document ID (65,535) or the folder's 4 GiB is refused
 // first, saying how many messages would fit.
 #pragma once
@@ -18,6 +22,7 @@
 
 #include "store/folder.h"
 #include "base/status.h"
+#include "base/unique_fd.h"
 
 namespace orv {
 
@@ -37,7 +42,14 @@ class MboxMessages {
                                 const std::function<bool()>& cancelled, MboxMessages* out);
   std::string dir_;
   std::vector<std::string> paths_;
+  UniqueFd lock_;  // the lock file inside dir_, locked while it lives
+  int slot_ = -1;  // where the signal handler finds dir_
 };
+
+// Removes the split directories (".orv-split-XXXXXX") in `dir` of this
+// user that no running process holds: their lock file is not locked (a
+// process that was killed), or they have none and are over a minute old.
+void RemoveStaleSplits(const std::string& dir);
 
 // The stored name of message `number` (1-based): "MSG00042.EML".
 std::string MboxMessageName(std::uint64_t number);

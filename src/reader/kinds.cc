@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/coding.h"
+#include "base/regular_file.h"
 #include "base/text_codec.h"
 #include "base/unique_fd.h"
 #include "foundation/document_ids.h"
@@ -225,9 +226,9 @@ Kind KindOfBytes(std::string_view bytes, std::string_view extension) {
 Kind KindOfFile(const std::string& path) { return KindOfFile(path, ExtensionOf(path)); }
 
 Kind KindOfFile(const std::string& path, std::string_view extension) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd;
   struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Kind::kText;
+  if (!OpenRegularFile(path, O_RDONLY, &fd, &st).ok()) return Kind::kText;
   auto read_at = [&fd](std::uint64_t offset, std::size_t length) {
     std::string data(length, '\0');
     std::size_t done = 0;

@@ -3,109 +3,213 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "base/unique_fd.h"
+#include "base/regular_file.h"
 
 namespace orv {
 
 namespace {
 
-bool IsEmptyLine(std::string_view line) { return line == "\n" || line == "\r\n"; }
-
-// ^>+From
-bool IsEscapedFrom(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] == '>') ++i;
-  return i > 0 && line.substr(i, 5) == "From ";
-}
+constexpr std::string_view kFrom = "From ";
 
 }  // namespace
 
+MboxSplitter::MboxSplitter(OnMessage on_message) {
+  pieces_.begin = [this] {
+    whole_.clear();
+    return true;
+  };
+  pieces_.bytes = [this](std::string_view bytes) {
+    whole_.append(bytes);
+    return true;
+  };
+  pieces_.end = [this, on = std::move(on_message)] {
+    const bool go = on(whole_);
+    whole_.clear();
+    return go;
+  };
+}
+
 void MboxSplitter::Feed(std::string_view bytes) {
-  while (!bytes.empty() && !stopped_) {
-    std::size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      partial_.append(bytes);
+  std::size_t i = 0;
+  while (i < bytes.size() && !stopped_) {
+    if (head_ != Head::kDecided) {
+      Take(bytes[i++]);
+      continue;
+    }
+    // The rest of a line whose head is known goes on as it comes.
+    const std::size_t nl = bytes.find('\n', i);
+    const std::size_t end = nl == std::string_view::npos ? bytes.size() : nl + 1;
+    if (!skip_line_) Emit(bytes.substr(i, end - i));
+    i = end;
+    if (nl != std::string_view::npos) {
+      head_ = Head::kStart;
+      skip_line_ = false;
+    }
+  }
+}
+
+void MboxSplitter::Take(char c) {
+  auto body = [this](char c) {
+    if (!skip_line_) Emit(std::string_view(&c, 1));
+    if (c == '\n') {
+      head_ = Head::kStart;
+      skip_line_ = false;
+    }
+  };
+  switch (head_) {
+    case Head::kStart:
+      if (c == '\n') return EmptyLine("\n");
+      if (c == '\r') {
+        head_ = Head::kCr;
+        return;
+      }
+      if (c != '>' && c != 'F') {
+        word_.clear();
+        marks_ = 0;
+        Decide();
+        return body(c);
+      }
+      head_ = Head::kMarks;
+      marks_ = 0;
+      word_.clear();
+      [[fallthrough]];
+    case Head::kMarks:
+      if (word_.empty() && c == '>') {
+        ++marks_;
+        return;
+      }
+      word_.push_back(c);
+      if (kFrom.substr(0, word_.size()) != word_) {
+        word_.pop_back();
+        Decide();
+        return body(c);
+      }
+      if (word_.size() == kFrom.size()) Decide();
       return;
-    }
-    if (partial_.empty()) {
-      Line(bytes.substr(0, end + 1));
-    } else {
-      partial_.append(bytes.substr(0, end + 1));
-      Line(partial_);
-      partial_.clear();
-    }
-    bytes.remove_prefix(end + 1);
+    case Head::kCr:
+      if (c == '\n') return EmptyLine("\r\n");
+      word_ = "\r";
+      marks_ = 0;
+      Decide();
+      return body(c);
+    case Head::kDecided:
+      return body(c);
+  }
+}
+
+// The head held so far: `marks_` times '>' and then `word_`.
+void MboxSplitter::Decide() {
+  head_ = Head::kDecided;
+  const bool from = word_ == kFrom;
+  if (from && marks_ == 0 && (after_empty_line_ || pending_empty_ || !in_message_)) {
+    StartMessage();
+    skip_line_ = true;  // the "From " line is no part of the message
+    return;
+  }
+  if (pending_empty_) {
+    if (in_message_) Emit(pending_crlf_ ? "\r\n" : "\n");
+    pending_empty_ = false;
+  }
+  after_empty_line_ = false;
+  if (!in_message_) {  // bytes before the first "From " line
+    skip_line_ = true;
+    return;
+  }
+  EmitMarks(from && marks_ > 0 ? marks_ - 1 : marks_);
+  Emit(word_);
+}
+
+void MboxSplitter::EmptyLine(std::string_view line) {
+  if (pending_empty_ && in_message_) Emit(pending_crlf_ ? "\r\n" : "\n");
+  after_empty_line_ = false;
+  pending_empty_ = true;
+  pending_crlf_ = line.size() == 2;
+  head_ = Head::kStart;
+}
+
+void MboxSplitter::StartMessage() {
+  pending_empty_ = false;
+  EndMessage();
+  if (!stopped_ && pieces_.begin && !pieces_.begin()) stopped_ = true;
+  in_message_ = true;
+  after_empty_line_ = false;
+}
+
+void MboxSplitter::Emit(std::string_view bytes) {
+  if (!stopped_ && !bytes.empty() && pieces_.bytes && !pieces_.bytes(bytes)) stopped_ = true;
+}
+
+void MboxSplitter::EmitMarks(std::uint64_t count) {
+  static const std::string kMarks(4096, '>');
+  while (count > 0 && !stopped_) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, kMarks.size()));
+    Emit(std::string_view(kMarks.data(), n));
+    count -= n;
   }
 }
 
 void MboxSplitter::Finish() {
-  if (!partial_.empty() && !stopped_) Line(partial_);
-  partial_.clear();
+  // A last line without its line end.
+  if (!stopped_ && (head_ == Head::kCr || head_ == Head::kMarks)) {
+    if (head_ == Head::kCr) {
+      word_ = "\r";
+      marks_ = 0;
+    }
+    Decide();
+  }
+  head_ = Head::kStart;
+  skip_line_ = false;
   pending_empty_ = false;  // the empty line that ends the last message
   EndMessage();
 }
 
-void MboxSplitter::Line(std::string_view line) {
-  if (stopped_) return;
-  if (line.substr(0, 5) == "From " && (after_empty_line_ || pending_empty_ || !in_message_)) {
-    pending_empty_ = false;
-    EndMessage();
-    in_message_ = true;
-    after_empty_line_ = false;
-    return;
-  }
-  if (pending_empty_) {
-    if (in_message_) message_ += pending_empty_line_;
-    pending_empty_ = false;
-  }
-  after_empty_line_ = false;
-  if (IsEmptyLine(line)) {
-    pending_empty_ = true;
-    pending_empty_line_ = line;
-    return;
-  }
-  if (!in_message_) return;  // bytes before the first "From " line
-  if (IsEscapedFrom(line)) line.remove_prefix(1);
-  message_.append(line);
-}
-
 void MboxSplitter::EndMessage() {
-  if (in_message_ && !stopped_ && !on_message_(message_)) stopped_ = true;
-  message_.clear();
+  if (in_message_ && !stopped_ && pieces_.end && !pieces_.end()) stopped_ = true;
   in_message_ = false;
 }
 
-Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_message) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Status::IOError("Cannot open " + path + ": " + std::strerror(errno));
-  MboxSplitter splitter(on_message);
+namespace {
+
+template <typename Splitter>
+Status SplitFile(const std::string& path, Splitter& splitter) {
+  UniqueFd file;
+  Status opened = OpenRegularFile(path, O_RDONLY, &file);
+  if (!opened.ok()) return Status::IOError("Cannot open " + path + ": " + opened.message());
   std::vector<char> block(1u << 20);
-  Status status;
   while (!splitter.stopped()) {
-    ssize_t n = ::read(fd.get(), block.data(), block.size());
+    ssize_t n = ::read(file.get(), block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      status = Status::IOError("Cannot read " + path + ": " + std::strerror(errno));
-      break;
-    }
+    if (n < 0) return Status::IOError("Cannot read " + path + ": " + std::strerror(errno));
     if (n == 0) break;
     splitter.Feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
   }
-  fd.reset();
-  if (status.ok()) splitter.Finish();
-  return status;
+  splitter.Finish();
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_message) {
+  MboxSplitter splitter(on_message);
+  return SplitFile(path, splitter);
+}
+
+Status SplitMboxFile(const std::string& path, const MboxPieces& pieces) {
+  MboxSplitter splitter(pieces);
+  return SplitFile(path, splitter);
 }
 
 Status CountMboxMessages(const std::string& path, std::uint64_t* count) {
   *count = 0;
-  return SplitMboxFile(path, [count](std::string_view) {
-    ++*count;
-    return true;
-  });
+  return SplitMboxFile(path, MboxPieces{.begin = {}, .bytes = {}, .end = [count] {
+                                          ++*count;
+                                          return true;
+                                        }});
 }
 
 }  // namespace orv

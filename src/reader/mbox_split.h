@@ -1,5 +1,6 @@
 // An mbox file cut into its messages as its bytes arrive, so that a file of
-// any size is read with one message in memory at a time.
+// any size is read with one message in memory at a time, or (MboxPieces)
+// with a few bytes in memory whatever a message's size.
 //
 // A message starts at the first "From " line and at each "From " line
 // after an empty line; the "From " line itself is not part of the message, nor is
@@ -17,13 +18,25 @@
 
 namespace orv {
 
+// A message handed over as it arrives, in pieces: begin(), then bytes()
+// for each piece (there may be none), then end(). Any of them returning
+// false stops the split (the rest of the input is then ignored).
+struct MboxPieces {
+  std::function<bool()> begin;
+  std::function<bool(std::string_view bytes)> bytes;
+  std::function<bool()> end;
+};
+
 class MboxSplitter {
  public:
-  // Called with each message; returning false stops the split (the rest of
-  // the input is then ignored).
+  // Called with each message whole; returning false stops the split.
   using OnMessage = std::function<bool(std::string_view message)>;
 
-  explicit MboxSplitter(OnMessage on_message) : on_message_(std::move(on_message)) {}
+  // Each message whole: it is held in memory until it ends.
+  explicit MboxSplitter(OnMessage on_message);
+  // Each message in pieces: the splitter holds a few bytes of the current
+  // line at most, whatever the length of a line or a message.
+  explicit MboxSplitter(MboxPieces pieces) : pieces_(std::move(pieces)) {}
 
   // The next bytes of the file, in any pieces.
   void Feed(std::string_view bytes);
@@ -33,21 +46,33 @@ class MboxSplitter {
   bool stopped() const { return stopped_; }
 
  private:
-  void Line(std::string_view line);  // with its line end, if any
+  // What the start of a line has shown so far.
+  enum class Head : std::uint8_t { kStart, kCr, kMarks, kDecided };
+  void Take(char c);
+  void Decide();  // the line's head is known: act on it
+  void EmptyLine(std::string_view line);
+  void StartMessage();
+  void Emit(std::string_view bytes);
+  void EmitMarks(std::uint64_t count);
   void EndMessage();
 
-  OnMessage on_message_;
-  std::string partial_;  // a line not yet ended
-  std::string message_;
+  MboxPieces pieces_;
+  std::string whole_;  // the message so far, for OnMessage
+  Head head_ = Head::kStart;
+  std::uint64_t marks_ = 0;  // the '>' at the start of the line
+  std::string word_;         // up to 5 bytes after them, while they may be "From "
+  bool skip_line_ = false;   // the rest of the line is dropped
   bool in_message_ = false;
   bool after_empty_line_ = true;  // the start of the file counts as one
   bool pending_empty_ = false;    // an empty line held back: it may precede a "From "
-  std::string pending_empty_line_;
+  bool pending_crlf_ = false;     // it ended in CR LF
   bool stopped_ = false;
 };
 
-// Splits the mbox file at `path`, reading it in blocks.
+// Splits the mbox file at `path`, reading it in blocks, each message whole.
 Status SplitMboxFile(const std::string& path, const MboxSplitter::OnMessage& on_message);
+// The same, each message in pieces (memory stays bounded).
+Status SplitMboxFile(const std::string& path, const MboxPieces& pieces);
 
 // The number of messages of the mbox file at `path`.
 Status CountMboxMessages(const std::string& path, std::uint64_t* count);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/regular_file.h"
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
 #include "reader/recognition.h"
@@ -361,8 +362,9 @@ int ReaderHelpersFor(std::size_t documents) {
 }
 
 Status ReadInputBytes(const std::string& path, std::string* bytes) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Status::IOError(std::strerror(errno));
+  UniqueFd fd;
+  Status opened = OpenRegularFile(path, O_RDONLY, &fd);
+  if (!opened.ok()) return Status::IOError(opened.message());
   bytes->clear();
   char block[1 << 16];
   Status s;

@@ -214,7 +214,13 @@ void MainWindow::TakeHandedFolder(const std::string& folder) {
 }
 
 bool MainWindow::RefuseReadOnly() {
-  if (!state_.folder || !state_.folder->read_only()) return false;
+  if (!state_.folder) return false;
+  if (state_.folder->hides_documents()) {
+    // Listed as a reader sees it, never written to: salvage is offered.
+    ShowOpenStatus(state_.folder->HiddenDocumentsRefusal(), state_.folder->path());
+    return true;
+  }
+  if (!state_.folder->read_only()) return false;
   ShowMessage(this, "?Folder is read-only - " + FolderName(state_));
   return true;
 }

@@ -169,7 +169,9 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Add and drops on a read-only folder: "?Folder is read-only - <path>".
+  // Add and drops on a read-only folder: "?Folder is read-only - <path>";
+  // on one that hides documents behind a free entry, that it is damaged,
+  // and the offer to salvage it.
   bool RefuseReadOnly();
   void CreateMenus();
   // The document View and Extract act on (iSelectedRecord's meaning).

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder.h"
@@ -102,10 +103,12 @@ struct Folder::Source {
 
 namespace {
 
-// The document's file opened for reading. O_NONBLOCK: opening a FIFO must
-// not wait for a writer (it is refused).
-UniqueFd OpenSource(const std::string& path) {
-  return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+// A document's file opened for reading, never blocking (a FIFO does not
+// wait for a writer), and only when it is a regular file.
+UniqueFd OpenSource(const std::string& path, struct stat* st) {
+  UniqueFd fd;
+  OpenRegularFile(path, O_RDONLY, &fd, st);
+  return fd;
 }
 
 Status OpenFailed(const std::string& path) {
@@ -128,9 +131,8 @@ bool Folder::IsFolderFile(const struct stat& st) const {
 Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   Source& source = *out;
   source.pending = &pending;
-  UniqueFd file = OpenSource(pending.path);
-  if (!file || ::fstat(file.get(), &source.st) != 0 || !S_ISREG(source.st.st_mode))
-    return OpenFailed(pending.path);
+  UniqueFd file = OpenSource(pending.path, &source.st);
+  if (!file) return OpenFailed(pending.path);
   if (IsFolderFile(source.st))
     return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
   if (static_cast<std::uint64_t>(source.st.st_size) > kMaxPosition)
@@ -146,7 +148,20 @@ Status Folder::PrepareSource(const PendingDocument& pending, Source* out) {
   return Status::Ok();
 }
 
-Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results) {
+namespace {
+
+// The first failure among `results`; a document left out as added
+// meanwhile (kAlreadyExists) is none.
+Status FirstFailure(const std::vector<Status>& results) {
+  for (const Status& r : results)
+    if (!r.ok() && r.code() != Status::Code::kAlreadyExists) return r;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results,
+                            const StillToAdd& still_to_add) {
   try {
     results->assign(batch.size(), Status::Ok());
   } catch (const std::bad_alloc&) {
@@ -159,6 +174,24 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
     return s;
   };
   if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
+  if (hides_documents()) return fail_all(HiddenDocumentsRefusal());
+
+  // Every source is opened and looked at before a lock is taken.
+  std::vector<Source> sources;
+  std::vector<std::size_t> accepted;  // indices into batch
+  try {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      Source source;
+      (*results)[i] = PrepareSource(batch[i], &source);
+      if ((*results)[i].ok()) {
+        sources.push_back(std::move(source));
+        accepted.push_back(i);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return fail_all(NoMemoryToAdd());
+  }
+  if (sources.empty()) return (*results)[0];
 
   // Noted, so that an index beside the folder knows the change for this
   // process's own (own_additions.h).
@@ -170,28 +203,55 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
                       stamp_before, FileStamp(io_->fd()));
     return s;
   };
-  if (options_.access != FolderAccess::kDesktop) return noted(AddBatch(batch, results));
+  if (options_.access == FolderAccess::kWrite) return noted(AddBatch(sources, accepted, results));
 
-  // The desktop program's shared lock lets other programs add while it
-  // has the folder open: the list is brought up to date under the
-  // exclusive lock, before anything is appended.
+  // kDesktop and kAdd hold no exclusive lock while open: the list is
+  // brought up to date under the exclusive lock, before anything is
+  // appended (kAdd taking the presence lock too, refused at once while a
+  // desktop program has the folder open).
   const int fd = io_->fd();
-  Status s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
-  if (!s.ok()) return fail_all(s);
+  const bool presence = options_.access == FolderAccess::kAdd;
+  Status s;
+  if (presence) s = LockFolder(fd, LockRange::kPresence, LockKind::kExclusive, 0, path_);
+  if (s.ok())
+    s = LockFolder(fd, LockRange::kAccess, LockKind::kExclusive, options_.lock_wait_ms, path_);
+  if (!s.ok()) {
+    if (presence) UnlockFolder(fd, LockRange::kPresence);
+    return fail_all(s);
+  }
   // What others added before the lock is theirs.
   stamp_before = FileStamp(fd);
   adding_ = true;  // loading the list again keeps the exclusive lock
   bool added = false;
+  const std::size_t listed = docs_.size();
   s = AddedElsewhere(&added);
   if (s.ok() && added) {
     s = GetDocIndex();
     ++reloads_;
   }
-  s = s.ok() ? AddBatch(batch, results) : fail_all(s);
+  // What another program added meanwhile may be what this batch holds.
+  if (s.ok() && added && still_to_add && docs_.size() > listed) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      if (!still_to_add(*sources[k].pending, listed)) {
+        (*results)[accepted[k]] = Status::AlreadyExists("added meanwhile");
+        continue;
+      }
+      sources[kept] = std::move(sources[k]);
+      accepted[kept++] = accepted[k];
+    }
+    sources.resize(kept);
+    accepted.resize(kept);
+  }
+  if (!s.ok())
+    fail_all(s);
+  else if (!sources.empty())
+    s = AddBatch(sources, accepted, results);
   adding_ = false;
   noted(s);
   UnlockFolder(fd, LockRange::kAccess);
-  return s;
+  if (presence) UnlockFolder(fd, LockRange::kPresence);
+  return s.ok() ? FirstFailure(*results) : s;
 }
 
 Status Folder::AddedElsewhere(bool* added) {
@@ -219,7 +279,14 @@ Status Folder::CutUnreferencedTail(std::uint64_t* end) {
   return Status::Ok();
 }
 
-Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Status>* results) {
+Status Folder::AddBatch(const std::vector<Source>& sources, const std::vector<std::size_t>& accepted,
+                        std::vector<Status>* results) {
+  // Not even the cut: the bytes of hidden documents may lie behind the last listed one.
+  if (hides_documents()) {
+    const Status s = HiddenDocumentsRefusal();
+    for (Status& r : *results) r = s;
+    return s;
+  }
   if (open_record_ != 0) {
     const Status s = Status::Corruption(
         "?Damaged folder " + path_ + " - the volume record of document " +
@@ -228,24 +295,12 @@ Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Stat
     for (Status& r : *results) r = s;
     return s;
   }
-  std::vector<Source> sources;
-  std::vector<std::size_t> accepted;  // indices into batch
   std::vector<Placement> placed;
   std::uint16_t header_id = 0;
   std::uint64_t old_end = 0;
   bool writing = false;
   Status s;
   try {
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      Source source;
-      (*results)[i] = PrepareSource(batch[i], &source);
-      if ((*results)[i].ok()) {
-        sources.push_back(std::move(source));
-        accepted.push_back(i);
-      }
-    }
-    if (sources.empty()) return (*results)[0];
-
     s = ReadLastId(&header_id);
     // The entries' run goes on from their last ID: a header that lags
     // behind (a crash before it was written) or runs ahead (an older
@@ -266,9 +321,7 @@ Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Stat
   if (!s.ok()) {
     if (writing) UndoBatch(placed, old_end, header_id);
     ReportHeld(placed, accepted, s, results);
-    for (const Status& r : *results)
-      if (!r.ok()) return r;
-    return Status::Ok();
+    return FirstFailure(*results);
   }
 
   for (Placement& p : placed) {
@@ -287,9 +340,7 @@ Status Folder::AddBatch(std::span<const PendingDocument> batch, std::vector<Stat
   for (const Source& source : sources)
     if (source.pending->delete_source && !source.pending->external)
       ::unlink(source.pending->path.c_str());
-  for (const Status& r : *results)
-    if (!r.ok()) return r;
-  return Status::Ok();
+  return FirstFailure(*results);
 }
 
 // After a failed batch and its undo: each document the folder holds now
@@ -343,10 +394,9 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     } else {
       // The descriptor that is read is the one checked: the path may have
       // been changed since PrepareSource looked at it.
-      UniqueFd file = OpenSource(pending.path);
       struct stat st {};
-      if (!file || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return OpenFailed(pending.path);
+      UniqueFd file = OpenSource(pending.path, &st);
+      if (!file) return OpenFailed(pending.path);
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;

@@ -1,5 +1,7 @@
 #include "store/chain.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -74,7 +76,7 @@ std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t poi
   return {};
 }
 
-std::vector<std::string> BlockNotes(const ChainBlock& block) {
+std::vector<std::string> BlockNotes(const ChainBlock& block, std::uint16_t header_last_id) {
   std::vector<std::string> notes;
   const std::uint32_t used = block.used();
   if (used < block.slot_count() && block.next() != 0)
@@ -82,11 +84,38 @@ std::vector<std::string> BlockNotes(const ChainBlock& block) {
                     " has free entries but is not the last block");
   for (std::uint32_t k = used + 1; k < block.slot_count(); ++k) {
     const EntrySlot e = block.slot(k);
-    if (!e.free())
+    if (!e.free() && e.id() > header_last_id)
       notes.push_back("entry at " + At(e.offset) + " holds ID " + At(e.id()) +
                       " behind a free entry; no reader sees it");
   }
   return notes;
+}
+
+void HiddenEntryRule::Add(const ChainBlock& block) {
+  for (std::uint32_t k = 0; k < block.slot_count(); ++k) {
+    const EntrySlot e = block.slot(k);
+    if (!e.free()) {
+      max_id_ = std::max(max_id_, e.id());
+      if (k > block.used() && e.id() <= header_last_id_) behind_free_.push_back({e.offset, e.id()});
+    } else if (std::any_of(e.bytes, e.bytes + kEntrySize, [](std::uint8_t b) { return b != 0; })) {
+      fields_no_id_.push_back(e.offset);
+    }
+  }
+}
+
+std::vector<HiddenEntry> HiddenEntryRule::Damage() const {
+  std::vector<HiddenEntry> damage = behind_free_;
+  if (header_last_id_ > max_id_)
+    for (std::uint64_t offset : fields_no_id_) damage.push_back({offset, 0});
+  return damage;
+}
+
+std::string HiddenEntryRule::Text(const HiddenEntry& entry) const {
+  if (entry.id != 0)
+    return "document " + At(entry.id) + " (entry at " + At(entry.offset) +
+           ") stands after a free entry and is not listed";
+  return "the entry at " + At(entry.offset) + " holds a document with ID 0 while the header's " +
+         "last ID, " + At(header_last_id_) + ", is ahead of every entry's";
 }
 
 }  // namespace orv

@@ -10,8 +10,19 @@
 //     and an entry whose region begins in the header or passes the end of
 //     the file (EntryFault). Loading refuses such a file, the checker
 //     reports it as damage, salvage stops following the chain there.
+//   - hidden entries (HiddenEntryRule): a batch writes its entries' fields
+//     with ID 0 first, then the IDs, then the header's last ID, so what this
+//     program's crash leaves behind a block's first free entry holds IDs
+//     above the header's last ID only. A slot there whose ID is not 0 and
+//     not above the header's last ID, or a slot with fields and ID 0 while
+//     the header's last ID is ahead of every slot's ID (the last
+//     document's ID zeroed, or an older writer's torn entry), is damage:
+//     a document no reader lists. Loading keeps its listing but the folder
+//     is not written to, the checker reports each, salvage recovers them.
 //   - notes (BlockNotes): a block with free entries that is not the last,
-//     an ID behind a block's first free entry. Reading is not harmed.
+//     an ID above the header's last one behind a block's first free entry
+//     (a killed batch's, which the next addition clears). Reading is not
+//     harmed.
 //
 // The walker yields every slot of every block, those behind the first
 // free entry too; ChainBlock::used() tells where the entries a reader
@@ -144,7 +155,35 @@ inline EntryFault EntryFaultOf(std::uint32_t pointer, std::uint32_t count, bool 
 std::string EntryFaultText(EntryFault fault, std::uint16_t id, std::uint32_t pointer);
 
 // The notes on one block: free entries in a block that is not the last,
-// IDs behind the first free entry.
-std::vector<std::string> BlockNotes(const ChainBlock& block);
+// IDs above `header_last_id` behind the first free entry.
+std::vector<std::string> BlockNotes(const ChainBlock& block, std::uint16_t header_last_id);
+
+// A slot that the rule for hidden entries counts as damage.
+struct HiddenEntry {
+  std::uint64_t offset = 0;  // of the slot in the file
+  std::uint16_t id = 0;      // 0: a slot with fields and ID 0
+};
+
+// The rule for the entries a reader does not take, applied to the blocks
+// of one walk of the chain as they come.
+class HiddenEntryRule {
+ public:
+  explicit HiddenEntryRule(std::uint16_t header_last_id) : header_last_id_(header_last_id) {}
+  // Looks at every slot of the next block of the chain.
+  void Add(const ChainBlock& block);
+  // Once the walk is over: the slots that are damage, those behind a free
+  // entry in chain order, then those with ID 0.
+  std::vector<HiddenEntry> Damage() const;
+  // "document 3 (entry at 516) stands after a free entry and is not
+  // listed", "the entry at 644 holds a document with ID 0 while the
+  // header's last ID, 4, is ahead of every entry's".
+  std::string Text(const HiddenEntry& entry) const;
+
+ private:
+  std::uint16_t header_last_id_;
+  std::uint16_t max_id_ = 0;                 // over every slot of the chain
+  std::vector<HiddenEntry> behind_free_;     // IDs up to the header's
+  std::vector<std::uint64_t> fields_no_id_;  // slots with fields and ID 0
+};
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/coding.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder_format.h"
@@ -59,6 +60,7 @@ class Checker {
   std::uint64_t size_ = 0;
   FolderHeader header_;
   std::vector<Region> regions_;
+  HiddenEntryRule hidden_{0};  // set once the header is read
   std::uint16_t last_id_ = 0;  // of the last entry walked
   bool walked_ = false;        // the whole chain could be walked
 };
@@ -78,6 +80,7 @@ bool Checker::ReadHeader() {
     return false;
   }
   header_ = DecodeHeader(bytes);
+  hidden_ = HiddenEntryRule(header_.last_id);
   std::uint16_t version = getw(bytes + kVersionOffset);
   if (version != kVersion) Note("the header's version is " + At(version) + ", not 1");
   if (header_.index_size == 0 || header_.index_size > kMaxIndexSize) {
@@ -96,16 +99,19 @@ void Checker::WalkChain() {
     regions_.push_back(BlockRegion(block.pos(), block_size));
     CheckBlock(block);
   }
-  if (chain.damaged())
+  if (chain.damaged()) {
     Damage(chain.StopText());
-  else
-    walked_ = true;
+    return;
+  }
+  walked_ = true;
+  for (const HiddenEntry& e : hidden_.Damage()) Damage(hidden_.Text(e));
 }
 
 // The block's used entries, then what lies behind its first free one.
 void Checker::CheckBlock(const ChainBlock& block) {
   for (std::uint32_t k = 0; k < block.used(); ++k) CheckEntry(block.slot(k));
-  for (std::string& note : BlockNotes(block)) Note(std::move(note));
+  hidden_.Add(block);
+  for (std::string& note : BlockNotes(block, header_.last_id)) Note(std::move(note));
 }
 
 void Checker::CheckEntry(const EntrySlot& slot) {
@@ -226,11 +232,11 @@ std::vector<CheckFinding> CheckFolderFile(FileIo& io) { return Checker(io).Run()
 
 Status CheckFolder(const std::string& path, std::vector<CheckFinding>* findings) {
   findings->clear();
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return Status::NotFound("?Open failed for file " + path);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + path);
+  UniqueFd fd;
+  Status s = OpenRegularFile(path, O_RDONLY, &fd);
+  if (s.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + path + " (not a regular file)");
+  if (!s.ok()) return Status::NotFound("?Open failed for file " + path);
   *findings = CheckFolderFile(*NewPosixFileIo(fd.release()));
   return Status::Ok();
 }

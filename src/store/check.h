@@ -6,7 +6,11 @@
 //     kMaxIndexSize;
 //   - the chain: every block inside the file and behind the header, never
 //     one visited before (so it cannot loop), only the last one with free
-//     entries, no entry with an ID behind a block's first free entry;
+//     entries, no entry with an ID behind a block's first free entry (an ID
+//     up to the header's last ID there is damage: a document no reader
+//     lists; one above it a note: a killed addition's), no entry with
+//     fields and ID 0 while the header's last ID is ahead of every entry's
+//     (damage: store/chain.h);
 //   - every entry: its bytes and end byte (or volume record) inside the
 //     file, stored bytes followed by 0x1A, a volume record ended by NUL and 0x1A and not
 //     climbing out of its volume with "..", no status bit but the external
@@ -21,7 +25,8 @@
 //     note with their position: the next addition reclaims them.
 //
 // A finding marked `damage` is one that makes reading the folder go wrong;
-// Folder::Open refuses exactly these files. The others break a promise of
+// Folder::Open refuses exactly these files, but for documents hidden
+// behind a free entry: it lists what a reader sees and refuses to write. The others break a promise of
 // the format but leave every document readable.
 //
 // The file is only read, never locked or changed, and never read whole:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/folder_format.h"
@@ -96,17 +97,22 @@ Status Folder::OpenLocked(const std::string& path, FolderOptions options,
                           std::unique_ptr<Folder>* out) {
   out->reset();
   const FolderAccess access = options.access;
-  UniqueFd fd(::open(path.c_str(), (access == FolderAccess::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+  // Never blocking, and only a regular file: a FIFO or a device put in
+  // a folder's place is refused at once, before any lock or read.
+  UniqueFd fd;
+  Status opened =
+      OpenRegularFile(path, access == FolderAccess::kRead ? O_RDONLY : O_RDWR, &fd);
   bool read_only = access == FolderAccess::kRead;
-  if (!fd && access != FolderAccess::kRead && IsReadOnlyError(errno)) {
-    if (access == FolderAccess::kWrite && ::access(path.c_str(), F_OK) == 0) return ReadOnly(path);
-    fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd && opened.code() == Status::Code::kNotFound && access != FolderAccess::kRead &&
+      IsReadOnlyError(errno)) {
+    if (access != FolderAccess::kDesktop && ::access(path.c_str(), F_OK) == 0)
+      return ReadOnly(path);
+    opened = OpenRegularFile(path, O_RDONLY, &fd);
     read_only = true;
   }
+  if (opened.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + path + " (not a regular file)");
   if (!fd) return Status::NotFound("?Open failed for file " + path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + path);
   std::unique_ptr<Folder> folder(new Folder(path, NewPosixFileIo(fd.release()), std::move(options)));
   folder->read_only_ = read_only;
   Status s = folder->TakeLocks();
@@ -123,6 +129,12 @@ Status Folder::TakeLocks() {
       return LockFolder(fd, LockRange::kAccess, LockKind::kShared, wait, path_);
     case FolderAccess::kDesktop:
       return LockFolder(fd, LockRange::kPresence, LockKind::kShared, wait, path_);
+    case FolderAccess::kAdd: {
+      // Only tried: the locks are taken for each addition.
+      Status s = LockFolder(fd, LockRange::kPresence, LockKind::kExclusive, 0, path_);
+      UnlockFolder(fd, LockRange::kPresence);
+      return s;
+    }
     case FolderAccess::kWrite:
       break;
   }
@@ -160,7 +172,9 @@ Status Folder::GetDocIndex() {
 Status Folder::ScanDocIndex(const BlockVisitor& visit, DocList* keep) {
   // The desktop program reads under the shared access lock, so that it
   // never sees half of another program's addition.
-  const bool lock = options_.access == FolderAccess::kDesktop && !adding_;
+  const bool lock =
+      (options_.access == FolderAccess::kDesktop || options_.access == FolderAccess::kAdd) &&
+      !adding_;
   if (lock) {
     Status s =
         LockFolder(io_->fd(), LockRange::kAccess, LockKind::kShared, options_.lock_wait_ms, path_);
@@ -212,8 +226,10 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
   std::uint32_t last_block = 0, used_in_last = 0;
   std::uint16_t max_id = 0;
   std::uint16_t open_record = 0;
+  HiddenEntryRule hidden(h.last_id);
   while (chain.Next()) {
     const ChainBlock& block = chain.block();
+    hidden.Add(block);
     order.Add(BlockRegion(block.pos(), block_size));
     if (!keep) docs.clear();
     const std::size_t first = docs.size();
@@ -250,6 +266,9 @@ Status Folder::ScanBlocks(const BlockVisitor& visit, DocList* keep) {
     if (!s.ok()) return read_failed(s);
     if (auto overlap = FindOverlap(&regions)) return damaged(*overlap);
   }
+  const std::vector<HiddenEntry> damage = hidden.Damage();
+  hidden_ = damage.empty() ? std::string() : hidden.Text(damage[0]);
+  more_hidden_ = damage.empty() ? 0 : damage.size() - 1;
   index_size_ = h.index_size;
   first_block_ = h.first_block;
   last_block_ = last_block;
@@ -293,6 +312,14 @@ Status Folder::GatherRegions(const FolderHeader& h, std::vector<Region>* regions
     default:
       return Status::IOError(chain.StopText());
   }
+}
+
+Status Folder::HiddenDocumentsRefusal() const {
+  std::string text = hidden_;
+  if (more_hidden_ > 0) text += " (and " + At(more_hidden_) + " more)";
+  return Status::Corruption(Damaged(path_, text) +
+                            "; nothing is added to it: orvtool salvage (or the salvage the "
+                            "desktop program offers) copies what it holds into a new folder");
 }
 
 Status Folder::ReadLastId(std::uint16_t* id) {

@@ -11,7 +11,9 @@
 // document's bytes against the file's size, the block chain may not loop,
 // the index size must be sane, and no two regions of the file (the
 // header, the blocks, the documents: regions.h) may overlap. A file that
-// fails is refused with a message and never written to; nothing is looped
+// fails is refused with a message and never written to (one whose only
+// damage is documents hidden behind a free entry is listed as a reader sees
+// it, and never written to); nothing is looped
 // on or read whole into memory. Running out of memory while loading or
 // adding is reported ("?Global Allocate Failed", "AddDocument; Memory
 // Allocation Failed.") and leaves the file as it was.
@@ -51,13 +53,22 @@ struct PendingDocument {
 
 // Who opens a folder, which decides how it is opened and locked.
 enum class FolderAccess {
-  // A program that adds (orvtool add): read-write, the access and the
-  // presence lock exclusive for as long as the folder is open. A file that
-  // may not be written is refused: "?Folder is read-only - <path>".
+  // A program that holds the folder for itself while it is open: read-write,
+  // the access and the presence lock exclusive for as long as the folder is
+  // open. A file that may not be written is refused: "?Folder is read-only
+  // - <path>". (orvtool add uses kAdd.)
   kWrite,
   // A reader (listing, search, view, extraction, print): read-only, the
   // access lock shared. Adding is refused.
   kRead,
+  // orvtool add: read-write; no lock held while open (the presence lock
+  // is tried at once, so that a folder a desktop program has open is
+  // refused before the sources are read), the access lock shared while
+  // loading, and for each addition the presence and the access lock
+  // exclusive, the list brought up to date first. Readers are thus kept
+  // waiting only while the batch is written, not while it is prepared.
+  // A file that may not be written is refused as with kWrite.
+  kAdd,
   // The desktop program: read-write when the file may be written, else
   // read-only; the presence lock shared while open, the access lock shared
   // while loading and exclusive for each addition.
@@ -121,6 +132,13 @@ class Folder {
   std::uint16_t index_size() const { return index_size_; }
   // Opened read-only: additions are refused, nothing is written.
   bool read_only() const { return read_only_; }
+  // Documents stand behind a free entry, where no reader lists them
+  // (store/chain.h): the list shows what a reader sees, and additions are
+  // refused with HiddenDocumentsRefusal(), so that nothing is written over them.
+  bool hides_documents() const { return !hidden_.empty(); }
+  // "?Damaged folder F - document 3 (entry at 516) stands after a free
+  // entry and is not listed (and 2 more); ... orvtool salvage ...".
+  Status HiddenDocumentsRefusal() const;
   // Counts the times the list was loaded again because another program
   // had added meanwhile (see AddDocuments), so a view of it knows to redraw.
   int reloads() const { return reloads_; }
@@ -153,10 +171,19 @@ class Folder {
   // Before appending, bytes behind the last referenced region (what a
   // killed addition leaves) are cut off, and the next ID follows the
   // entries' last one, whatever the header says. A batch that would pass
-  // ID 65,535 is refused before anything is written. With kDesktop the
+  // ID 65,535 is refused before anything is written. With kDesktop (and kAdd) the
   // access lock is taken exclusive for the addition (waiting for readers)
   // and the list loaded again first when another program added meanwhile.
-  Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results);
+  //
+  // Every source is opened (never blocking: base/regular_file.h) and
+  // checked before a lock is taken. With kAdd and kDesktop, when the list
+  // was loaded again, `still_to_add` (when set) is asked under the lock of
+  // each document whether it is still to be added, docs()[since...] being
+  // what other programs added meanwhile; one it turns down is not added,
+  // its result kAlreadyExists, which counts as no failure.
+  using StillToAdd = std::function<bool(const PendingDocument& doc, std::size_t since)>;
+  Status AddDocuments(std::span<const PendingDocument> batch, std::vector<Status>* results,
+                      const StillToAdd& still_to_add = {});
 
   // Reads up to dst.size() bytes of the file at `offset`; *got is fewer at
   // the end of the file. For the stored bytes of a document. Positioned
@@ -190,7 +217,8 @@ class Folder {
   struct Placement;  // where it goes
   Status PrepareSource(const PendingDocument& pending, Source* source);
   bool IsFolderFile(const struct stat& st) const;
-  Status AddBatch(std::span<const PendingDocument> batch, std::vector<Status>* results);
+  Status AddBatch(const std::vector<Source>& sources, const std::vector<std::size_t>& accepted,
+                  std::vector<Status>* results);
   Status CutUnreferencedTail(std::uint64_t* end);
   void ReportHeld(const std::vector<Placement>& placed, const std::vector<std::size_t>& accepted,
                   const Status& failure, std::vector<Status>* results);
@@ -218,6 +246,11 @@ class Folder {
   // A document whose volume record lacks its end bytes and runs to the end
   // of the file (0: none): appending would lengthen it, so adding is refused.
   std::uint16_t open_record_ = 0;
+  // The first document hidden behind a free entry (store/chain.h), in
+  // words, and how many more there are; empty: none. Such a folder is
+  // listed but never written to.
+  std::string hidden_;
+  std::size_t more_hidden_ = 0;
   bool read_only_ = false;
   bool adding_ = false;  // the desktop program holds the access lock exclusive
   int reloads_ = 0;

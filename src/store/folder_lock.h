@@ -8,8 +8,9 @@
 //     a document, a writer exclusive while it appends. Readers thus never
 //     see half an addition, and many read at once.
 //   - the presence lock: the desktop program holds it shared for as long as
-//     it has the folder open; orvtool add takes it exclusive, and so is
-//     refused at once while a desktop program has the folder open. Desktop
+//     it has the folder open; orvtool add tries it exclusive as it opens the
+//     folder and takes it exclusive while it writes, and so is refused at
+//     once while a desktop program has the folder open. Desktop
 //     programs add under the access lock alone, so two of them can have one
 //     folder open and add to it in turn.
 // The locks are advisory and lie far beyond any folder's bytes.

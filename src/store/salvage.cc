@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <unordered_set>
 
 #include "base/coding.h"
+#include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/chain.h"
 #include "store/doc.h"
@@ -78,12 +80,16 @@ class Reader {
 
 class IndexFinder {
  public:
-  IndexFinder(Reader& reader, std::uint16_t index_size)
-      : reader_(reader), index_size_(index_size), block_size_(BlockSize(index_size)) {}
+  IndexFinder(Reader& reader, std::uint16_t index_size, std::uint16_t header_last_id)
+      : reader_(reader),
+        index_size_(index_size),
+        block_size_(BlockSize(index_size)),
+        hidden_(header_last_id) {}
 
   std::vector<FoundEntry> Find(std::uint64_t first_block) {
     FollowChain(first_block);
     ScanForBlocks();
+    TakeHidden();
     return std::move(found_);
   }
 
@@ -109,7 +115,58 @@ class IndexFinder {
   // As far as the chain holds; where it is damaged, the scan goes on.
   void FollowChain(std::uint64_t first_block) {
     ChainWalker chain(reader_.io(), reader_.size(), first_block, index_size_);
-    while (chain.Next()) Take(chain.block().pos(), chain.block().bytes().data());
+    while (chain.Next()) {
+      hidden_.Add(chain.block());
+      Take(chain.block().pos(), chain.block().bytes().data());
+    }
+  }
+
+  // The documents hidden behind a free entry (store/chain.h) whose region
+  // can be read and overlaps no other document's, each among the others
+  // in the order of its ID.
+  void TakeHidden() {
+    std::vector<FoundEntry> hidden;
+    for (const HiddenEntry& h : hidden_.Damage()) {
+      FoundEntry e;
+      if (h.id != 0 && reader_.Read(h.offset, Bytes(e.bytes, kEntrySize))) hidden.push_back(e);
+    }
+    if (hidden.empty()) return;
+    struct Span {
+      std::uint64_t start, end;
+      std::size_t hidden;  // its index in `hidden`, or SIZE_MAX for a found entry
+    };
+    std::vector<Span> spans;
+    std::string why;
+    auto span_of = [&](const FoundEntry& e, std::size_t k) {
+      if (std::uint64_t end = reader_.ReadableEnd(e.bytes, &why))
+        spans.push_back({getl(e.bytes + kPointerOffset), end, k});
+    };
+    for (const FoundEntry& e : found_) span_of(e, SIZE_MAX);
+    for (std::size_t k = 0; k < hidden.size(); ++k) span_of(hidden[k], k);
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    std::vector<bool> sound(hidden.size(), false);
+    std::uint64_t end_before = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const bool overlaps = spans[i].start < end_before ||
+                            (i + 1 < spans.size() && spans[i + 1].start < spans[i].end);
+      if (spans[i].hidden != SIZE_MAX) sound[spans[i].hidden] = !overlaps;
+      end_before = std::max(end_before, spans[i].end);
+    }
+    std::vector<FoundEntry> taken;
+    for (std::size_t k = 0; k < hidden.size(); ++k)
+      if (sound[k]) taken.push_back(hidden[k]);
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const FoundEntry& a, const FoundEntry& b) { return a.id() < b.id(); });
+    std::vector<FoundEntry> merged;
+    merged.reserve(found_.size() + taken.size());
+    std::size_t t = 0;
+    for (const FoundEntry& e : found_) {
+      while (t < taken.size() && taken[t].id() < e.id()) merged.push_back(taken[t++]);
+      merged.push_back(e);
+    }
+    merged.insert(merged.end(), taken.begin() + static_cast<std::ptrdiff_t>(t), taken.end());
+    found_ = std::move(merged);
   }
 
   // A block elsewhere counts when its used entries go on from the last ID
@@ -153,6 +210,7 @@ class IndexFinder {
   Reader& reader_;
   const std::uint16_t index_size_;
   const std::uint32_t block_size_;
+  HiddenEntryRule hidden_;
   std::vector<FoundEntry> found_;
   std::unordered_set<std::uint64_t> taken_;
   std::uint16_t last_id_ = 0;
@@ -256,11 +314,12 @@ std::string SalvageLine(const SalvagedDocument& doc) {
 Status Salvage(const std::string& damaged, const std::string& new_path,
                std::vector<SalvagedDocument>* documents) {
   documents->clear();
-  UniqueFd in_fd(::open(damaged.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in_fd) return Status::NotFound("?Open failed for file " + damaged);
+  UniqueFd in_fd;
   struct stat st {};
-  if (::fstat(in_fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    return Status::InvalidArgument("?Open failed for file " + damaged);
+  Status opened = OpenRegularFile(damaged, O_RDONLY, &in_fd, &st);
+  if (opened.code() == Status::Code::kInvalidArgument)
+    return Status::InvalidArgument("?Open failed for file " + damaged + " (not a regular file)");
+  if (!opened.ok()) return Status::NotFound("?Open failed for file " + damaged);
   std::unique_ptr<FileIo> in = NewPosixFileIo(in_fd.release());
   Status s = LockFolder(in->fd(), LockRange::kAccess, LockKind::kShared, kLockWaitMs, damaged);
   if (!s.ok()) return s;
@@ -270,7 +329,7 @@ Status Salvage(const std::string& damaged, const std::string& new_path,
     return Status::Corruption("?Damaged folder " + damaged + " - the header is cut short");
   FolderHeader h = DecodeHeader(header);
   if (h.index_size == 0 || h.index_size > kMaxIndexSize) h.index_size = kDefaultIndexSize;
-  std::vector<FoundEntry> entries = IndexFinder(reader, h.index_size).Find(h.first_block);
+  std::vector<FoundEntry> entries = IndexFinder(reader, h.index_size, h.last_id).Find(h.first_block);
 
   int out_fd = -1;
   s = CreateExclusive(new_path, &out_fd);

@@ -6,7 +6,10 @@
 // before), then by looking for further blocks at every multiple of the
 // block alignment: a candidate counts when its used entries are all
 // readable documents and their IDs go on from the last ID found. An index
-// size the header cannot give is taken to be the usual 128.
+// size the header cannot give is taken to be the usual 128. The documents
+// the chain hides behind a free entry (damage by the rule of
+// store/chain.h) are taken too when their region can be read and overlaps
+// no other document's, each placed among the others by its ID.
 //
 // A document can be read when its region lies inside the file and ends
 // with its end byte: stored bytes followed by 0x1A, a volume record ended

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/trash.h"
+#include "base/paths.h"
 #include "base/sha256.h"
+#include "foundation/trash.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -64,7 +65,7 @@ std::string FailureLines(const std::vector<std::string>& files, const std::vecto
   std::vector<std::pair<std::string, std::size_t>> firsts;  // message, first file's index
   std::map<std::string, std::size_t> count;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (results[i].ok()) continue;
+    if (results[i].ok() || results[i].code() == Status::Code::kAlreadyExists) continue;
     if (count[results[i].message()]++ == 0) firsts.emplace_back(results[i].message(), i);
   }
   std::string out;
@@ -202,9 +203,14 @@ int Add(const std::vector<std::string>& args) {
     if (!checked.ok()) return Fail(checked.message());
   }
   std::unique_ptr<Folder> folder;
-  Status s = Folder::Open(a.positional[0], &folder, {.volumes = GetVolume});
+  // Kinds, fields, duplicates and the split are read with no lock held;
+  // the folder is locked only while the batch is written.
+  Status s = Folder::Open(a.positional[0], &folder,
+                          {.access = FolderAccess::kAdd, .volumes = GetVolume});
   if (!s.ok()) return Fail(s.message());
   NoteCutFields(a);
+  // What a killed split left beside the folder.
+  RemoveStaleSplits(DirectoryOf(folder->path()));
 
   std::vector<std::string> paths;
   std::vector<SplitMbox> splits;
@@ -252,12 +258,32 @@ int Add(const std::vector<std::string>& args) {
   for (PendingDocument& doc : added) doc.delete_source = false;
   std::size_t before = folder->docs().size();
   std::vector<Status> results;
-  s = batch.empty() ? Status::Ok() : folder->AddDocuments(added, &results);
+  // Under the lock: what another program added meanwhile is held against
+  // the batch as the folder's documents were above.
+  auto still_to_add = [&](const PendingDocument& doc, std::size_t since) {
+    if (doc.external) return true;
+    const DocList meanwhile(folder->docs().begin() + static_cast<std::ptrdiff_t>(since),
+                        folder->docs().end());
+    std::optional<std::size_t> found;
+    if (!index::FindDuplicate(meanwhile, ReaderOf(*folder), doc.path, nullptr, 0, &found).ok() || !found)
+      return true;
+    std::cerr << doc.path << ": "
+              << index::AlreadyInFolderText(meanwhile[*found].iUDI,
+                                            DisplayName(meanwhile[*found].cOldFileName))
+              << (skip ? " - not added" : "") << '\n';
+    return !skip;
+  };
+  s = batch.empty() ? Status::Ok() : folder->AddDocuments(added, &results, still_to_add);
   if (idx && folder->docs().size() > before) {
     index::UpdateReport report;
     Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
     if (!u.ok()) std::cerr << u.message() << '\n';
   }
+  // The batch's documents are the last ones: those of another program
+  // that added meanwhile come in front of them.
+  std::size_t ours = 0;
+  for (const Status& r : results) ours += r.ok();
+  before = folder->docs().size() - std::min(ours, folder->docs().size() - before);
   std::string out;
   for (std::size_t i = before; i < folder->docs().size(); ++i)
     out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";

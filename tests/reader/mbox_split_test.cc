@@ -40,6 +40,10 @@ TEST(MboxSplit, CommonVariants) {
       {"bytes before the first From line", "junk\nFrom a@x\nS: 1\n", {"S: 1\n"}},
       {"a From line not after an empty line", "From a@x\nS: 1\nFrom b@x\n", {"S: 1\nFrom b@x\n"}},
       {"empty", "", {}},
+      {"marks, a lone CR, a From cut short", "From a\n>>>\n\r\n>\rx\n>>>From y\n>Fro\nFrom\n",
+       {">>>\n\r\n>\rx\n>>From y\n>Fro\nFrom\n"}},
+      {"a last line without its end", "From a\nS\n\n>From", {"S\n\n>From"}},
+      {"a From line last, without its end", "From a\nS\n\nFrom ", {"S\n", ""}},
   };
   for (const Case& c : cases)
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
@@ -58,6 +62,31 @@ TEST(MboxSplit, FileCountedAndStoppedEarly) {
   ASSERT_TRUE(SplitMboxFile(path, [&](std::string_view) { return ++seen < 5; }).ok());
   EXPECT_EQ(seen, 5);
   EXPECT_FALSE(CountMboxMessages(dir.path("missing"), &count).ok());
+}
+
+// In pieces, the splitter holds no line and no message: what it hands on
+// comes in pieces no larger than those fed, however long a line is.
+TEST(MboxSplit, PiecesStayAsSmallAsTheInput) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::size_t messages = 0, total = 0, largest = 0;
+  MboxSplitter splitter(MboxPieces{.begin = [&] { return ++messages, true; },
+                                   .bytes =
+                                       [&](std::string_view b) {
+                                         total += b.size();
+                                         largest = std::max(largest, b.size());
+                                         return true;
+                                       },
+                                   .end = [] { return true; }});
+  splitter.Feed("From a@x\nSubject: long\n\n");
+  const std::string line(kPiece, '>');  // a line of marks only, then one of letters
+  for (int i = 0; i < 256; ++i) splitter.Feed(line);
+  splitter.Feed("\n");
+  const std::string letters(kPiece, 'x');
+  for (int i = 0; i < 256; ++i) splitter.Feed(letters);
+  splitter.Finish();
+  EXPECT_EQ(messages, 1u);
+  EXPECT_EQ(total, std::string("Subject: long\n\n").size() + 2 * 256 * kPiece + 1);
+  EXPECT_LE(largest, kPiece);
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ struct Damage {
   std::function<void(std::string*)> apply;
   const char* finding;  // a part of the one finding expected
   bool damage;
+  // Documents hidden behind a free entry: the folder opens with what a
+  // reader sees, and refuses to be written to.
+  bool hidden = false;
 };
 
 void Set(std::string* f, std::size_t at, const std::string& bytes) {
@@ -98,6 +101,11 @@ const Damage kDamages[] = {
      "the header's last document ID is 9, the last document's 3", false},
     {"id_behind_free_entry", false, [](std::string* f) { Set(f, 260 + 5 * 128, Le16(6)); },
      "entry at 900 holds ID 6 behind a free entry", false},
+    {"first_id_zeroed", false, [](std::string* f) { Set(f, 260, Le16(0)); },
+     "document 3 (entry at 516) stands after a free entry and is not listed", true, true},
+    {"last_id_zeroed", false, [](std::string* f) { Set(f, 516, Le16(0)); },
+     "the entry at 516 holds a document with ID 0 while the header's last ID, 3, is ahead", true,
+     true},
     {"free_entry_in_full_block", true,
      [](std::string* f) {
        Set(f, 260 + 127 * 128, Le16(0));
@@ -139,7 +147,8 @@ TEST(CheckSoundTest, FoldersAsWrittenHaveNoFindings) {
   std::vector<CheckFinding> findings;
   EXPECT_EQ(CheckFolder(dir.path("NONE.ORV"), &findings).message(),
             "?Open failed for file " + dir.path("NONE.ORV"));
-  EXPECT_EQ(CheckFolder(dir.path(), &findings).message(), "?Open failed for file " + dir.path());
+  EXPECT_EQ(CheckFolder(dir.path(), &findings).message(),
+            "?Open failed for file " + dir.path() + " (not a regular file)");
 }
 
 TEST_P(CheckTest, FindsTheDamage) {
@@ -159,10 +168,17 @@ TEST_P(CheckTest, FindsTheDamage) {
   EXPECT_TRUE(found) << all;
   std::unique_ptr<Folder> folder;
   Status s = Folder::Open(path, &folder);
-  EXPECT_EQ(s.ok(), !damage) << s.message() << "\n" << all;
+  EXPECT_EQ(s.ok(), !damage || d.hidden) << s.message() << "\n" << all;
   if (!s.ok()) {
     EXPECT_EQ(s.code(), Status::Code::kCorruption);
   }
+  if (!s.ok() || !folder->hides_documents()) return;
+  EXPECT_TRUE(d.hidden);
+  s = folder->AddDocument({.path = dir.Write("NEW.TXT", "new")});
+  EXPECT_EQ(s.code(), Status::Code::kCorruption);
+  EXPECT_NE(s.message().find("?Damaged folder " + path + " - "), std::string::npos) << s.message();
+  EXPECT_NE(s.message().find("orvtool salvage"), std::string::npos) << s.message();
+  EXPECT_EQ(test::ReadFile(path), bytes);
 }
 
 // orvtool check: "ok" and status 0 for a sound folder; one line per

@@ -3,6 +3,7 @@
 // folder, and nothing outside a document's own bytes is read or written.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -502,6 +503,82 @@ TEST(HostileFolderTest, SalvageSavesWhatCanBeRead) {
   EXPECT_EQ(RunOrvtool({"view", dir.path("NEW.ORV"), "129"}).out, "doc 129\n");
   EXPECT_EQ(RunOrvtool({"check", dir.path("NEW.ORV")}).out, "ok\n");
   EXPECT_EQ(RunOrvtool({"salvage", path, dir.path("NEW.ORV")}).status, 1);  // never over a file
+}
+
+// Two bytes of damage hide documents behind a free entry: check names
+// them, add refuses and leaves the file as it was, salvage saves them.
+TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
+  TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  std::vector<PendingDocument> docs;
+  for (int i = 1; i <= 4; ++i)
+    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
+  std::vector<Status> results;
+  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
+  folder.reset();
+  test::SetBytes(path, 260, Le16(0));  // document 1's ID
+  const std::string before = ReadFile(path) + "xy";  // and what a killed addition leaves
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+
+  auto check = RunOrvtool({"check", path});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("damage: document 2 (entry at 388) stands after a free entry and is "
+                           "not listed\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("damage: document 4 (entry at 644)"), std::string::npos) << check.out;
+  EXPECT_EQ(RunOrvtool({"list", path}).status, 0);
+  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
+  EXPECT_EQ(ReadFile(path), before);  // not even the tail is cut
+
+  auto salvage = RunOrvtool({"salvage", path, dir.path("NEW.ORV")});
+  EXPECT_EQ(salvage.out, "saved 2 as 1\nsaved 3 as 2\nsaved 4 as 3\n") << salvage.err;
+  EXPECT_EQ(RunOrvtool({"view", dir.path("NEW.ORV"), "3"}).out, "doc 4\n");
+  EXPECT_EQ(RunOrvtool({"check", dir.path("NEW.ORV")}).out, "ok\n");
+}
+
+// A FIFO, a directory or a device where a folder or a document is
+// expected is refused at once, naming it, and no lock waits behind it.
+TEST(HostileFolderTest, FifosDirectoriesAndDevicesNeverBlock) {
+  TempDir dir;
+  const std::string folder = dir.path("F.ORV");
+  ASSERT_EQ(RunOrvtool({"new", folder}).status, 0);
+  const std::string fifo = dir.path("PIPE.ORV");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // in the message
+  };
+  const std::vector<Case> cases = {
+      {{"add", folder, fifo}, fifo},
+      {{"add", "--split", folder, fifo}, fifo},
+      {{"add", folder, "/dev/zero"}, "/dev/zero"},
+      {{"add", folder, dir.path()}, dir.path()},
+      {{"add", fifo, dir.Write("A.TXT", "a")}, fifo},
+      {{"list", fifo}, fifo},
+      {{"check", fifo}, fifo},
+      {{"digest", fifo}, fifo},
+      {{"salvage", fifo, dir.path("NEW.ORV")}, fifo},
+      {{"index", fifo}, fifo},
+  };
+  for (const Case& c : cases) {
+    QProcess tool;
+    QStringList args;
+    for (const std::string& a : c.args) args << QString::fromStdString(a);
+    tool.start(QStringLiteral(ORV_BIN_DIR "/orvtool"), args);
+    const bool finished = tool.waitForFinished(5000);
+    if (!finished) tool.kill(), tool.waitForFinished();
+    EXPECT_TRUE(finished) << args.join(' ').toStdString() << " blocks";
+    const std::string err = tool.readAllStandardError().toStdString();
+    EXPECT_NE(tool.exitCode(), 0) << args.join(' ').toStdString();
+    EXPECT_NE(err.find(c.named), std::string::npos) << args.join(' ').toStdString() << ": " << err;
+  }
+  // Nothing was added, and the folder's lock is free.
+  EXPECT_EQ(RunOrvtool({"add", folder, dir.Write("B.TXT", "b")}).out, "added 1\n");
 }
 
 }  // namespace

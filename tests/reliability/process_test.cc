@@ -3,11 +3,17 @@
 // EFBIG), and two of them at once. Each time the folder must open with
 // every reported document byte for byte, the interrupted ones whole or
 // absent, and no source deleted whose document is not in the folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <QProcess>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <thread>
@@ -236,6 +242,103 @@ TEST(TwoProgramsTest, TheSecondIsRefusedAndTheFolderStaysSound) {
   EXPECT_TRUE(test::FindingsBeyondLeftovers(path).empty());
   ASSERT_TRUE(Folder::Open(path, &folder).ok());  // free again once the first has ended
   EXPECT_TRUE(folder->AddDocument(test::Pending(dir, 1, second, false)).ok());
+}
+
+// orvtool add --split reads and splits its mbox with no lock held: a
+// listing beside it is answered within a second all along.
+TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
+  test::TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  }
+  const std::string mbox = dir.path("BIG.MBOX");
+  {
+    std::ofstream out(mbox, std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
+          << "@example.org\nTo: b@example.org\nSubject: message " << i
+          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
+  }
+  QProcess add;
+  add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
+                                     QString::fromStdString(mbox)});
+  ASSERT_TRUE(add.waitForStarted());
+  int answered_beside = 0;
+  while (!add.waitForFinished(100)) {
+    QProcess list;
+    const auto start = std::chrono::steady_clock::now();
+    list.start(ORV_BIN_DIR "/orvtool", {"list", QString::fromStdString(path)});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    answered_beside += add.state() != QProcess::NotRunning;
+  }
+  EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+  EXPECT_GT(answered_beside, 0);
+}
+
+// The split directories beside a folder, by name.
+std::set<std::string> Splits(const std::string& dir) {
+  std::set<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(".orv-split-", 0) == 0)
+      found.insert(e.path().filename().string());
+  return found;
+}
+
+// SIGTERM during add --split removes its directory; one that SIGKILL left
+// goes with the next add, and one a running process holds stays.
+TEST(TwoProgramsTest, ASplitLeavesNothingBehind) {
+  test::TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  }
+  const std::string mbox = dir.path("BIG.MBOX");
+  {
+    std::ofstream out(mbox, std::ios::binary);
+    for (int i = 0; i < 20000; ++i)
+      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
+          << "@example.org\nTo: b@example.org\nSubject: message " << i
+          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
+  }
+  // Runs add --split until its directory shows, then sends `sig`.
+  auto interrupted = [&](int sig) {
+    QProcess add;
+    add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
+                                       QString::fromStdString(mbox)});
+    EXPECT_TRUE(add.waitForStarted());
+    bool seen = false;
+    for (int i = 0; i < 2000 && !seen && add.state() == QProcess::Running; ++i) {
+      seen = !Splits(dir.path()).empty();
+      if (!seen) ::usleep(5000);
+    }
+    EXPECT_TRUE(seen) << "no split directory showed";
+    ::kill(static_cast<pid_t>(add.processId()), sig);
+    EXPECT_TRUE(add.waitForFinished(30000));
+    EXPECT_EQ(add.exitStatus(), QProcess::CrashExit);
+  };
+  interrupted(SIGTERM);
+  EXPECT_EQ(Splits(dir.path()), std::set<std::string>{});
+  interrupted(SIGKILL);
+  const std::set<std::string> killed = Splits(dir.path());
+  EXPECT_EQ(killed.size(), 1u);
+
+  const std::string held = dir.path(".orv-split-HELD01");
+  std::filesystem::create_directory(held);
+  const int lock = ::open((held + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+  QProcess add;
+  add.start(ORV_BIN_DIR "/orvtool", {"add", QString::fromStdString(path),
+                                     QString::fromStdString(dir.Write("A.TXT", "a"))});
+  ASSERT_TRUE(add.waitForFinished(30000));
+  EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+  EXPECT_EQ(Splits(dir.path()), std::set<std::string>{".orv-split-HELD01"});
+  ::close(lock);
 }
 
 }  // namespace

@@ -140,6 +140,29 @@ TEST_F(MainWindowTest, DamagedFolderIsOfferedForSalvage) {
                                  "saved 1 as 1\nsaved 2 as 2\nsaved 3 as 3\n"}));
 }
 
+// A folder that hides documents behind a free entry lists what a reader
+// sees; Add says it is damaged, before any dialog, and offers the salvage
+// that copies the hidden documents too.
+TEST_F(MainWindowTest, FolderHidingDocumentsRefusesAddAndOffersSalvage) {
+  test::MakeFolder(dir_, root_ + "/HIDES.ORV", 3);
+  test::SetBytes(root_ + "/HIDES.ORV", 260, test::Le16(0));  // document 1's ID
+  ASSERT_TRUE(
+      Folder::Open("HIDES.ORV", &state().folder, {.access = FolderAccess::kDesktop}).ok());
+  EXPECT_EQ(state().folder->docs().size(), 0u);
+  test::DialogScript script;
+  script.Then([](QDialog* d) { TypeAndOk(d, 802, "SAVED"); });
+  window_->Command(cmd::kAdd);
+  EXPECT_TRUE(script.done());
+  ASSERT_EQ(messages_.texts.size(), 3u);
+  EXPECT_EQ(messages_.texts[0],
+            "?Damaged folder HIDES.ORV - document 2 (entry at 388) stands after a free entry and "
+            "is not listed (and 1 more); nothing is added to it: orvtool salvage (or the salvage "
+            "the desktop program offers) copies what it holds into a new folder");
+  EXPECT_EQ(messages_.texts[2], "saved 2 as 1\nsaved 3 as 2\n");
+  ASSERT_TRUE(state().folder_open());
+  EXPECT_EQ(state().folder->docs().size(), 2u);
+}
+
 // A folder that may not be written opens read-only: so titled, and Add
 // says so before any dialog.
 TEST_F(MainWindowTest, ReadOnlyFolderIsTitledAndRefusesAdd) {

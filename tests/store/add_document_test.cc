@@ -4,10 +4,13 @@
 
 #include <QDir>
 
+#include <random>
+
 #include "store/chain.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "support/faulty_io.h"
+#include "support/kept_ranges.h"
 #include "support/temp_files.h"
 
 namespace orv {
@@ -298,6 +301,55 @@ TEST(AddBatchTest, RefusesABatchThatPassesTheLastId) {
   EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16646u);
   EXPECT_TRUE(folder->AddDocument(two[0]).ok());  // one still fits
   EXPECT_EQ(folder->docs().back().iUDI, 65535);
+}
+
+// For any folder that an addition accepts, whatever its IDs, free entries
+// and header say: the bytes a listed document or a slot with an ID up to
+// the header's last ID describes are there after it as before.
+TEST(AddBatchTest, NeverChangesTheBytesOfADescribedDocument) {
+  TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  std::string sound;
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+    std::vector<PendingDocument> docs;
+    for (int i = 1; i <= 5; ++i)
+      docs.push_back({.path = dir.Write("D" + std::to_string(i), std::string(i * 3, 'a' + i))});
+    std::vector<Status> results;
+    ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
+  }
+  sound = ReadFile(path);
+  const std::string source = dir.Write("NEW.TXT", "new document");
+  std::mt19937 random(28);
+  auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+  int accepted = 0, refused = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = sound;
+    // IDs set or zeroed, fields cleared, the header's last ID moved, a tail left.
+    for (int n = 1 + pick(3); n > 0; --n) {
+      const std::size_t slot = 260 + std::size_t(pick(7)) * kEntrySize;
+      switch (pick(4)) {
+        case 0: bytes.replace(slot, 2, Le16(static_cast<std::uint16_t>(pick(9)))); break;
+        case 1: bytes.replace(slot, kEntrySize, std::string(kEntrySize, '\0')); break;
+        case 2: bytes.replace(kLastIdOffset, 2, Le16(static_cast<std::uint16_t>(pick(9)))); break;
+        case 3: bytes += std::string(1 + pick(20), 'x'); break;
+      }
+    }
+    dir.Write("F.ORV", bytes);
+    const std::vector<test::KeptRange> kept = test::KeptRanges(path);
+    std::unique_ptr<Folder> folder;
+    if (!Folder::Open(path, &folder).ok()) continue;
+    if (!folder->AddDocument({.path = source}).ok()) {
+      ++refused;
+      continue;
+    }
+    ++accepted;
+    folder.reset();
+    EXPECT_EQ(test::ChangedRange(path, kept), -1) << "round " << round;
+  }
+  EXPECT_GT(accepted, 50);
+  EXPECT_GT(refused, 50);
 }
 
 }  // namespace

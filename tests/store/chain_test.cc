@@ -122,11 +122,52 @@ TEST(ChainWalkerTest, ExposesEverySlotOfABlock) {
     slots.emplace_back(block.slot(k).offset, block.slot(k).id());
   EXPECT_EQ(slots, (std::vector<std::pair<std::uint64_t, std::uint16_t>>{
                        {648, 4}, {776, 0}, {904, 6}}));
-  EXPECT_EQ(BlockNotes(block),
+  EXPECT_EQ(BlockNotes(block, 5),
             std::vector<std::string>{
                 "entry at 904 holds ID 6 behind a free entry; no reader sees it"});
+  EXPECT_EQ(BlockNotes(block, 6), std::vector<std::string>{});  // damage, not a note
   EXPECT_FALSE(chain.Next());
   EXPECT_EQ(chain.stop(), ChainStop::kEnd);
+}
+
+// What a crash of this program leaves behind a free entry is not damage;
+// a document hidden there, or the last one's ID zeroed, is.
+TEST(HiddenEntryRuleTest, TellsHiddenDocumentsFromAKilledBatch) {
+  struct Case {
+    const char* name;
+    std::uint16_t ids[kSlots];  // 0: a free slot
+    bool fields[kSlots];        // the slot holds fields
+    std::uint16_t header_last_id;
+    std::vector<std::string> damage;
+  };
+  const std::vector<Case> cases = {
+      {"sound", {1, 2, 3}, {true, true, true}, 3, {}},
+      {"first ID zeroed", {0, 2, 3}, {true, true, true}, 3,
+       {"document 2 (entry at 388) stands after a free entry and is not listed",
+        "document 3 (entry at 516) stands after a free entry and is not listed"}},
+      {"last ID zeroed", {1, 2, 0}, {true, true, true}, 3,
+       {"the entry at 516 holds a document with ID 0 while the header's last ID, 3, is ahead "
+        "of every entry's"}},
+      {"killed before its IDs", {1, 2, 0}, {true, true, true}, 2, {}},
+      {"killed among its IDs", {1, 0, 3}, {true, true, true}, 1, {}},
+      {"header ahead, slots empty", {1, 0, 0}, {true, false, false}, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> file(kHeaderSize + kSmallBlock, 0);
+    for (std::uint32_t k = 0; k < kSlots; ++k) {
+      std::uint8_t* e = EntryAt(file.data() + kHeaderSize, k);
+      putw(c.ids[k], e + kIdOffset);
+      if (c.fields[k]) putl(5, e + kCountOffset);
+    }
+    MemoryIo io(file);
+    ChainWalker chain(io, file.size(), kHeaderSize, kSlots);
+    HiddenEntryRule rule(c.header_last_id);
+    while (chain.Next()) rule.Add(chain.block());
+    std::vector<std::string> damage;
+    for (const HiddenEntry& e : rule.Damage()) damage.push_back(rule.Text(e));
+    EXPECT_EQ(damage, c.damage);
+  }
 }
 
 }  // namespace

@@ -235,5 +235,57 @@ TEST(FolderLoadTest, LoadedRecordsDifferFromAppendedOnes) {
   EXPECT_EQ(loaded.cOldFileName, "README      ");
 }
 
+// kAdd holds no lock while open or while its sources are looked at (a
+// reader is answered at once, another program adds meanwhile); under the
+// lock it takes up what was added and asks again what is still to add.
+TEST(FolderAddAccessTest, LocksOnlyWhileItWrites) {
+  TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  }
+  auto reader_answers = [&path] {
+    std::unique_ptr<Folder> reader;
+    return Folder::Open(path, &reader, {.access = FolderAccess::kRead, .lock_wait_ms = 0}).ok();
+  };
+  bool answered_while_preparing = false;
+  FolderOptions options{.access = FolderAccess::kAdd, .lock_wait_ms = 0};
+  options.volumes = [&](const std::string&) -> std::optional<VolumeInfo> {
+    answered_while_preparing = reader_answers();
+    return VolumeInfo{"ARCHIVE1", dir.path()};
+  };
+  std::unique_ptr<Folder> adder, other;
+  ASSERT_TRUE(Folder::Open(path, &adder, options).ok());
+  EXPECT_TRUE(reader_answers());
+  ASSERT_TRUE(Folder::Open(path, &other, {.access = FolderAccess::kAdd}).ok());
+  const std::string same = dir.Write("SAME.TXT", "same letter");
+  ASSERT_TRUE(other->AddDocument({.path = same}).ok());
+
+  std::size_t asked_since = 99;
+  const std::vector<PendingDocument> batch = {
+      {.path = same}, {.path = dir.Write("KEPT.TXT", "kept outside"), .external = true}};
+  std::vector<Status> results;
+  EXPECT_TRUE(adder
+                  ->AddDocuments(batch, &results,
+                                 [&](const PendingDocument& doc, std::size_t since) {
+                                   asked_since = since;
+                                   return doc.path != same;
+                                 })
+                  .ok());
+  EXPECT_TRUE(answered_while_preparing);
+  EXPECT_EQ(asked_since, 0u);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].code(), Status::Code::kAlreadyExists);
+  EXPECT_TRUE(results[1].ok()) << results[1].message();
+  ASSERT_EQ(adder->docs().size(), 2u);
+  EXPECT_EQ(adder->docs()[1].iUDI, 2);
+  EXPECT_TRUE(adder->docs()[1].wDocStatus & kStatusExternal);
+  EXPECT_TRUE(reader_answers());  // the lock went with the addition
+  std::unique_ptr<Folder> reread;
+  ASSERT_TRUE(Folder::Open(path, &reread, {.access = FolderAccess::kRead}).ok());
+  EXPECT_EQ(reread->docs().size(), 2u);
+}
+
 }  // namespace
 }  // namespace orv
