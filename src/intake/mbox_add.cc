@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <pthread.h>
+
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -222,11 +224,21 @@ Status SplitMboxForAdd(Folder& folder, std::uint16_t queued, const std::string& 
   RemoveStaleSplits(dir);
   std::string pattern = (dir.empty() ? std::string(".") : dir) + "/" + kSplitPrefix + "XXXXXX";
   HandleTerminatingSignals();
-  if (!::mkdtemp(pattern.data()))
+  // A signal between making the directory and registering it would leave
+  // it behind: both happen with SIGINT and SIGTERM held back.
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before);
+  const bool made = ::mkdtemp(pattern.data()) != nullptr;
+  const int made_errno = errno;
+  if (made) out->slot_ = Register(pattern);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!made)
     return Status::IOError("?Cannot make a directory beside " + folder.path() + ": " +
-                           std::strerror(errno));
+                           std::strerror(made_errno));
   out->dir_ = pattern;
-  out->slot_ = Register(pattern);
   const std::string lock_path = out->dir_ + "/" + kLockName;
   out->lock_.reset(
       ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
