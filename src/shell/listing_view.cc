@@ -283,16 +283,14 @@ std::string ListingView::LineText(const ShownColumn& column, int k) const {
 // Black characters on white, each piece at the cell it starts at
 // (cell_text.h): a wide character's glyph from a fallback font may be
 // narrower or wider than its two cells, and the columns after it still line
-// up. A text longer than its room is cut and ends with "…"; the header's
-// titles are centred.
+// up. A text longer than its room is cut and ends with "…"; a title sits
+// as its column's texts do.
 void ListingView::DrawCell(QPainter& p, int k, const ShownColumn& column, const Span& span,
                            const std::string& utf8) {
   const std::string shown = ElidedToCells(utf8, std::max(span.room, 0));
   const int cells = static_cast<int>(DisplayCells(shown));
   int first = column.start + column.column->gap;
-  if (k == 0)
-    first += std::max(span.room - cells, 0) / 2;
-  else if (column.column->right_aligned)
+  if (column.column->right_aligned)
     first += std::max(span.room - cells, 0);
   const int y = k * cell_height_;
   p.save();
@@ -308,15 +306,16 @@ void ListingView::DrawCell(QPainter& p, int k, const ShownColumn& column, const 
   p.restore();
 }
 
-// The titles over a rule, with a divider at the right edge of every column
-// that can be dragged.
+// The titles over a rule, with a divider after every column but the last.
 void ListingView::DrawHeader(QPainter& p, const std::vector<ShownColumn>& columns) {
   const QColor rule = palette().color(QPalette::Mid);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     Span span = SpanOf(columns, c);
     DrawCell(p, 0, columns[c], span, LineText(columns[c], 0));
     if (c + 1 < columns.size()) {
-      const int x = static_cast<int>(std::lround(span.right)) - 1;
+      // In the middle of the blank that starts the next column.
+      const double blank = columns[c + 1].column->gap > 0 ? cell_width_ / 2 : 0;
+      const int x = static_cast<int>(std::lround(span.right + blank)) - (blank > 0 ? 0 : 1);
       p.fillRect(QRect(x, 2, 1, cell_height_ - 4), rule);
     }
   }
