@@ -140,6 +140,12 @@ QAccessibleInterface* ListingAccessible::childAt(int x, int y) const {
   return nullptr;
 }
 
+// With the keyboard focus, the listing's focus is the selected row's
+// first cell.
+QAccessibleInterface* ListingAccessible::focusChild() const {
+  return view()->hasFocus() ? cellAt(view()->SelectedRow(), 0) : nullptr;
+}
+
 int ListingAccessible::selectedRowCount() const { return view()->SelectedRow() >= 0 ? 1 : 0; }
 
 QList<int> ListingAccessible::selectedRows() const {

@@ -32,6 +32,7 @@ class ListingAccessible : public QAccessibleWidget, public QAccessibleTableInter
   QAccessibleInterface* child(int index) const override;
   int indexOfChild(const QAccessibleInterface* child) const override;
   QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* focusChild() const override;
   QAccessible::Role role() const override { return QAccessible::Table; }
   void* interface_cast(QAccessible::InterfaceType type) override;
 

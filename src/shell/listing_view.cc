@@ -90,6 +90,20 @@ void ListingView::Refresh() {
   Changed();
 }
 
+// Screen readers follow the selection: the selected row's first cell takes
+// the focus.
+void ListingView::SelectionMoved() {
+  if (!QAccessible::isActive()) return;
+  auto* table = dynamic_cast<ListingAccessible*>(QAccessible::queryAccessibleInterface(this));
+  if (table == nullptr) return;
+  QAccessibleEvent selection(this, QAccessible::Selection);
+  QAccessible::updateAccessibility(&selection);
+  if (QAccessibleInterface* cell = table->cellAt(SelectedRow(), 0); cell && hasFocus()) {
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
+}
+
 void ListingView::Changed() {
   if (QAccessible::isActive())
     if (auto* table = dynamic_cast<ListingAccessible*>(QAccessible::queryAccessibleInterface(this)))
@@ -185,14 +199,13 @@ bool ListingView::viewportEvent(QEvent* event) {
 
 int ListingView::RowCount() const { return state_->shown_rows(); }
 
-static QString Trimmed(const std::string& text) { return QString::fromStdString(text).trimmed(); }
-
 QString ListingView::CellText(int row, int column) const {
   const std::vector<ShownColumn> columns = Columns();
   if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(columns.size()))
     return {};
   const DOC& doc = state_->folder->docs()[state_->rows.doc(row)];
-  return Trimmed(columns[static_cast<std::size_t>(column)].column->text(doc));
+  return QString::fromStdString(columns[static_cast<std::size_t>(column)].column->text(doc))
+      .trimmed();
 }
 
 QRect ListingView::CellRect(int row, int column) const {
@@ -216,6 +229,7 @@ void ListingView::SelectRow(int row) {
   s.iSelectedRecord = static_cast<int>(state_->rows.doc(row));
   s.iLineOffset = OffsetShowing(s, RowCount(), row);
   emit selectionChosen();
+  SelectionMoved();
   QSignalBlocker block(verticalScrollBar());
   verticalScrollBar()->setValue(s.iLineOffset);
   viewport()->update();
@@ -382,6 +396,7 @@ void ListingView::mousePressEvent(QMouseEvent* event) {
   int old = s.iSelectedLine;
   s.iSelectedRecord = static_cast<int>(*press_doc_);
   emit selectionChosen();
+  SelectionMoved();
   s.iSelectedLine = k;
   // The old highlight goes and the new one shows at once.
   if (old > 0) viewport()->repaint(LineRect(old));
@@ -467,6 +482,7 @@ void ListingView::Select(SelectionMove move) {
   s.iSelectedRecord = static_cast<int>(state_->rows.doc(row));
   s.iLineOffset = OffsetShowing(as_row, shown, row);
   emit selectionChosen();
+  SelectionMoved();
   QSignalBlocker block(verticalScrollBar());
   verticalScrollBar()->setValue(s.iLineOffset);
   viewport()->update();

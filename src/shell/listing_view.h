@@ -120,7 +120,8 @@ class ListingView : public QAbstractScrollArea {
                 const std::string& utf8);
   void DrawHeader(QPainter& p, const std::vector<ShownColumn>& columns);
   void Select(SelectionMove move);
-  void Changed();  // the rows or the selection changed: screen readers are told
+  void Changed();         // the rows changed: screen readers are told
+  void SelectionMoved();  // so is a new selection
 
   AppState* state_;
   QFont font_;
