@@ -425,10 +425,11 @@ void ListingView::mouseMoveEvent(QMouseEvent* event) {
         static_cast<int>(std::lround((event->position().x() - CellX(col.start)) / cell_width_)),
         kMinColumnWidth, kMaxColumnWidth);
     const auto index = static_cast<std::size_t>(col.column - ListingColumns().data());
-    if (state_->column_widths.size() < ListingColumns().size())
-      state_->column_widths.resize(ListingColumns().size(), kMinColumnWidth);
-    if (state_->column_widths[index] != width) {
-      state_->column_widths[index] = width;
+    ColumnWidths& widths = state_->column_widths;
+    for (std::size_t i = widths.size(); i < ListingColumns().size(); ++i)
+      widths.push_back(ListingColumns()[i].width);
+    if (widths[index] != width) {
+      widths[index] = width;
       Refresh();
     }
     return;
