@@ -18,11 +18,13 @@ build_and_run=(
   libtesseract-dev libleptonica-dev libtiff-dev tesseract-ocr-eng tesseract-ocr-deu
 )
 # The tests and CI: Google Test and Benchmark, the tools the tests run,
-# an X server for the window tests, CJK fonts, clang for the fuzz targets,
-# the package's validators.
+# an X server for the window tests, the session and accessibility buses
+# and Python's AT-SPI client for the screen reader test, CJK fonts, clang
+# for the fuzz targets, the package's validators.
 tests=(
   git libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   poppler-utils xvfb xauth fonts-noto-cjk
+  dbus at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
   notmuch

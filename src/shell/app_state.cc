@@ -51,6 +51,7 @@ void GetWinIniFile(AppState& state) {
   state.zsDefPath = p.zsDefPath;
   state.zsPathName = state.zsDefPath;
   state.rows.SetOrder(ReadSortOrder(state.profile));
+  state.column_widths = ReadColumnWidths(state.profile);
   if (std::optional<WindowPlace> viewer = state.profile.ReadPlace(kViewerKey, false)) {
     state.viewer_width = viewer->width;
     state.viewer_height = viewer->height;

@@ -14,6 +14,7 @@
 
 #include "foundation/profile.h"
 #include "shell/help.h"
+#include "shell/listing_columns.h"
 #include "shell/listing_rows.h"
 #include "shell/listing_state.h"
 #include "volumes/file_box.h"
@@ -51,6 +52,9 @@ struct AppState : FileBoxState {
   ListingState listing;
   // The documents the listing shows, in its order and under its filter.
   ListingRows rows;
+  // The listing's column widths in cells, as the user dragged them
+  // ("ColumnWidths").
+  ColumnWidths column_widths = DefaultColumnWidths();
 
   HelpState help;
 

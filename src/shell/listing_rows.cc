@@ -94,15 +94,4 @@ std::string MarkedHeader(std::uint16_t settings, const SortOrder& order) {
   return header;
 }
 
-std::optional<SortColumn> ColumnAtCharacter(std::uint16_t settings, int at) {
-  if (at < 0) return std::nullopt;
-  int start = 0;
-  for (SortColumn c : ShownColumns(settings)) {
-    int width = static_cast<int>(CharacterCount(ListingHeader(SortColumnBit(c))));
-    if (at < start + width) return c;
-    start += width;
-  }
-  return std::nullopt;
-}
-
 }  // namespace orv

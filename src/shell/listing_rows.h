@@ -65,8 +65,4 @@ class ListingRows {
 // when the column is not shown.
 std::string MarkedHeader(std::uint16_t settings, const SortOrder& order);
 
-// The column whose title covers character `at` of the header line (from 0,
-// the characters cut by horizontal scrolling counted), or nullopt.
-std::optional<SortColumn> ColumnAtCharacter(std::uint16_t settings, int at);
-
 }  // namespace orv

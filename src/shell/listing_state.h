@@ -41,13 +41,14 @@ struct ScrollRanges {
 };
 
 // What a paint computes from the client area and the font's cell (both in
-// pixels; the cell's width may be a fraction), the number of documents and the column bits:
+// pixels; the cell's width may be a fraction), the number of documents and
+// the cells the shown columns take together:
 // iWindowCharacters, iCharDOC, iWindowLines and the ranges. When the lines fit across,
 // iCharacterOffset goes back to 0. iLineOffset is kept, also when every
 // document fits. A window lower than two lines shows no document line
 // (iWindowLines is never below 0).
 ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
-                           int cell_height, int lines_doc, std::uint16_t settings);
+                           int cell_height, int lines_doc, int line_cells);
 
 // The new iLineOffset after a vertical request. `thumb` is the thumb's
 // position for kThumbPosition. Line down, page down and the thumb stop when

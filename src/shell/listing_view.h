@@ -1,6 +1,11 @@
 // The main window's client area: the open folder as a table of text lines
-// in the fixed-pitch font, a header line and one line per document, with
-// both scroll bars and the selection by mouse.
+// in the fixed-pitch font, a header line of column titles and one line per
+// document, with both scroll bars and the selection by mouse. The listing
+// fills the client area: the last column reaches to its right edge. The
+// header's dividers between the titles drag a column wider or narrower (in
+// whole cells, kept by the main window); a text that does not fit its
+// column ends with "…" and shows whole in a tooltip. Screen readers see
+// the listing as a table (listing_accessible.h).
 //
 // The rules (what fits, how far a request scrolls, what a click selects)
 // are listing_state.h; this widget measures, paints and passes the bars'
@@ -17,10 +22,14 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
+#include <QString>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "foundation/listing_order.h"
+#include "shell/listing_columns.h"
 #include "shell/listing_state.h"
 
 namespace orv {
@@ -50,6 +59,17 @@ class ListingView : public QAbstractScrollArea {
   double cellWidth() const { return cell_width_; }
   int cellHeight() const { return cell_height_; }
 
+  // What the listing shows, as screen readers read it: the shown columns,
+  // the rows as shown (sorted and filtered), a cell's whole text without
+  // the blanks around it, where a cell lies in the viewport (rows out of
+  // view lie above or below it), and selecting the document of a row.
+  std::vector<ShownColumn> Columns() const;
+  int RowCount() const;
+  QString CellText(int row, int column) const;
+  QRect CellRect(int row, int column) const;
+  int SelectedRow() const;
+  void SelectRow(int row);
+
  signals:
   // A double click of the left button (the click before it has selected),
   // or Enter.
@@ -60,6 +80,8 @@ class ListingView : public QAbstractScrollArea {
   void selectionChosen();
   // A document line pressed and dragged: document `doc` is to go out.
   void dragOutRequested(std::size_t doc);
+  // A header divider was dragged: the state's column widths changed.
+  void columnsResized();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -71,6 +93,7 @@ class ListingView : public QAbstractScrollArea {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void Relayout();
@@ -81,8 +104,24 @@ class ListingView : public QAbstractScrollArea {
   ListingState SelectionAsRow() const;
   // The pixel where cell `column` of a line starts, in view.
   double CellX(int column) const;
-  void DrawLine(QPainter& p, int k, const std::string& utf8);
+  // Where shown column `c` of `columns` lies across, in pixels, and how
+  // many cells its text may take; the last one reaches the right edge.
+  struct Span {
+    double left, right;
+    int room;
+  };
+  Span SpanOf(const std::vector<ShownColumn>& columns, std::size_t c) const;
+  // The shown column under pixel x, or -1; `divider`: the one whose right
+  // edge (a divider) is within reach of x, or -1.
+  int ColumnAtX(const std::vector<ShownColumn>& columns, double x, int* divider) const;
+  // Window line k's text of column c: the title on the header line.
+  std::string LineText(const ShownColumn& column, int k) const;
+  void DrawCell(QPainter& p, int k, const ShownColumn& column, const Span& span,
+                const std::string& utf8);
+  void DrawHeader(QPainter& p, const std::vector<ShownColumn>& columns);
   void Select(SelectionMove move);
+  void Changed();         // the rows changed: screen readers are told
+  void SelectionMoved();  // so is a new selection
 
   AppState* state_;
   QFont font_;
@@ -92,6 +131,7 @@ class ListingView : public QAbstractScrollArea {
   int wheel_delta_ = 0;
   QPoint press_;                          // where the left button went down on a line
   std::optional<std::size_t> press_doc_;  // its document, until released or dragged
+  int resizing_ = -1;                     // the shown column whose divider is dragged
 };
 
 }  // namespace orv::ui

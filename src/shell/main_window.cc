@@ -36,6 +36,7 @@
 #include "shell/folder_indexer.h"
 #include "shell/help.h"
 #include "shell/listing_view.h"
+#include "shell/window_profile.h"
 #include "shell/message_hook.h"
 #include "shell/new_dialog.h"
 #include "shell/open_dialog.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(ProfileStore profile, HelpEngine* help, QWidget* parent)
   connect(listing_, &ListingView::doubleClicked, this, &MainWindow::onDoubleClick);
   connect(listing_, &ListingView::headerClicked, this, &MainWindow::onHeaderClicked);
   connect(listing_, &ListingView::dragOutRequested, this, &MainWindow::onDragOut);
+  connect(listing_, &ListingView::columnsResized, this,
+          [this] { ShowStatus(WriteColumnWidths(state_.profile, state_.column_widths)); });
   connect(listing_, &ListingView::selectionChosen, this,
           [this] { filter_selection_ = state_.listing.iSelectedRecord; });
   setAcceptDrops(true);

@@ -48,6 +48,14 @@ std::vector<std::string> WithRecentFolder(std::vector<std::string> folders,
   return folders;
 }
 
+ColumnWidths ReadColumnWidths(const ProfileStore& profile) {
+  return ParseColumnWidths(profile.ReadKey(kSection, "ColumnWidths").value_or(""));
+}
+
+Status WriteColumnWidths(ProfileStore& profile, const ColumnWidths& widths) {
+  return profile.WriteKey(kSection, "ColumnWidths", ColumnWidthsText(widths));
+}
+
 bool ReadShowStartupHelp(const ProfileStore& profile) {
   return profile.ReadKey(profile_key::kSection, "StartupHelp").value_or("1") != "0";
 }

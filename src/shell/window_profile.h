@@ -6,6 +6,8 @@
 //   RecentFolder1   the folder opened last (an absolute path), then
 //   ...             the ones before it; empty or absent keys hold none
 //   RecentFolder8
+//   ColumnWidths    the listing's column widths in cells, "id=8 name=13
+//                   ..." (listing_columns.h); absent: the columns' own
 //   StartupHelp     "0": the start-up help stays closed at start ("Show at
 //                   start-up" unticked); absent or anything else: it opens
 #pragma once
@@ -16,6 +18,7 @@
 
 #include "foundation/listing_order.h"
 #include "foundation/profile.h"
+#include "shell/listing_columns.h"
 
 namespace orv {
 
@@ -29,6 +32,9 @@ std::vector<std::string> ReadRecentFolders(const ProfileStore& profile);
 // Writes the list (at most eight) over the old one; keys that keep their
 // value are not written again.
 Status WriteRecentFolders(ProfileStore& profile, const std::vector<std::string>& folders);
+
+ColumnWidths ReadColumnWidths(const ProfileStore& profile);
+Status WriteColumnWidths(ProfileStore& profile, const ColumnWidths& widths);
 
 bool ReadShowStartupHelp(const ProfileStore& profile);
 Status WriteShowStartupHelp(ProfileStore& profile, bool show);

@@ -1,5 +1,6 @@
 #include "ui/dialog_template.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orv::ui {
 
@@ -44,10 +46,83 @@ QRect DialogTemplate::Rect(int x, int y, int cx, int cy) const {
       static_cast<int>(std::lround(cx * unit_x_)), static_cast<int>(std::lround(cy * unit_y_)));
 }
 
+QString LabelName(const QString& text) {
+  QString name;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;  // "&&" is one '&'
+    name += text[i];
+  }
+  name = name.trimmed();
+  if (name.endsWith(u':')) name.chop(1);
+  return name.trimmed();
+}
+
+namespace {
+
+// The property that holds the name a label gave, so that a name set by
+// the dialog itself is never overwritten.
+constexpr char kLabelNameProperty[] = "orvLabelName";
+
+bool Overlap(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
+
+// The label for `control` among `labels` (none used yet): the nearest on
+// its line to the left of it, else the nearest just above it.
+QLabel* LabelFor(const QWidget* control, const std::vector<QLabel*>& labels) {
+  for (QLabel* l : labels)
+    if (l->buddy() == control) return l;
+  const QRect c = control->geometry();
+  QLabel* best = nullptr;
+  int best_gap = 0;
+  for (QLabel* l : labels) {
+    const QRect r = l->geometry();
+    if (r.right() > c.left() + 2 || !Overlap(r.top(), r.bottom() + 1, c.top(), c.bottom() + 1))
+      continue;
+    const int gap = c.left() - r.right();
+    if (!best || gap < best_gap) best = l, best_gap = gap;
+  }
+  if (best) return best;
+  for (QLabel* l : labels) {
+    const QRect r = l->geometry();
+    const int gap = c.top() - r.bottom();
+    if (gap < -2 || gap > 2 * r.height() || !Overlap(r.left(), r.right() + 1, c.left(), c.right() + 1))
+      continue;
+    if (!best || gap < best_gap) best = l, best_gap = gap;
+  }
+  return best;
+}
+
+// Names every control of `dialog` that takes the focus and has no caption
+// of its own, in the order they were placed.
+void NameControls(QDialog* dialog) {
+  std::vector<QLabel*> labels;
+  std::vector<QWidget*> controls;
+  for (QObject* o : dialog->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow()) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (!LabelName(label->text()).isEmpty()) labels.push_back(label);
+    } else if (!qobject_cast<QAbstractButton*>(w) && w->focusPolicy() != Qt::NoFocus) {
+      controls.push_back(w);
+    }
+  }
+  for (QWidget* c : controls) {
+    const QVariant given = c->property(kLabelNameProperty);
+    if (!c->accessibleName().isEmpty() && c->accessibleName() != given.toString()) continue;
+    QLabel* label = LabelFor(c, labels);
+    const QString name = label ? LabelName(label->text()) : dialog->windowTitle();
+    if (label) std::erase(labels, label);
+    c->setAccessibleName(name);
+    c->setProperty(kLabelNameProperty, name);
+  }
+}
+
+}  // namespace
+
 QWidget* DialogTemplate::Place(QWidget* control, int id, int x, int y, int cx, int cy) {
   control->setParent(dialog_);
   control->setObjectName(QString::number(id));
   control->setGeometry(Rect(x, y, cx, cy));
+  NameControls(dialog_);
   return control;
 }
 

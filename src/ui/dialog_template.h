@@ -5,6 +5,11 @@
 // width, a vertical unit an eighth of its height. DialogTemplate converts
 // them with the dialog's font and places each control; every control's
 // objectName is its number ("3005"), so code and tests find it by number.
+// Screen readers read a control by its accessible name: a button's or a
+// box's caption is its own, and every other control that takes the focus
+// is named by its label (the static text placed before it on its line, or
+// else just above it; a label names one control) or, with no label, by the
+// dialog's caption. The names follow every control placed.
 #pragma once
 
 #include <QDialog>
@@ -55,6 +60,10 @@ class DialogTemplate {
 // The width a title bar needs to show `caption` whole, with the window
 // manager's icon and buttons beside it, in `dialog`'s font.
 int CaptionWidth(const QWidget* dialog, const QString& caption);
+
+// A label's text as a name: without its mnemonic marks ("&Files in" is
+// "Files in") and without a colon at its end.
+QString LabelName(const QString& text);
 
 // The control numbered `id` in `dialog`, or nullptr.
 template <class W = QWidget>

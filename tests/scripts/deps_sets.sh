@@ -11,7 +11,7 @@ for p in build-essential cmake qt6-base-dev libgmime-3.0-dev libseccomp-dev; do
   grep -qx "$p" <<<"$run_set" || fail "$p is missing from what building needs"
   grep -qx "$p" <<<"$test_set" || fail "$p is missing from the test set"
 done
-for p in lintian notmuch clang libgtest-dev xvfb git; do
+for p in lintian notmuch clang libgtest-dev xvfb git at-spi2-core python3-pyatspi; do
   grep -qx "$p" <<<"$run_set" && fail "$p is installed for building and running"
   grep -qx "$p" <<<"$test_set" || fail "$p is missing from the test set"
 done

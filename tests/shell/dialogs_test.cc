@@ -1,7 +1,9 @@
 // The Open Folder and New Folder boxes, worked as a user works them.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
+#include <map>
 #include <cstdlib>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,29 @@ class DialogTest : public ::testing::Test {
 };
 
 using V = std::vector<std::string>;
+
+// Screen readers name each control that takes the focus by its label, or
+// by the dialog's caption where it has none; buttons and boxes by their
+// own captions.
+std::map<QString, QString> NamedControls(const QDialog& d) {
+  std::map<QString, QString> named;
+  for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton*>(w))
+      named[w->objectName()] = w->accessibleName();
+  return named;
+}
+
+TEST_F(DialogTest, EveryControlIsNamedByItsLabel) {
+  Open open(state_, nullptr);
+  New made(&state_, nullptr);
+  using M = std::map<QString, QString>;
+  EXPECT_EQ(NamedControls(open), (M{{QString::number(kOpenIdName), "Open File Name"},
+                                    {QString::number(kOpenIdList), "Files in"}}));
+  EXPECT_EQ(NamedControls(made), (M{{"802", "New Folder Name"}}));
+  for (auto [text, name] : {std::pair{"&Files in", "Files in"}, {"Name:", "Name"},
+                            {"Salt && Pepper", "Salt & Pepper"}})
+    EXPECT_EQ(LabelName(text), name) << text;
+}
 
 TEST_F(DialogTest, OpenStartsOnFolderFilesOfTheStartDirectory) {
   Open d(state_, nullptr, {});

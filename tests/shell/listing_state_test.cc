@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/listing_line.h"
 #include "foundation/settings.h"
 
 namespace orv {
@@ -16,7 +17,8 @@ ListingState Layout(int chars, int lines, int docs, ScrollRanges* ranges = nullp
                     std::uint16_t settings = settings::kAll) {
   ListingState s;
   ScrollRanges r =
-      LayoutListing(s, chars * kCellW + 3, lines * kCellH + 5, kCellW, kCellH, docs, settings);
+      LayoutListing(s, chars * kCellW + 3, lines * kCellH + 5, kCellW, kCellH, docs,
+                    ListingWidth(settings));
   if (ranges) *ranges = r;
   return s;
 }
@@ -58,11 +60,11 @@ TEST(ListingLayoutTest, LinesThatFitAcrossResetOnlyTheHorizontalOffset) {
   ListingState s;
   s.iCharacterOffset = 30;
   s.iLineOffset = 7;
-  LayoutListing(s, 200 * kCellW, 50 * kCellH, kCellW, kCellH, 10, settings::kAll);
+  LayoutListing(s, 200 * kCellW, 50 * kCellH, kCellW, kCellH, 10, 126);
   EXPECT_EQ(s.iCharacterOffset, 0);
   EXPECT_EQ(s.iLineOffset, 7);
   s.iCharacterOffset = 30;
-  LayoutListing(s, 100 * kCellW, 50 * kCellH, kCellW, kCellH, 10, settings::kAll);
+  LayoutListing(s, 100 * kCellW, 50 * kCellH, kCellW, kCellH, 10, 126);
   EXPECT_EQ(s.iCharacterOffset, 30);
 }
 

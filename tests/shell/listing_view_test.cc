@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -78,10 +81,13 @@ TEST_F(ListingViewTest, PaintsTheHeaderAndTheLinesThatFit) {
   EXPECT_EQ(state_.listing.iCharDOC, 126);
   EXPECT_EQ(view_->verticalScrollBar()->maximum(), 50);
   EXPECT_EQ(view_->horizontalScrollBar()->maximum(), 0);
-  // White cells under the header and every document line, grey beyond.
+  // White cells under the header and every document line, and white beyond
+  // them to the right edge and below the last line: the listing fills the
+  // client area.
   for (int k : {0, 1, 20}) EXPECT_EQ(LineEnd(image, k), qRgb(255, 255, 255)) << k;
-  EXPECT_EQ(image.pixel(static_cast<int>(std::ceil(126 * w_)) + 2, h_ + 1), kGrey);
-  EXPECT_EQ(image.pixel(5, 21 * h_ + 1), kGrey);
+  EXPECT_EQ(image.pixel(static_cast<int>(std::ceil(126 * w_)) + 2, h_ + 1), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(image.width() - 1, h_ + 1), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(5, 21 * h_ + 1), qRgb(255, 255, 255));
   EXPECT_EQ(state_.listing.iSelectedLine, 0);
 }
 
@@ -334,6 +340,98 @@ TEST_F(ListingViewTest, WithoutAFolderOnlyGreyAndNoSelection) {
   EXPECT_EQ(view_->verticalScrollBar()->maximum(), 0);
   Click(1);
   EXPECT_EQ(state_.listing.iSelectedRecord, -1);
+}
+
+// The header's dividers drag a column in whole cells, never below the
+// least width; the columns after it move along, and the drag is reported
+// once, when the button is let go.
+TEST_F(ListingViewTest, DraggingADividerSetsItsColumnsWidth) {
+  QSignalSpy resized(view_.get(), &ListingView::columnsResized);
+  QWidget* v = view_->viewport();
+  auto drag = [&](double from_cells, double to_cells) {
+    const QPoint from(static_cast<int>(from_cells * w_) - 1, h_ / 2);
+    QTest::mouseMove(v, from);
+    EXPECT_EQ(v->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(v, Qt::LeftButton, {}, from);
+    QTest::mouseMove(v, QPoint(static_cast<int>(to_cells * w_), h_ / 2));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(static_cast<int>(to_cells * w_), h_ / 2));
+  };
+  drag(8, 12);  // the divider after ID
+  EXPECT_EQ(state_.column_widths[0], 12);
+  EXPECT_EQ(state_.listing.iCharDOC, 130);
+  EXPECT_EQ(resized.count(), 1);
+  drag(12 + 13, 13);  // Name dragged to one cell
+  EXPECT_EQ(state_.column_widths[1], kMinColumnWidth);
+  EXPECT_EQ(state_.listing.iCharDOC, 126 + 4 - 13 + kMinColumnWidth);
+  EXPECT_EQ(resized.count(), 2);
+  // Away from a divider the pointer is an arrow and a click sorts.
+  QTest::mouseMove(v, QPoint(static_cast<int>(3 * w_), h_ / 2));
+  EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A text cut to its column shows whole in a tooltip; one that fits shows
+// none.
+TEST_F(ListingViewTest, ACutTextShowsWholeInATooltip) {
+  const std::string subject = "Subject 3";
+  state_.wSettings = settings::kShowTo | settings::kShowSubject;
+  state_.column_widths[5 - 1] = 4;  // To: " To " cut to three cells
+  view_->Refresh();
+  Paint();
+  auto tip = [&](double cells, int k) {
+    const QPoint at(static_cast<int>(cells * w_), k * h_ + h_ / 2);
+    QHelpEvent e(QEvent::ToolTip, at, view_->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view_->viewport(), &e);
+    return e.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(tip(2, 3), "To 3");
+  EXPECT_EQ(tip(8, 3), "");  // the subject fits
+  EXPECT_EQ(tip(2, 0), "");  // so does the title
+}
+
+// Screen readers read the listing as a table of the rows as shown: the
+// shown columns with their titles, the cells' text, the selection.
+TEST_F(ListingViewTest, AssistiveTechnologyReadsATable) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(view_.get());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::Table);
+  QAccessibleTableInterface* table = a->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 50);
+  EXPECT_EQ(table->columnCount(), 7);
+  QStringList titles;
+  for (int c = 0; c < table->columnCount(); ++c) titles << table->columnDescription(c);
+  EXPECT_EQ(titles, QStringList({"ID", "Name", "Size", "Date", "To", "From", "Subject"}));
+  EXPECT_EQ(a->childCount(), 350);
+  struct Cell {
+    int row, column;
+    QString text;
+  } cells[] = {{0, 0, "1"}, {2, 4, "To 3"}, {49, 6, "Subject 50"}, {0, 3, "3/ 2/1992"}};
+  for (const Cell& c : cells) {
+    QAccessibleInterface* cell = table->cellAt(c.row, c.column);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), c.text) << c.row << "," << c.column;
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(a->indexOfChild(cell), c.row * 7 + c.column);
+  }
+  EXPECT_EQ(table->cellAt(50, 0), nullptr);
+
+  EXPECT_TRUE(table->selectedRows().isEmpty());
+  Click(3);
+  EXPECT_EQ(table->selectedRows(), QList<int>{2});
+  EXPECT_TRUE(table->cellAt(2, 1)->state().selected);
+  // Sorted and narrowed to two columns, the table follows what is shown.
+  state_.wSettings = settings::kShowId | settings::kShowSubject;
+  state_.rows.SetOrder({SortColumn::kId, true});
+  state_.rows.Update(state_.folder->docs());
+  view_->Refresh();
+  EXPECT_EQ(table->columnCount(), 2);
+  EXPECT_EQ(table->columnDescription(1), "Subject");
+  EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), "Subject 50");
+  EXPECT_EQ(table->selectedRows(), QList<int>{47});
+  EXPECT_TRUE(table->selectRow(0));
+  EXPECT_EQ(state_.listing.iSelectedRecord, 49);
+  state_.rows.SetOrder({});
+  state_.rows.Update(state_.folder->docs());
 }
 
 }  // namespace

@@ -89,6 +89,24 @@ class WindowListingTest : public test::WindowTest {
                                         {"E.TXT", "ALPHA", "fifth letter"}};
 };
 
+// A column dragged wider is kept in the profile and read back at the next
+// start.
+TEST_F(WindowListingTest, DraggedColumnWidthsAreKeptInTheProfile) {
+  OpenLetters("F.ORV", kLetters);
+  ListingView* v = window_->listing();
+  const int y = v->cellHeight() / 2;
+  const QPoint divider(static_cast<int>(8 * v->cellWidth()) - 1, y);
+  QTest::mousePress(v->viewport(), Qt::LeftButton, {}, divider);
+  QTest::mouseMove(v->viewport(), QPoint(static_cast<int>(15 * v->cellWidth()), y));
+  QTest::mouseRelease(v->viewport(), Qt::LeftButton, {},
+                      QPoint(static_cast<int>(15 * v->cellWidth()), y));
+  EXPECT_EQ(Key("ColumnWidths"), "id=15 name=13 size=11 date=11 to=21 from=21 subject=41");
+  EXPECT_EQ(Key("SortBy"), "<absent>");  // the drag sorted nothing
+  AppState next{ProfileStore(DefaultProfilePath())};
+  GetWinIniFile(next);
+  EXPECT_EQ(next.column_widths[0], 15);
+}
+
 // Sorting moves lines, never the selection's meaning: the line clicked
 // after a sort is the document a double click extracts.
 TEST_F(WindowListingTest, SortedBySubjectTheClickedLineIsTheDocumentExtracted) {
