@@ -63,7 +63,7 @@ std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  char text[16];
+  char text[40];
   std::snprintf(text, sizeof text, "%d/%d/%d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
   return text;
 }
@@ -394,6 +394,72 @@ Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
   for (const PendingDocument& doc : batch) ::unlink(doc.path.c_str());
   ::rmdir(dir.c_str());
   return s;
+}
+
+bool NameKept(std::string_view file_name) {
+  const std::size_t dot = file_name.find('.');
+  if (dot == std::string_view::npos || dot < 1 || dot > 8) return false;
+  const std::size_t ext = file_name.size() - dot - 1;
+  return ext >= 1 && ext <= 3 && file_name.find('.', dot + 1) == std::string_view::npos &&
+         file_name.find_first_of(" \t") == std::string_view::npos &&
+         StoredName(file_name) != std::string(kProgramStoredName).replace(0, 1, "-");
+}
+
+Status LostLines(const DOC& added, std::string_view file_name, std::string_view to,
+                 std::string_view from, std::string_view subject, const ReadAtFn& read,
+                 std::vector<Line>* out) {
+  if (added.wDocStatus & kStatusExternal) return Status::Ok();
+  std::vector<std::pair<Field, std::string>> lost;
+  if (!NameKept(file_name)) {
+    std::string name = LineValue(file_name, kMaxName);
+    if (!name.empty() && name.find('/') == std::string::npos) lost.emplace_back(Field::kName, name);
+  }
+  const std::pair<Field, std::pair<std::string_view, std::string_view>> fields[] = {
+      {Field::kTo, {to, added.zsTo.view()}},
+      {Field::kFrom, {from, added.zsFrom.view()}},
+      {Field::kSubject, {subject, added.zsSubject.view()}}};
+  for (const auto& [field, texts] : fields) {
+    const std::string whole = LineValue(texts.first, kMaxField);
+    if (whole != LineValue(texts.second, kMaxField)) lost.emplace_back(field, whole);
+  }
+  if (lost.empty()) return Status::Ok();
+  Line line;
+  Status s = HashStoredBytes(read, added, &line.hash);
+  if (!s.ok()) return s;
+  line.id = added.iUDI;
+  for (auto& [field, value] : lost) {
+    line.field = field;
+    line.value = std::move(value);
+    out->push_back(line);
+  }
+  return Status::Ok();
+}
+
+Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(std::uint16_t)>& id_now,
+                             std::size_t* written) {
+  if (written) *written = 0;
+  bool moved = false;
+  for (const DOC& doc : saved.docs()) moved = moved || IsCatalogueEntry(doc);
+  if (!moved) return Status::Ok();
+  moved = false;
+  for (std::uint32_t id = 1; id <= kMaxDocumentId && !moved; ++id) {
+    const std::uint16_t now = id_now(static_cast<std::uint16_t>(id));
+    moved = now != 0 && now != id;
+  }
+  if (!moved) return Status::Ok();
+  const ReadAtFn read = ReaderOf(saved);
+  ReadOptions options;
+  options.id_now = id_now;
+  const Catalogue cat = ReadCatalogue(saved.docs(), read, options);
+  std::vector<Line> lines;
+  for (const DOC& doc : saved.docs()) {
+    const Facts* facts = cat.Find(doc.iUDI);
+    Sha256Value hash{};
+    if (!facts || !HashStoredBytes(read, doc, &hash).ok()) continue;
+    for (Line& line : LinesOfFacts(doc.iUDI, hash, *facts)) lines.push_back(std::move(line));
+  }
+  if (written) *written = lines.size();
+  return WriteCatalogue(saved, lines);
 }
 
 }  // namespace orv::catalogue

@@ -155,4 +155,24 @@ Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
 // carries them to a folder where the document has another ID (salvage).
 std::vector<Line> LinesOfFacts(std::uint16_t id, const Sha256Value& hash, const Facts& facts);
 
+// Whether the stored name keeps the whole file name: NAME.EXT with a name
+// of 1 to 8 bytes and an extension of 1 to 3, no blank and one dot.
+bool NameKept(std::string_view file_name);
+
+// The lines that keep what adding the file `file_name` as `added` lost:
+// its whole name when the stored name does not keep it, and each of the
+// whole To, From and Subject (as the file or the user gave them) that the
+// entry's field cut or changed. Appended to *out.
+Status LostLines(const DOC& added, std::string_view file_name, std::string_view to,
+                 std::string_view from, std::string_view subject, const ReadAtFn& read,
+                 std::vector<Line>* out);
+
+// After a salvage into the open folder `saved`: the facts its copied
+// catalogues give its documents under their old IDs (id_now maps an old ID
+// to the new one, 0 for a lost document) written again in a new catalogue
+// under the new IDs. Nothing is written when no ID changed or no document
+// has facts; *written (when given) is the number of lines written.
+Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(std::uint16_t)>& id_now,
+                             std::size_t* written = nullptr);
+
 }  // namespace orv::catalogue

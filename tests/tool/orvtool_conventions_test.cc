@@ -30,7 +30,7 @@ TEST(OrvtoolConventionsTest, HelpVersionAndMisuse) {
       {{"help"}, 0, "commands:\n", ""},
       {{"--version"}, 0, "orvtool (Orvane) 2.16\n", ""},
       {{"help", "list"}, 0,
-       "usage: orvtool list FOLDER [--settings N] [--json] [--sort COLUMN [--reverse]]\n", ""},
+       "usage: orvtool list FOLDER [--settings N] [--json] [--all] [--sort COLUMN [--reverse]]\n", ""},
       {{"add", "--help"}, 0, "usage: orvtool add FOLDER FILE...", ""},  // run by orvtool-volumes
       {{"view", "F.ORV", "--help"}, 0, "usage: orvtool view FOLDER ID", ""},
       {{"help", "nosuch"}, 2, "", "orvtool: unknown command 'nosuch'\n"},
