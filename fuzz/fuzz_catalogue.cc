@@ -40,15 +40,24 @@ struct MemoryFolder {
   }
 };
 
+bool Empty(const Facts& f) {
+  return !f.name && !f.to && !f.from && !f.subject && f.tags.empty() && f.notes.empty();
+}
+
+// The same facts (a document whose tags were all removed again has none).
 void Same(const Catalogue& a, const Catalogue& b) {
-  if (a.all().size() != b.all().size()) std::abort();
+  std::size_t in_a = 0, in_b = 0;
+  for (const auto& [id, facts] : b.all()) in_b += !Empty(facts);
   for (const auto& [id, facts] : a.all()) {
+    if (Empty(facts)) continue;
+    ++in_a;
     const Facts* other = b.Find(id);
     if (!other || other->name != facts.name || other->to != facts.to ||
         other->from != facts.from || other->subject != facts.subject ||
         other->tags != facts.tags || other->notes != facts.notes)
       std::abort();
   }
+  if (in_a != in_b) std::abort();
 }
 
 }  // namespace

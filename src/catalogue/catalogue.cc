@@ -397,27 +397,29 @@ Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
 }
 
 bool NameKept(std::string_view file_name) {
-  const std::size_t dot = file_name.find('.');
-  if (dot == std::string_view::npos || dot < 1 || dot > 8) return false;
-  const std::size_t ext = file_name.size() - dot - 1;
-  return ext >= 1 && ext <= 3 && file_name.find('.', dot + 1) == std::string_view::npos &&
+  const std::size_t dot = std::min(file_name.find('.'), file_name.size());
+  if (dot < 1 || dot > 8) return false;
+  const std::size_t ext = file_name.size() - std::min(dot + 1, file_name.size());
+  return (dot == file_name.size() || (ext >= 1 && ext <= 3)) &&
+         file_name.find('.', dot + 1) == std::string_view::npos &&
          file_name.find_first_of(" \t") == std::string_view::npos &&
          StoredName(file_name) != std::string(kProgramStoredName).replace(0, 1, "-");
 }
 
-Status LostLines(const DOC& added, std::string_view file_name, std::string_view to,
+Status LostLines(const DOC& added, const PendingDocument& pending, std::string_view to,
                  std::string_view from, std::string_view subject, const ReadAtFn& read,
                  std::vector<Line>* out) {
   if (added.wDocStatus & kStatusExternal) return Status::Ok();
+  const std::string file_name = BaseName(pending.path);
   std::vector<std::pair<Field, std::string>> lost;
   if (!NameKept(file_name)) {
     std::string name = LineValue(file_name, kMaxName);
     if (!name.empty() && name.find('/') == std::string::npos) lost.emplace_back(Field::kName, name);
   }
   const std::pair<Field, std::pair<std::string_view, std::string_view>> fields[] = {
-      {Field::kTo, {to, added.zsTo.view()}},
-      {Field::kFrom, {from, added.zsFrom.view()}},
-      {Field::kSubject, {subject, added.zsSubject.view()}}};
+      {Field::kTo, {to, pending.to}},
+      {Field::kFrom, {from, pending.from}},
+      {Field::kSubject, {subject, pending.subject}}};
   for (const auto& [field, texts] : fields) {
     const std::string whole = LineValue(texts.first, kMaxField);
     if (whole != LineValue(texts.second, kMaxField)) lost.emplace_back(field, whole);

@@ -42,6 +42,7 @@
 
 namespace orv {
 class Folder;
+struct PendingDocument;
 }
 
 namespace orv::catalogue {
@@ -155,15 +156,16 @@ Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
 // carries them to a folder where the document has another ID (salvage).
 std::vector<Line> LinesOfFacts(std::uint16_t id, const Sha256Value& hash, const Facts& facts);
 
-// Whether the stored name keeps the whole file name: NAME.EXT with a name
-// of 1 to 8 bytes and an extension of 1 to 3, no blank and one dot.
+// Whether the stored name keeps the whole file name: NAME.EXT or NAME with
+// a name of 1 to 8 bytes and an extension of 1 to 3, no blank, at most
+// one dot.
 bool NameKept(std::string_view file_name);
 
-// The lines that keep what adding the file `file_name` as `added` lost:
-// its whole name when the stored name does not keep it, and each of the
-// whole To, From and Subject (as the file or the user gave them) that the
-// entry's field cut or changed. Appended to *out.
-Status LostLines(const DOC& added, std::string_view file_name, std::string_view to,
+// The lines that keep what adding `pending` as `added` lost: the whole
+// file name when the stored name does not keep it, and each of the whole
+// To, From and Subject (as the file or the user gave them) that the
+// pending field, as it was stored, cut. Appended to *out.
+Status LostLines(const DOC& added, const PendingDocument& pending, std::string_view to,
                  std::string_view from, std::string_view subject, const ReadAtFn& read,
                  std::vector<Line>* out);
 

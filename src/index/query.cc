@@ -12,7 +12,7 @@ namespace orv::index {
 
 namespace {
 
-constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name"};
+constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name", "tag"};
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool Ends(char c) { return IsSpace(c) || c == '(' || c == ')' || c == '"'; }
@@ -209,7 +209,7 @@ class Parser {
     }
     if (name == "date") return Date(value, value_at, out);
     return Error(at, "there is no field '" + std::string(name) +
-                         ":' (to:, from:, subject:, name:, kind:, date:)");
+                         ":' (to:, from:, subject:, name:, tag:, kind:, date:)");
   }
 
   Status Date(std::string_view value, std::size_t at, QueryNode* out) {

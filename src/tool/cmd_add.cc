@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "catalogue/catalogue.h"
+#include "index/catalogue_facts.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -68,7 +69,7 @@ Status CatalogueOfAddition(Folder& folder, const std::vector<PendingDocument>& b
   std::size_t next = before;
   for (std::size_t i = 0; i < results.size() && next < folder.docs().size(); ++i) {
     if (!results[i].ok()) continue;
-    Status s = catalogue::LostLines(folder.docs()[next++], BaseName(batch[i].path),
+    Status s = catalogue::LostLines(folder.docs()[next++], batch[i],
                                     whole("to", infos[i].to), whole("from", infos[i].from),
                                     whole("subject", infos[i].subject), ReaderOf(folder), &lines);
     if (!s.ok()) return s;
@@ -214,6 +215,7 @@ int Add(const std::vector<std::string>& args) {
   if (idx && folder->docs().size() > before) {
     index::UpdateReport report;
     Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
+    if (u.ok()) u = index::StoreCatalogueFacts(*idx, folder->docs(), ReaderOf(*folder));
     if (!u.ok()) std::cerr << u.message() << '\n';
   }
   std::string out;

@@ -99,6 +99,16 @@ TEST(CatalogueLineTest, ValuesMadeFitForALine) {
   for (const auto& [text, value] : cases) EXPECT_EQ(LineValue(text, kMaxName), value) << text;
 }
 
+TEST(CatalogueLineTest, NamesTheStoredNameKeeps) {
+  const std::pair<const char*, bool> cases[] = {
+      {"LETTER.TXT", true},     {"B", true},           {"README", true},
+      {"letter.txt", true},     {"LONGNAME1.TXT", false}, {"a.docx", false},
+      {"a.b.c", false},         {"my file.txt", false}, {".profile", false},
+      {"_CATALOG.TXT", false},  {"NOTE.", false},
+  };
+  for (const auto& [name, kept] : cases) EXPECT_EQ(NameKept(name), kept) << name;
+}
+
 // A folder in a temporary directory, with documents added by the store.
 class CatalogueFolderTest : public ::testing::Test {
  protected:

@@ -34,7 +34,7 @@ TEST(OrvtoolCompletionTest, CommandsOptionsAndFolders) {
   } cases[] = {
       {"ex", "export extract "},
       {"help v", "verify view "},
-      {"list --", "--help --json --reverse --settings --sort "},
+      {"list --", "--all --help --json --reverse --settings --sort "},
       {"list L", "LETTERS.ORV "},
       {"list LETTERS.ORV --sort s", "size subject "},
       {"add LETTERS.ORV L", "LETTER.TXT LETTERS.ORV "},
