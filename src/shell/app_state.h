@@ -14,6 +14,7 @@
 
 #include "foundation/profile.h"
 #include "shell/help.h"
+#include "shell/catalogue_state.h"
 #include "shell/listing_rows.h"
 #include "shell/listing_state.h"
 #include "volumes/file_box.h"
@@ -47,6 +48,8 @@ struct AppState : FileBoxState {
   ListingState listing;
   // The documents the listing shows, in its order and under its filter.
   ListingRows rows;
+  // The folder's catalogue, and the edits not yet written (catalogue_state.h).
+  CatalogueState catalogue;
 
   HelpState help;
 

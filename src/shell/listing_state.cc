@@ -19,12 +19,13 @@ int LimitEnd(int offset, int shown, int total) {
 }  // namespace
 
 ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
-                           int cell_height, int lines_doc, std::uint16_t settings) {
+                           int cell_height, int lines_doc, std::uint16_t settings,
+                           int line_width) {
   ScrollRanges r;
   // Whole cells only: a cell cut by the right edge does not count.
   s.iWindowCharacters =
       cell_width > 0 ? static_cast<int>(std::floor(client_width / cell_width + 1e-9)) : 0;
-  s.iCharDOC = ListingWidth(settings);
+  s.iCharDOC = std::max(ListingWidth(settings), line_width);
   if (s.iCharDOC < s.iWindowCharacters) {
     s.iCharacterOffset = 0;
   } else {

@@ -46,8 +46,11 @@ struct ScrollRanges {
 // iCharacterOffset goes back to 0. iLineOffset is kept, also when every
 // document fits. A window lower than two lines shows no document line
 // (iWindowLines is never below 0).
+// `line_width`, when wider than the columns, is the widest line's (whole
+// names and tags of the folder's catalogue).
 ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
-                           int cell_height, int lines_doc, std::uint16_t settings);
+                           int cell_height, int lines_doc, std::uint16_t settings,
+                           int line_width = 0);
 
 // The new iLineOffset after a vertical request. `thumb` is the thumb's
 // position for kThumbPosition. Line down, page down and the thumb stop when

@@ -91,7 +91,8 @@ void ListingView::Relayout() {
     return;
   }
   ScrollRanges r = LayoutListing(s, viewport()->width(), viewport()->height(), cell_width_,
-                                 cell_height_, state_->shown_rows(), state_->wSettings);
+                                 cell_height_, state_->shown_rows(), state_->wSettings,
+                                 state_->catalogue.Width(state_->folder->docs(), state_->wSettings));
   SetBar(verticalScrollBar(), r.vertical, s.iWindowLines, s.iLineOffset);
   SetBar(horizontalScrollBar(), r.horizontal, s.iWindowCharacters, s.iCharacterOffset);
 }
@@ -190,13 +191,13 @@ void ListingView::paintEvent(QPaintEvent*) {
   p.setPen(Qt::black);
   const std::uint16_t settings = state_->wSettings;
   const ListingRows& rows = state_->rows;
-  DrawLine(p, 0, MarkedHeader(settings, rows.order()));
+  DrawLine(p, 0, state_->catalogue.Header(settings, rows.order()));
   const DocList& docs = state_->folder->docs();
   const int shown = rows.count(docs);
   for (int k = 1; k <= s.iWindowLines; ++k) {
     int row = s.iLineOffset + k - 1;
     if (row >= shown) break;
-    DrawLine(p, k, ListingLine(docs[rows.doc(row)], settings));
+    DrawLine(p, k, state_->catalogue.Line(docs[rows.doc(row)], settings));
   }
   int k = HighlightLine(SelectionAsRow());
   if (k > 0) {

@@ -153,6 +153,7 @@ void MainWindow::RepaintListing() {
       // A text that is no query leaves the listing as it was.
       if (a.error.empty()) state_.rows.SetMatches(std::move(a.docs));
     }
+    state_.rows.SetHidden(state_.catalogue.Hidden(state_.folder->docs()));
     state_.rows.Update(state_.folder->docs());
   } else {
     filter_.Clear();
@@ -198,6 +199,7 @@ bool MainWindow::RefuseReadOnly() {
 }
 
 void MainWindow::FolderChanged() {
+  state_.catalogue.Load(state_.folder.get());
   if (state_.folder)
     indexer_->Start(*state_.folder);
   else
@@ -339,7 +341,8 @@ int MainWindow::SelectedRecord() const {
 void MainWindow::onView() {
   if (state_.folder_open() && state_.shown_rows() == 0 && !state_.rows.all()) return;
   QSize size(state_.viewer_width, state_.viewer_height);
-  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings, &size);
+  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings, &size,
+                       CatalogueNotes());
   ShowStatus(KeepViewerSize(state_, size.width(), size.height()));
 }
 // Search, then extract each chosen document, or view them and come back to
@@ -391,8 +394,15 @@ void MainWindow::onAdd() {
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) return;
     TakeSettings(form.settings());
+    const std::size_t before = state_.folder->docs().size();
     AddToFolder(this, *state_.folder, {form.pending()}, {form.read_note()});
+    // What the entry lost waits for the next catalogue (catalogue_state.h).
+    std::vector<catalogue::Line> lost;
+    if (state_.folder->docs().size() > before)
+      AdditionLines(*state_.folder, state_.folder->docs().back(), form.pending(),
+                    form.start().info, &lost);
     FolderChanged();
+    KeepCatalogueLines(lost);
     RepaintListing();
   }
   ShowStatus(state_.profile.WriteDefaultPath(state_.zsPathName));
@@ -520,14 +530,16 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
   if (RefuseReadOnly()) return;
   std::vector<PendingDocument> batch;
   std::vector<std::string> notes;
+  std::vector<DocumentInfo> reads;
   for (const std::string& path : paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     // An mbox split goes in as a batch of its own, after the files before it.
     if (KindOfFile(path) == Kind::kMbox) {
-      AddDropped(batch, notes);
+      AddDropped(batch, notes, reads);
       batch.clear();
       notes.clear();
+      reads.clear();
       if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) continue;
     }
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
@@ -538,8 +550,9 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     TakeSettings(form.settings());
     batch.push_back(form.pending());
     notes.push_back(form.read_note());
+    reads.push_back(form.start().info);
   }
-  AddDropped(batch, notes);
+  AddDropped(batch, notes, reads);
   RepaintListing();
 }
 
@@ -548,7 +561,8 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
 // parts, so the window is painted and never seems frozen; once it shows,
 // it keeps the main window from commands while the folder grows.
 void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
-                            const std::vector<std::string>& notes) {
+                            const std::vector<std::string>& notes,
+                            const std::vector<DocumentInfo>& reads) {
   if (batch.empty()) return;
   const int n = static_cast<int>(batch.size());
   QProgressDialog progress(QString("Adding the dropped files"), QString("Cancel"), 0, n, this);
@@ -558,6 +572,7 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
   progress.setAutoReset(false);
   progress.setAutoClose(false);
   std::size_t done = 0, added = 0;
+  std::vector<catalogue::Line> lost;
   while (done < batch.size()) {
     progress.setLabelText(QString("Adding document %1 of %2").arg(done + 1).arg(n));
     progress.setValue(static_cast<int>(done));
@@ -570,9 +585,21 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
     std::size_t before = state_.folder->docs().size();
     AddToFolder(this, *state_.folder, Part(batch, done, end), Part(notes, done, end));
     added += state_.folder->docs().size() - before;
+    // A part that went in whole holds its documents in order.
+    for (std::size_t i = done; reads.size() == batch.size() &&
+                               state_.folder->docs().size() - before == end - done && i < end;
+         ++i)
+      AdditionLines(*state_.folder, state_.folder->docs()[before + i - done], batch[i], reads[i],
+                    &lost);
     done = end;
   }
   progress.close();
+  // One file is a single addition: what it lost waits. Several write one
+  // catalogue, with every edit still pending.
+  if (batch.size() == 1)
+    KeepCatalogueLines(lost);
+  else if (added > 0 && (!lost.empty() || state_.catalogue.pending()))
+    ShowStatus(state_.catalogue.Write(*state_.folder, lost));
   if (added > 0) FolderChanged();
   if (done < batch.size())
     ShowMessage(this,
@@ -621,6 +648,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::EndProgram() {
   if (ended_) return;
   ended_ = true;
+  if (catalogue_timer_) catalogue_timer_->stop();
   indexer_->Stop();
   CloseFolder(state_);
   CloseHelp(state_.help, *help_);
