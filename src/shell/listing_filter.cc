@@ -63,6 +63,52 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
+// Whether the query holds tag: terms and nothing else.
+bool OnlyTags(const index::QueryNode& n) {
+  using K = index::QueryNode::Kind;
+  if (n.kind == K::kText) return n.field == "tag";
+  if (n.kind != K::kAnd && n.kind != K::kOr && n.kind != K::kNot) return false;
+  return std::all_of(n.children.begin(), n.children.end(), OnlyTags);
+}
+
+bool HasTagLike(const catalogue::Facts* facts, const std::string& tag, bool prefix) {
+  if (!facts) return false;
+  if (!prefix) return facts->HasTag(tag);
+  const std::string want = AsciiLower(tag);
+  for (const std::string& t : facts->tags)
+    if (AsciiLower(t).rfind(want, 0) == 0) return true;
+  return false;
+}
+
+bool MatchesTags(const index::QueryNode& n, const catalogue::Facts* facts) {
+  using K = index::QueryNode::Kind;
+  switch (n.kind) {
+    case K::kText: return HasTagLike(facts, n.text, n.prefix);
+    case K::kNot: return !MatchesTags(n.children[0], facts);
+    case K::kOr:
+      return std::any_of(n.children.begin(), n.children.end(),
+                         [&](const index::QueryNode& c) { return MatchesTags(c, facts); });
+    default:
+      return std::all_of(n.children.begin(), n.children.end(),
+                         [&](const index::QueryNode& c) { return MatchesTags(c, facts); });
+  }
+}
+
+// The catalogue's whole texts and notes of a document, folded.
+std::string FactsHaystack(const catalogue::Facts& f) {
+  std::string hay;
+  for (const std::optional<std::string>* text : {&f.name, &f.to, &f.from, &f.subject})
+    if (*text) {
+      hay += ' ';
+      AppendFolded(**text, &hay);
+    }
+  for (const std::string& note : f.notes) {
+    hay += ' ';
+    AppendFolded(note, &hay);
+  }
+  return hay;
+}
+
 }  // namespace
 
 QString FoldForFilter(const QString& text) {
@@ -96,6 +142,13 @@ FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
   index::QueryNode query;
   std::size_t covered = 0;
   Status s = index::ParseQuery(text, &query);
+  if (s.ok() && catalogue_ && OnlyTags(query)) {
+    for (std::size_t i = 0; i < docs.size(); ++i)
+      if (!catalogue_->IsCatalogue(docs[i].iUDI) &&
+          MatchesTags(query, catalogue_->Find(docs[i].iUDI)))
+        answer.docs.push_back(i);
+    return answer;
+  }
   if (s.ok()) s = index->Covered(docs, &covered);
   if (s.ok()) s = index::RunQuery(*index, query, covered, /*rank=*/false, &answer.docs);
   if (!s.ok()) {
@@ -122,10 +175,17 @@ FilterAnswer ListingFilter::MatchPlainWords(const DocList& docs, std::string_vie
   const std::vector<std::string> words = Words(text);
   FilterAnswer answer;
   for (std::size_t i = 0; i < docs.size(); ++i) {
+    const catalogue::Facts* facts = catalogue_ ? catalogue_->Find(docs[i].iUDI) : nullptr;
+    const std::string more = facts ? FactsHaystack(*facts) : std::string();
     const std::string& hay = k.hay[i];
-    if (std::all_of(words.begin(), words.end(),
-                    [&](const std::string& w) { return hay.find(w) != std::string::npos; }))
-      answer.docs.push_back(i);
+    auto found = [&](const std::string& w) {
+      if (w.rfind("tag:", 0) == 0 && w.size() > 4) {
+        const bool prefix = w.back() == '*';
+        return HasTagLike(facts, w.substr(4, w.size() - 4 - prefix), prefix);
+      }
+      return hay.find(w) != std::string::npos || more.find(w) != std::string::npos;
+    };
+    if (std::all_of(words.begin(), words.end(), found)) answer.docs.push_back(i);
   }
   return answer;
 }

@@ -15,6 +15,8 @@
 // while the list only grows, so each keystroke costs one pass over them.
 #pragma once
 
+#include "catalogue/catalogue.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -48,6 +50,11 @@ class ListingFilter {
   // (the folder's index, or null when none could be opened). A text
   // without a word matches every document.
   FilterAnswer Match(const DocList& docs, std::string_view text, index::FolderIndex* index);
+  // The folder's catalogue as the window holds it, its pending edits
+  // applied (null: none): a query of tag: terms alone is answered from it,
+  // so a tag just given is found at once; without an index, plain words
+  // match its whole names, fields and notes too and "tag:x" its tags.
+  void SetCatalogue(const catalogue::Catalogue* catalogue) { catalogue_ = catalogue; }
   // Forgets what was kept (the folder was closed).
   void Clear();
 
@@ -56,6 +63,7 @@ class ListingFilter {
 
   struct Kept;
   std::unique_ptr<Kept> kept_;
+  const catalogue::Catalogue* catalogue_ = nullptr;
 };
 
 // Case and accents folded away, for comparing words: "Émile" -> "emile".

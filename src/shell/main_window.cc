@@ -146,6 +146,7 @@ void MainWindow::CreateMenus() {
 void MainWindow::RepaintListing() {
   if (state_.folder) {
     if (filter_bar_->isVisible() && !filter_edit_->text().isEmpty()) {
+      filter_.SetCatalogue(&state_.catalogue.catalogue());
       FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString(),
                                      indexer_->Reading());
       filter_partial_ = a.partial;
