@@ -287,16 +287,17 @@ Catalogue ReadCatalogue(const DocList& docs, const ReadAtFn& read, const ReadOpt
   };
   for (Held& held : lines) {
     const std::uint16_t id = options.id_now ? options.id_now(held.line.id) : held.line.id;
-    const std::string where =
-        "catalogue " + std::to_string(held.catalogue) + " line " + std::to_string(held.number);
+    auto where = [&held] {
+      return "catalogue " + std::to_string(held.catalogue) + " line " + std::to_string(held.number);
+    };
     if (id == 0 || place[id] < 0) {
-      out.Note(where + ": document " + std::to_string(held.line.id) +
+      out.Note(where() + ": document " + std::to_string(held.line.id) +
                " is not in the folder; ignored");
       continue;
     }
     const std::optional<Sha256Value>& hash = hash_of(id);
     if (!hash || *hash != held.line.hash) {
-      out.Note(where + ": document " + std::to_string(held.line.id) +
+      out.Note(where() + ": document " + std::to_string(held.line.id) +
                " has other bytes than the line names; ignored");
       continue;
     }

@@ -25,8 +25,18 @@ std::string TagsText(const catalogue::Facts* facts) {
 }  // namespace
 
 void CatalogueState::Load(const Folder* folder) {
-  catalogue_ = folder ? catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder))
-                      : catalogue::Catalogue{};
+  Take(folder ? catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder))
+              : catalogue::Catalogue{});
+}
+
+void CatalogueState::Begin(const Folder* folder) {
+  if (!folder) Take({});
+  read_ = false;  // what was read stays shown until the new read comes
+}
+
+void CatalogueState::Take(catalogue::Catalogue read) {
+  catalogue_ = std::move(read);
+  read_ = true;
   for (const catalogue::Line& line : pending_) catalogue_.Apply(line);
   tags_ = !catalogue_.Tags().empty();
   width_settings_ = -1;
@@ -34,6 +44,7 @@ void CatalogueState::Load(const Folder* folder) {
 
 void CatalogueState::Clear() {
   catalogue_ = {};
+  read_ = false;
   pending_.clear();
   tags_ = false;
   width_settings_ = -1;
@@ -41,9 +52,9 @@ void CatalogueState::Clear() {
 
 std::vector<std::size_t> CatalogueState::Hidden(const DocList& docs) const {
   std::vector<std::size_t> out;
-  if (show_ || catalogue_.catalogue_count() == 0) return out;
+  if (show_ || (read_ && catalogue_.catalogue_count() == 0)) return out;
   for (std::size_t i = 0; i < docs.size(); ++i)
-    if (catalogue::IsCatalogueEntry(docs[i]) && catalogue_.IsCatalogue(docs[i].iUDI))
+    if (catalogue::IsCatalogueEntry(docs[i]) && (!read_ || catalogue_.IsCatalogue(docs[i].iUDI)))
       out.push_back(i);
   return out;
 }

@@ -32,6 +32,11 @@ class CatalogueState {
   // Reads the catalogues of `folder` (null: none open) and applies the
   // pending lines again.
   void Load(const Folder* folder);
+  // The quick part of loading, for the window: until Take brings the
+  // catalogues read beside it (catalogue_reader.h), the documents that are
+  // catalogues by their entries are left out of the listing.
+  void Begin(const Folder* folder);
+  void Take(catalogue::Catalogue read);
   void Clear();
 
   const catalogue::Catalogue& catalogue() const { return catalogue_; }
@@ -61,6 +66,7 @@ class CatalogueState {
   catalogue::Catalogue catalogue_;
   std::vector<catalogue::Line> pending_;
   bool show_ = false;
+  bool read_ = false;  // the catalogues are read (Load, Take)
   bool tags_ = false;  // some document has tags
   // Width's answer for a settings word and a number of documents.
   mutable int width_settings_ = -1;

@@ -200,7 +200,20 @@ bool MainWindow::RefuseReadOnly() {
 }
 
 void MainWindow::FolderChanged() {
-  state_.catalogue.Load(state_.folder.get());
+  // The catalogues follow the listing (catalogue_reader.h).
+  state_.catalogue.Begin(state_.folder.get());
+  const int generation = ++catalogue_generation_;
+  if (state_.folder)
+    catalogue_reader_.Start(*state_.folder, [this, generation](catalogue::Catalogue read) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation, read = std::move(read)]() mutable {
+            if (generation != catalogue_generation_ || !state_.folder) return;
+            state_.catalogue.Take(std::move(read));
+            RepaintListing();
+          },
+          Qt::QueuedConnection);
+    });
   if (state_.folder)
     indexer_->Start(*state_.folder);
   else
@@ -650,6 +663,8 @@ void MainWindow::EndProgram() {
   if (ended_) return;
   ended_ = true;
   if (catalogue_timer_) catalogue_timer_->stop();
+  catalogue_reader_.Stop();
+  ++catalogue_generation_;
   indexer_->Stop();
   CloseFolder(state_);
   CloseHelp(state_.help, *help_);

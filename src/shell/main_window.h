@@ -26,6 +26,7 @@
 #include "retrieval/drag_out.h"
 #include "dialogs/view_dialog.h"
 #include "shell/app_state.h"
+#include "shell/catalogue_reader.h"
 #include "shell/listing_filter.h"
 
 class QLabel;
@@ -149,6 +150,8 @@ class MainWindow : public QMainWindow {
   void KeepCatalogueLines(const std::vector<catalogue::Line>& lines);
   // The viewer's notes: the catalogue's, and a note added kept pending.
   ViewNotes CatalogueNotes();
+  // Waits for the catalogues being read and shows them (for tests).
+  void WaitForCatalogue();
   QLineEdit* filterEdit() const { return filter_edit_; }
   QLabel* filterCount() const { return filter_count_; }
   // Recent folder i (from 0, the last opened first), opened as Open Folder
@@ -230,6 +233,8 @@ class MainWindow : public QMainWindow {
   int filter_selection_ = -1;  // the selection to come back to when the filter closes
   DragOutFiles drag_files_;
   QTimer* catalogue_timer_ = nullptr;  // kPendingDelay after the last pending edit
+  CatalogueReader catalogue_reader_;
+  int catalogue_generation_ = 0;  // a read for an older state is dropped
   QAction* show_catalogues_action_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // the tags dialog, the catalogue documents shown or not, the viewer's
 // notes and the pending edits written together.
 #include <QAction>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "dialogs/tags_dialog.h"
@@ -22,6 +23,11 @@ void MainWindow::KeepCatalogueLines(const std::vector<catalogue::Line>& lines) {
   }
   catalogue_timer_->start(std::chrono::milliseconds(kPendingDelay));
   RepaintListing();
+}
+
+void MainWindow::WaitForCatalogue() {
+  catalogue_reader_.Stop();
+  QCoreApplication::sendPostedEvents(this);
 }
 
 void MainWindow::WritePendingCatalogue() {

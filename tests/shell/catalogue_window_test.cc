@@ -26,6 +26,7 @@ class CatalogueWindowTest : public test::WindowTest {
     ASSERT_TRUE(Folder::Open(path, &state().folder, DesktopFolderOptions()).ok());
     state().listing = {};
     window_->FolderOpened();
+    window_->WaitForCatalogue();
   }
   // Tags `words` for the document at list position `doc`, in the dialog.
   void Tag(int doc, const std::string& words) {
