@@ -434,6 +434,10 @@ void MainWindow::onExtract(int request, std::size_t hDOC) {
   c.wSettings = state_.wSettings;
   c.zsPathName = state_.zsPathName;
   c.extensions = ProfileExtensions(state_.profile);
+  c.whole_name = [this](std::uint16_t id) {
+    const catalogue::Facts* facts = state_.catalogue.Find(id);
+    return facts && facts->name ? *facts->name : std::string();
+  };
   c.owner = this;
   Extract(c, request);
   TakeSettings(c.wSettings);
