@@ -92,6 +92,11 @@ TEST_F(OrvtoolCatalogueTest, TagsAndNotesAcrossThreeEdits) {
   EXPECT_EQ(before.substr(0, 2), "3 ");
   EXPECT_EQ(after.substr(0, 2), "6 ");
   EXPECT_EQ(Run({"check", "F.ORV"}).out, "ok\n");
+  // Search finds no catalogue, by its fields or its text.
+  for (const char* text : {"Orvane", "draft"}) {
+    auto found = Run({"search", "F.ORV", text});
+    EXPECT_EQ(found.out.find("_CATALOG"), std::string::npos) << text << found.out;
+  }
 }
 
 TEST_F(OrvtoolCatalogueTest, RefusedTagsAndDocuments) {
