@@ -116,14 +116,17 @@ Status CatalogueState::Write(Folder& folder, const std::vector<catalogue::Line>&
 
 Status AdditionLines(const Folder& folder, const DOC& added, const PendingDocument& pending,
                      const DocumentInfo& read, std::vector<catalogue::Line>* out) {
-  // A field the user left as it was read keeps what was read whole.
-  auto whole = [](const std::string& read_text, const std::string& kept, std::size_t width) {
-    return FormField(read_text, width) == kept ? read_text : kept;
+  // A field the user left as it was read keeps what the reader read whole;
+  // one the user typed kept what was typed.
+  auto whole = [](const std::string& read_field, const std::string& read_whole,
+                  const std::string& kept, std::size_t width) {
+    return FormField(read_field, width) == kept ? read_whole : kept;
   };
-  return catalogue::LostLines(added, pending, whole(read.to, pending.to, kToWidth),
-                              whole(read.from, pending.from, kFromWidth),
-                              whole(read.subject, pending.subject, kSubjectWidth),
-                              ReaderOf(folder), out);
+  return catalogue::LostLines(
+      added, pending, whole(read.to, read.WholeTo(), pending.to, kToWidth),
+      whole(read.from, read.WholeFrom(), pending.from, kFromWidth),
+      whole(read.subject, read.WholeSubject(), pending.subject, kSubjectWidth), ReaderOf(folder),
+      out);
 }
 
 Status TagEditLines(const Folder& folder, const DOC& doc, const std::string& words,

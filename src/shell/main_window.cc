@@ -399,7 +399,11 @@ void MainWindow::onAdd() {
   ShowStatus(KeepFileBoxSize(state_, chooser.state()));
   if (chosen != QDialog::Accepted) return;
   std::string path = AddFullPath(state_.zsPathName, state_.zsOpenName);
-  if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) {
+  std::vector<catalogue::Line> mails;
+  if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings, &mails)) {
+    // A batch: its catalogue takes every edit still pending.
+    if (!mails.empty() || state_.catalogue.pending())
+      ShowStatus(state_.catalogue.Write(*state_.folder, mails));
     FolderChanged();
     RepaintListing();
   } else {
@@ -558,7 +562,13 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
       batch.clear();
       notes.clear();
       reads.clear();
-      if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) continue;
+      std::vector<catalogue::Line> mails;
+      if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings, &mails)) {
+        if (!mails.empty() || state_.catalogue.pending())
+          ShowStatus(state_.catalogue.Write(*state_.folder, mails));
+        FolderChanged();
+        continue;
+      }
     }
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
                    static_cast<std::uint16_t>(batch.size()), this);

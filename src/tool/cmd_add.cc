@@ -70,8 +70,10 @@ Status CatalogueOfAddition(Folder& folder, const std::vector<PendingDocument>& b
   for (std::size_t i = 0; i < results.size() && next < folder.docs().size(); ++i) {
     if (!results[i].ok()) continue;
     Status s = catalogue::LostLines(folder.docs()[next++], batch[i],
-                                    whole("to", infos[i].to), whole("from", infos[i].from),
-                                    whole("subject", infos[i].subject), ReaderOf(folder), &lines);
+                                    whole("to", infos[i].WholeTo()),
+                                    whole("from", infos[i].WholeFrom()),
+                                    whole("subject", infos[i].WholeSubject()), ReaderOf(folder),
+                                    &lines);
     if (!s.ok()) return s;
   }
   return catalogue::WriteCatalogue(folder, lines);

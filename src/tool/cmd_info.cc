@@ -48,10 +48,11 @@ int RunInfo(const std::vector<std::string>& args) {
                      .Text("from", FieldText(info.from))
                      .Text("subject", FieldText(info.subject))
                      .Text("name_full", DisplayText(BaseName(path)))
-                     .Text("to_full", catalogue::LineValue(whole.to, catalogue::kMaxField))
-                     .Text("from_full", catalogue::LineValue(whole.from, catalogue::kMaxField))
+                     .Text("to_full", catalogue::LineValue(whole.WholeTo(), catalogue::kMaxField))
+                     .Text("from_full",
+                           catalogue::LineValue(whole.WholeFrom(), catalogue::kMaxField))
                      .Text("subject_full",
-                           catalogue::LineValue(whole.subject, catalogue::kMaxField))
+                           catalogue::LineValue(whole.WholeSubject(), catalogue::kMaxField))
                      .line();
     return std::cout.flush() ? kExitDone : kExitFailed;
   }

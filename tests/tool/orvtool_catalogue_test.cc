@@ -77,6 +77,22 @@ TEST_F(OrvtoolCatalogueTest, AddKeepsWhatTheEntriesCutInOneCatalogue) {
   EXPECT_EQ(Run({"list", "F.ORV", "--all", "--json"}).out.find("\"id\":5"), std::string::npos);
 }
 
+// A mail's whole To, From and Subject, as its reader read them.
+TEST_F(OrvtoolCatalogueTest, AMailsWholeFieldsAreKept) {
+  const std::string subject = "Your order of 3 April: the second delivery and its invoice";
+  dir_.Write("order.eml", "From: Accounts Department of the Supplier <a@example.org>\r\n"
+                          "To: Anna <anna@example.org>\r\nSubject: " + subject +
+                              "\r\nDate: Fri, 3 Apr 2026 10:00:00 +0200\r\n\r\nHello\r\n");
+  auto r = Run({"add", "F.ORV", "order.eml"});
+  ASSERT_EQ(r.out, "added 4\n") << r.err;
+  const std::vector<std::string> docs = Json();
+  ASSERT_EQ(docs.size(), 3u);
+  EXPECT_EQ(Member(docs[2], "subject_full"), "\"" + subject + "\"");
+  EXPECT_EQ(Member(docs[2], "subject").size(), 39u + 2);
+  EXPECT_EQ(Member(docs[2], "from_full"), "\"Accounts Department of the Supplier\"");
+  EXPECT_EQ(Member(docs[2], "to_full"), "\"Anna\"");
+}
+
 TEST_F(OrvtoolCatalogueTest, TagsAndNotesAcrossThreeEdits) {
   const std::string before = Run({"digest", "F.ORV"}).out;
   EXPECT_EQ(Run({"tag", "F.ORV", "1", "2", "+tax", "+draft"}).out, "catalogue 4\n");
