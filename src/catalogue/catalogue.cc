@@ -237,8 +237,19 @@ Catalogue ReadCatalogue(const DocList& docs, const ReadAtFn& read, const ReadOpt
       out.Note(where + " is past the catalogues' bounds; not read");
       continue;
     }
+    // The first line decides before the rest is read.
+    const std::size_t head = std::min<std::size_t>(doc.ulByteCount, kFirstLine.size() + 2);
+    std::string_view first_bytes;
+    const std::string start = ReadStoredRange(read, doc, 0, head);
+    first_bytes = std::string_view(start).substr(0, start.find('\n'));
+    if (!first_bytes.empty() && first_bytes.back() == '\r') first_bytes.remove_suffix(1);
+    if (start.size() == head && first_bytes != kFirstLine) {
+      out.Note("document " + std::to_string(doc.iUDI) +
+               " has a catalogue's name but not its first line; an ordinary document");
+      continue;
+    }
     const std::string text = ReadStoredRange(read, doc, 0, doc.ulByteCount);
-    if (text.size() != doc.ulByteCount) {
+    if (start.size() != head || text.size() != doc.ulByteCount) {
       out.Note(where + " could not be read");
       continue;
     }
