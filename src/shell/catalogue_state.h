@@ -32,7 +32,7 @@ class CatalogueState {
   // Reads the catalogues of `folder` (null: none open) and applies the
   // pending lines again.
   void Load(const Folder* folder);
-  // The quick part of loading, for the window: until Take brings the
+  // The quick step of loading, for the window: until Take brings the
   // catalogues read beside it (catalogue_reader.h), the documents that are
   // catalogues by their entries are left out of the listing.
   void Begin(const Folder* folder);

@@ -613,7 +613,7 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
     std::size_t before = state_.folder->docs().size();
     AddToFolder(this, *state_.folder, Part(batch, done, end), Part(notes, done, end));
     added += state_.folder->docs().size() - before;
-    // A part that went in whole holds its documents in order.
+    // A share of the drop that went in whole holds its documents in order.
     for (std::size_t i = done; reads.size() == batch.size() &&
                                state_.folder->docs().size() - before == end - done && i < end;
          ++i)

@@ -212,7 +212,7 @@ TEST_F(CatalogueFolderTest, IgnoredLinesAndDocumentsAreNoted) {
   struct Case {
     std::string text;
     std::string from;
-    std::string note;  // a part of the one note
+    std::string note;  // words the one note holds
   };
   const Case cases[] = {
       {std::string(kFirstLine) + "\n" + LineText(other) + "\n", "Orvane", "other bytes"},
