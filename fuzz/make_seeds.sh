@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_add,fuzz_query,fuzz_profile}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_add,fuzz_query,fuzz_profile,fuzz_catalogue}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -141,6 +141,27 @@ put "$work/RECORD.ORV" 365 '\x02\x00'
 put "$work/RECORD.ORV" 13 '\x01\x00'
 cp "$work/RECORD.ORV" "$out/fuzz_hostile/RECORD.ORV"
 cp "$work/RECORD.ORV" "$out/fuzz_salvage/RECORD.ORV"
+
+# fuzz_catalogue: catalogues naming the three documents "first", "second"
+# and "third" of the target's folder, with every field, and broken lines.
+h1=$(printf first | sha256sum | cut -c1-64)
+h2=$(printf second | sha256sum | cut -c1-64)
+{
+  echo 'Orvane catalogue 1'
+  echo '# a comment'
+  echo "1 $h1 name: Correspondence 2026-03.docx"
+  echo "1 $h1 tag: +tax"
+  echo "2 $h2 to: Bestellannahme der Firma M\xc3\xbcller"
+  echo "2 $h2 from: Anna"
+  echo "2 $h2 subject: Best\xc3\xa4tigung Ihrer Bestellung"
+  echo "1 $h1 tag: -tax"
+  echo "2 $h2 note: paid on 3 April"
+  echo "3 $h1 tag: +wrong"
+  echo "9 $h1 tag: +none"
+  echo "2 $h2 tag tax"
+} | while IFS= read -r l; do printf -- "$l\n"; done > "$out/fuzz_catalogue/c0"
+printf 'Orvane catalogue 1\r\n1 %s tag: +a\r\n' "$h1" > "$out/fuzz_catalogue/c1"
+printf 'Orvane catalogue 2\n1 %s tag: +a\n' "$h1" > "$out/fuzz_catalogue/c2"
 
 # fuzz_query: queries of every form, and malformed ones.
 n=0

@@ -15,6 +15,7 @@
 #include "intake/date_text.h"
 #include "intake/mbox_add.h"
 #include "reader/mbox_split.h"
+#include "store/read_at.h"
 #include "reader/kinds.h"
 #include "base/text_codec.h"
 #include "ui/dialog_template.h"
@@ -172,7 +173,7 @@ bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
 }
 
 bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
-                    std::uint16_t wSettings) {
+                    std::uint16_t wSettings, std::vector<catalogue::Line>* lost) {
   std::uint64_t count = 0;
   if (KindOfFile(path) != Kind::kMbox || !CountMboxMessages(path, &count).ok() || count == 0)
     return false;
@@ -221,7 +222,19 @@ bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
       note += (note.empty() ? "" : " ") + date_note;
     notes.push_back(note);
   }
+  const std::size_t before = folder.docs().size();
   bool all_in = AddToFolder(owner, folder, batch, notes);
+  if (all_in && folder.docs().size() - before == batch.size()) {
+    std::vector<catalogue::Line> lines;
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      catalogue::LostLines(folder.docs()[before + i], batch[i], infos[i].WholeTo(),
+                           infos[i].WholeFrom(), infos[i].WholeSubject(), ReaderOf(folder),
+                           &lines);
+    if (lost)
+      lost->insert(lost->end(), lines.begin(), lines.end());
+    else if (Status c = catalogue::WriteCatalogue(folder, lines); !c.ok())
+      ShowMessage(owner, c.message());
+  }
   if (all_in && (wSettings & settings::kDeleteAdded) && !(wSettings & settings::kExternal))
     ShowTrashed(owner, TrashAddedFiles({path}));
   return true;

@@ -10,6 +10,8 @@
 // The form adds nothing itself: the caller hands pending() to the folder.
 #pragma once
 
+#include "catalogue/catalogue.h"
+
 #include <QDialog>
 #include <cstdint>
 #include <functional>
@@ -98,8 +100,11 @@ bool AddToFolder(QWidget* owner, Folder& folder, const std::vector<PendingDocume
 // moved to the Trash afterwards when `wSettings` says "Delete Add File" and every
 // message went in. Returns true when it took the file (Yes); false when
 // the file is no mbox or the answer was No: it is then added as one
-// document, as any file.
+// document, as any file. The messages' whole To, From and Subject that
+// their entries cut go into the folder's catalogue: into *lost when it is
+// given (the caller writes them with its own), else as one catalogue
+// written after the messages.
 bool OfferMboxSplit(QWidget* owner, Folder& folder, const std::string& path,
-                    std::uint16_t wSettings);
+                    std::uint16_t wSettings, std::vector<catalogue::Line>* lost = nullptr);
 
 }  // namespace orv::ui

@@ -1,5 +1,7 @@
 #include "dialogs/extract_command.h"
 
+#include "base/paths.h"
+
 #include "foundation/selection.h"
 
 #include <QApplication>
@@ -53,7 +55,9 @@ std::optional<std::size_t> RequestedDocument(const ExtractContext& c, int dwPara
 // default name, as at the first.
 bool CreateOutput(ExtractContext& c, const DOC& doc, bool ask, QWidget* owner,
                   std::unique_ptr<OutputFile>* out) {
-  const std::string default_name = DefaultOutputName(c.zsPathName, doc);
+  const std::string whole = c.whole_name ? c.whole_name(doc.iUDI) : std::string();
+  const std::string default_name =
+      whole.empty() ? DefaultOutputName(c.zsPathName, doc) : JoinPath(c.zsPathName, whole);
   for (;;) {
     std::string name = default_name;
     if (ask) {

@@ -35,6 +35,10 @@ struct ExtractContext {
   std::string zsPathName;      // the directory of the default output name
   ExtensionLookup extensions;  // the profile's [Extensions]; none: no keys
   VolumeFinder find_volume = MountedVolumeRoot;
+  // The whole file name the folder's catalogue keeps of a document (its
+  // ID), proposed as the output name in place of the stored one; empty:
+  // none.
+  std::function<std::string(std::uint16_t id)> whole_name;
   // Starts what the plan names; tests replace it.
   std::function<void(const LaunchPlan&)> launch;
   QWidget* owner = nullptr;  // owns the dialogs; the focus window when null

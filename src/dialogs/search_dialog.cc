@@ -1,5 +1,7 @@
 #include "dialogs/search_dialog.h"
 
+#include "catalogue/catalogue.h"
+
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFontDatabase>
@@ -149,7 +151,10 @@ Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_me
   progress_cancel_ = &progress.cancel;
   std::thread worker([&] {
     try {
-      s = Find(*folder_, request, [&](std::size_t index) { found->push_back(index); });
+      // The folder's catalogues are no one's letters (catalogue.h).
+      s = Find(*folder_, request, [&](std::size_t index) {
+        if (!catalogue::IsCatalogueEntry(folder_->docs()[index])) found->push_back(index);
+      });
     } catch (const std::bad_alloc&) {
       no_memory = true;
     }

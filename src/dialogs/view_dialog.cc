@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -89,14 +91,19 @@ class WaitCursor {
 }  // namespace
 
 View::View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_t settings,
-           QWidget* owner)
-    : QDialog(owner), folder_(folder), selected_(std::move(selected)), settings_(settings) {
+           QWidget* owner, ViewNotes notes)
+    : QDialog(owner),
+      folder_(folder),
+      selected_(std::move(selected)),
+      settings_(settings),
+      notes_(std::move(notes)) {
   setObjectName("VIEWBOX");
   DialogTemplate t(this, 280, 128);
   auto* previous = t.Button(kIdViewPrevious, "<<", 234, 18, 15, 10);
   auto* next = t.Button(kIdViewNext, ">>", 256, 18, 15, 10);
   auto* ok = t.Button(kIdOk, "Ok", 238, 84, 30, 16, true);
   auto* cancel = t.Button(kIdCancel, "Cancel", 238, 106, 30, 16);
+  QPushButton* note = notes_.add ? t.Button(kIdViewNote, "Note...", 238, 40, 30, 14) : nullptr;
   heading_ = t.Static(kIdViewHeading, "Text", 6, 6, 264, 8);
   heading_->setTextFormat(Qt::PlainText);  // listing fields are never markup
 
@@ -119,6 +126,10 @@ View::View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_
                      static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel),
                      static_cast<QWidget*>(heading_), static_cast<QWidget*>(list_)})
     placed_.push_back({w, w->geometry()});
+  if (note) {
+    placed_.push_back({note, note->geometry()});
+    connect(note, &QPushButton::clicked, this, [this] { AddNote(); });
+  }
   setMinimumSize(base_size_);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setSizeGripEnabled(true);
@@ -179,13 +190,20 @@ void View::ViewPaint(int item) {
   // A line wider than the heading ends in an ellipsis (its padding
   // blanks do not count); the tooltip has it whole.
   QString line = QString::fromStdString(ListingLine(doc, settings_));
+  // The catalogue's notes follow the line, and the tooltip has each.
+  QString tip = line;
+  if (notes_.notes)
+    for (const std::string& note : notes_.notes(index)) {
+      line += QString::fromUtf8("  \u2022 ") + QString::fromStdString(note);
+      tip += "\nNote: " + QString::fromStdString(note);
+    }
   QString shown = line;
   if (heading_->fontMetrics().horizontalAdvance(line) > heading_->width()) {
     while (shown.endsWith(' ')) shown.chop(1);
     shown = heading_->fontMetrics().elidedText(shown, Qt::ElideRight, heading_->width());
   }
   heading_->setText(shown);
-  heading_->setToolTip(line);
+  heading_->setToolTip(tip);
   setWindowTitle(QString("View Document - %1 of %2").arg(item).arg(iItems_));
 
   // The client width is the list's less its scroll bar and the text margins.
@@ -206,9 +224,20 @@ void View::ViewPaint(int item) {
   if (!s.ok()) ShowMessage(this, s.message());  // the lines read until the error stay
 }
 
+void View::AddNote() {
+  if (iItem_ < 1 || !notes_.add) return;
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, "Note", "A note to this document:",
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok || text.trimmed().isEmpty()) return;
+  Status s = notes_.add(selected_[static_cast<std::size_t>(iItem_ - 1)], text.toStdString());
+  if (!s.ok()) ShowMessage(this, s.message());
+  ViewPaint(iItem_);
+}
+
 int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selected,
-            std::uint16_t settings, QSize* size) {
-  View view(folder, std::move(selected), settings, owner);
+            std::uint16_t settings, QSize* size, const ViewNotes& notes) {
+  View view(folder, std::move(selected), settings, owner, notes);
   const QSize least = view.size();
   if (size && size->isValid()) view.resize(size->expandedTo(least));
   const int result = view.exec();
@@ -217,12 +246,12 @@ int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selec
 }
 
 int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
-                         std::uint16_t settings, QSize* size) {
+                         std::uint16_t settings, QSize* size, const ViewNotes& notes) {
   if (!folder) return kIdCancel;
   std::vector<std::size_t> selected;
   if (auto doc = SelectedDocument(selected_record, folder->docs().size())) selected.push_back(*doc);
   if (selected.empty()) return kIdCancel;
-  return RunView(owner, *folder, std::move(selected), settings, size);
+  return RunView(owner, *folder, std::move(selected), settings, size, notes);
 }
 
 }  // namespace orv::ui

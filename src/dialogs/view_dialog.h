@@ -18,7 +18,9 @@
 #include <QDialog>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/ids.h"
@@ -32,6 +34,14 @@ namespace orv::ui {
 class FontLineMeasure;
 class ViewLinesModel;
 
+// The notes the folder's catalogue keeps of a document (a list position),
+// shown after its listing line, and how the "Note..." button adds one;
+// without them the viewer has no notes and no such button.
+struct ViewNotes {
+  std::function<std::vector<std::string>(std::size_t doc)> notes;
+  std::function<Status(std::size_t doc, const std::string& text)> add;
+};
+
 class View : public QDialog {
   Q_OBJECT
 
@@ -40,7 +50,7 @@ class View : public QDialog {
   // show as positions in folder.docs(); the dialog takes it over. The
   // listing line has the columns of `settings` (wSettings).
   View(const Folder& folder, std::vector<std::size_t> selected, std::uint16_t settings,
-       QWidget* owner = nullptr);
+       QWidget* owner = nullptr, ViewNotes notes = {});
   ~View() override;
 
   // The position of the document shown now, 1 to n (iItem).
@@ -58,12 +68,15 @@ class View : public QDialog {
   // Shows the document of entry `item` (1-based) of the list.
   void ViewPaint(int item);
   void Step(int delta);
+  // "Note...": asks for a note to the document shown and adds it.
+  void AddNote();
 
   const Folder& folder_;
   std::vector<std::size_t> selected_;  // the selected-document list
   int iItem_ = 0;
   int iItems_ = 0;
   std::uint16_t settings_;
+  ViewNotes notes_;
   QLabel* heading_;
   QListView* list_;
   ViewLinesModel* model_;
@@ -78,12 +91,13 @@ class View : public QDialog {
 // becomes the size the user left it at ("ViewerSize"); it stays invalid
 // while the viewer keeps its template's size.
 int RunView(QWidget* owner, const Folder& folder, std::vector<std::size_t> selected,
-            std::uint16_t settings, QSize* size = nullptr);
+            std::uint16_t settings, QSize* size = nullptr, const ViewNotes& notes = {});
 
 // The View command and the double click in view mode: views the document
 // at `selected_record` (the first one when it is -1). Does nothing and
 // returns 9992 when no folder is open or there is no such document.
 int ViewSelectedDocument(QWidget* owner, const Folder* folder, int selected_record,
-                         std::uint16_t settings, QSize* size = nullptr);
+                         std::uint16_t settings, QSize* size = nullptr,
+                         const ViewNotes& notes = {});
 
 }  // namespace orv::ui

@@ -29,6 +29,8 @@ constexpr int kExportFolder = 6000;  // File, "Export Folder…"
 constexpr int kSortBy = 6200;
 constexpr int kSortDescending = 6210;
 constexpr int kFilter = 6220;
+constexpr int kTags = 6230;             // "Tags...": the selected documents' tags
+constexpr int kShowCatalogues = 6240;   // "Show Catalogue Documents", checked or not
 // The File menu's recent folders: 6301 the last one opened ... 6308.
 constexpr int kRecentFolder = 6300;
 }  // namespace cmd
@@ -100,6 +102,7 @@ constexpr int kIdViewPrevious = 4040;
 constexpr int kIdViewNext = 4041;
 constexpr int kIdViewHeading = 4042;
 constexpr int kIdViewLines = 4046;
+constexpr int kIdViewNote = 4047;  // "Note...": a note for the folder's catalogue
 // What the viewer ends with after "Ok" (Cancel ends with kIdCancel).
 constexpr int kViewClosedOk = 0;
 

@@ -241,21 +241,28 @@ std::string ListingLine(const DOC& doc, std::uint16_t settings) {
 }
 
 std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
+  return ListingLine(doc, settings, ListingTexts{});
+}
+
+std::string ListingLine(const DOC& doc, std::uint16_t settings, const ListingTexts& texts) {
   auto printed = [](const char* format, auto... values) {
     char text[64];
     std::snprintf(text, sizeof text, format, values...);
     return std::string(text);
   };
-  // Decoded, then padded with blanks to `width` display cells.
-  auto padded = [](std::string_view bytes, std::size_t width, bool right) {
-    std::string text = DisplayText(bytes);
+  // Decoded (or the text given instead), then padded with blanks to
+  // `width` display cells.
+  auto padded = [](std::string_view bytes, std::size_t width, bool right,
+                   const std::string& instead = {}) {
+    std::string text = instead.empty() ? DisplayText(bytes) : MaskControls(instead);
     std::size_t n = DisplayCells(text);
     std::string pad(n < width ? width - n : 0, ' ');
     return right ? pad + text : text + pad;
   };
   std::string line;
   if (settings & settings::kShowId) line += printed("%8u", unsigned{doc.iUDI});
-  if (settings & settings::kShowName) line += " " + padded(doc.cOldFileName, 12, true);
+  if (settings & settings::kShowName)
+    line += " " + padded(doc.cOldFileName, 12, true, texts.name);
   if (settings & settings::kShowSize) line += printed(" %10u", unsigned{doc.ulByteCount});
   if (settings & settings::kShowDate) {
     if (IsNoDate(doc.iMonth, doc.iDay, doc.iYear)) {
@@ -268,9 +275,10 @@ std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings) {
       line += shown;
     }
   }
-  if (settings & settings::kShowTo) line += " " + padded(doc.zsTo, 20, false);
-  if (settings & settings::kShowFrom) line += " " + padded(doc.zsFrom, 20, false);
-  if (settings & settings::kShowSubject) line += " " + padded(doc.zsSubject, 40, false);
+  if (settings & settings::kShowTo) line += " " + padded(doc.zsTo, 20, false, texts.to);
+  if (settings & settings::kShowFrom) line += " " + padded(doc.zsFrom, 20, false, texts.from);
+  if (settings & settings::kShowSubject)
+    line += " " + padded(doc.zsSubject, 40, false, texts.subject);
   return line;
 }
 

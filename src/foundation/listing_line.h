@@ -46,6 +46,14 @@ char* WriteListingLine(const DOC& doc, std::uint16_t settings, char* at);
 // against it.
 std::string ReferenceListingLine(const DOC& doc, std::uint16_t settings);
 
+// Texts shown in place of the entry's (UTF-8; an empty one keeps the
+// entry's): the whole name and fields the folder's catalogue keeps. Each
+// longer one widens its column on that line, as above.
+struct ListingTexts {
+  std::string name, to, from, subject;
+};
+std::string ListingLine(const DOC& doc, std::uint16_t settings, const ListingTexts& texts);
+
 // Width in characters of a listing line under these settings (iCharDOC):
 // the sum of the chosen titles' widths; 126 with every column.
 int ListingWidth(std::uint16_t settings);

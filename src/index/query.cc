@@ -15,7 +15,7 @@ namespace orv::index {
 
 namespace {
 
-constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name"};
+constexpr std::string_view kTextFields[] = {"to", "from", "subject", "name", "tag"};
 
 // Bounds that keep the parser's recursion and the SQL made of a query
 // small: parentheses nested deeper, or more terms, are refused.
@@ -249,7 +249,7 @@ class Parser {
     }
     if (name == "date") return Date(value, value_at, out);
     return Error(at, "there is no field '" + std::string(name) +
-                         ":' (to:, from:, subject:, name:, kind:, date:)");
+                         ":' (to:, from:, subject:, name:, tag:, kind:, date:)");
   }
 
   Status Date(std::string_view value, std::size_t at, QueryNode* out) {

@@ -4,6 +4,8 @@
 //   rent*                 a word beginning with "rent"
 //   "the rent"            a phrase
 //   from:anna  to:…  subject:…  name:…   a word or phrase in one field
+//                         (the entry's, or the whole one the catalogue keeps)
+//   tag:tax               a tag of the catalogue; notes match as words
 //   kind:mail             mail, pdf, docx, odt, text, doc, mhs
 //   date:2026-03-01..2026-03-31  date:2026-03  date:2026  date:..1999-12-31
 //   rent OR lease         either

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "base/ascii.h"
@@ -138,7 +139,15 @@ bool Matches(const QueryNode& n, const DocumentFields& f) {
     case K::kDate:
       return f.day != 0 && f.day >= n.from && f.day <= n.to;
     case K::kText: {
+      if (n.field == "tag") {
+        const std::string want = AsciiLower(n.text);
+        return std::any_of(f.tags.begin(), f.tags.end(), [&](const std::string& t) {
+          const std::string have = AsciiLower(t);
+          return n.prefix ? have.rfind(want, 0) == 0 : have == want;
+        });
+      }
       const std::vector<std::string> phrase = WordsOf(n.text);
+      if (n.field.empty() && HasPhrase(f.notes, phrase, n.prefix)) return true;
       static constexpr const char* kFields[] = {"to", "from", "subject", "name"};
       for (int k = 0; k < 5; ++k)
         if ((n.field.empty() || (k < 4 && n.field == kFields[k])) &&

@@ -20,6 +20,10 @@ namespace orv::index {
 struct DocumentFields {
   // To, From, Subject, name, date: each field's words.
   std::vector<std::string> words[5];
+  // What a folder's catalogue adds: the notes' words (found by plain words
+  // only) and the tags (tag:, ASCII case-blind, a trailing * a prefix).
+  std::vector<std::string> notes;
+  std::vector<std::string> tags;
   int day = 0;       // yyyymmdd; 0 without a date
   std::string kind;  // a word of kind:
 };

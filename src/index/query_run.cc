@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ascii.h"
+#include "index/catalogue_facts.h"
 #include "index/word_text.h"
 
 namespace orv::index {
@@ -43,9 +45,23 @@ void Build(const QueryNode& n, Sql* sql) {
       Build(n.children[0], sql);
       return;
     case K::kText:
-      sql->where += "d.pos IN (SELECT rowid FROM words WHERE words MATCH ?)";
-      sql->order.push_back({true, sql->texts.size()});
-      sql->texts.push_back(MatchExpression(n));
+      if (n.field == "tag") {  // the tags of the catalogue (catalogue_facts.h)
+        sql->where += n.prefix ? "d.pos IN (SELECT pos FROM tags WHERE substr(tag, 1, length(?)) = ?)"
+                               : "d.pos IN (SELECT pos FROM tags WHERE tag = ?)";
+        for (int i = n.prefix ? 2 : 1; i > 0; --i) {
+          sql->order.push_back({true, sql->texts.size()});
+          sql->texts.push_back(AsciiLower(n.text));
+        }
+        return;
+      }
+      // The entries' words, or the catalogue's whole fields and notes.
+      sql->where +=
+          "(d.pos IN (SELECT rowid FROM words WHERE words MATCH ?) OR"
+          " d.pos IN (SELECT rowid FROM facts WHERE facts MATCH ?))";
+      for (int i = 0; i < 2; ++i) {
+        sql->order.push_back({true, sql->texts.size()});
+        sql->texts.push_back(MatchExpression(n));
+      }
       return;
     case K::kKind:
       sql->where += "d.kind = ?";
@@ -94,6 +110,8 @@ std::string MatchExpression(const QueryNode& term) {
 Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered, bool rank,
                 std::vector<std::size_t>* positions) {
   positions->clear();
+  // An index made before the catalogue's tables gets them empty.
+  if (Status made = MakeFactsTables(index.db()); !made.ok()) return made;
   Sql sql;
   Build(query, &sql);
   std::string ranked;
@@ -103,7 +121,7 @@ Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered,
     text +=
         " LEFT JOIN (SELECT rowid AS r, bm25(words) AS score FROM words WHERE words MATCH ?)"
         " m ON m.r = d.pos";
-  text += " WHERE d.pos < ? AND " + sql.where;
+  text += " WHERE d.pos < ? AND d.pos NOT IN (SELECT pos FROM catalogues) AND " + sql.where;
   text += ranked.empty() ? " ORDER BY d.pos" : " ORDER BY coalesce(m.score, 0), d.pos";
 
   Stmt q(index.db(), text.c_str());

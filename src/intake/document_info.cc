@@ -1,5 +1,6 @@
 #include "intake/document_info.h"
 
+#include <tuple>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -80,6 +81,11 @@ void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& s
   info->to = CutUtf8(doc.to, kToWidth);
   info->from = CutUtf8(doc.from, kFromWidth);
   info->subject = CutUtf8(doc.subject, kSubjectWidth);
+  for (auto [whole, cut, text] :
+       {std::tuple{&info->whole_to, &info->to, &doc.to},
+        std::tuple{&info->whole_from, &info->from, &doc.from},
+        std::tuple{&info->whole_subject, &info->subject, &doc.subject}})
+    if (cut->size() < text->size()) *whole = *text;
   if (doc.date.known() && (doc.date.year < kFirstYear || doc.date.year > kLastYear)) {
     info->unstorable_date = std::to_string(doc.date.month) + "/" + std::to_string(doc.date.day) +
                             "/" + std::to_string(doc.date.year);

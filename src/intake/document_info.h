@@ -36,7 +36,13 @@ namespace orv {
 //   fields and the reason in read_failure.
 struct DocumentInfo {
   Kind kind = Kind::kText;
-  std::string to, from, subject;
+  std::string to, from, subject;  // as the fields can hold them
+  // The reader's whole texts when they are longer (up to 1,024 bytes), for
+  // the folder's catalogue; empty: the fields above are whole.
+  std::string whole_to, whole_from, whole_subject;
+  const std::string& WholeTo() const { return whole_to.empty() ? to : whole_to; }
+  const std::string& WholeFrom() const { return whole_from.empty() ? from : whole_from; }
+  const std::string& WholeSubject() const { return whole_subject.empty() ? subject : whole_subject; }
   // False when the file could not be opened or is not a regular file: then
   // nothing was read, kind is kText and the fields are empty.
   bool opened = true;

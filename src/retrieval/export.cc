@@ -64,11 +64,12 @@ bool ExternalSource(const Folder& folder, const DOC& doc, const FolderExport::Vo
 FolderExport::FolderExport(const Folder& folder, std::string dir, VolumeFinder volumes)
     : folder_(folder), dir_(std::move(dir)), volumes_(std::move(volumes)) {
   if (!volumes_) volumes_ = MountedVolumeRoot;
+  catalogue_ = catalogue::ReadCatalogue(folder_.docs(), ReaderOf(folder_));
   // Only a damaged folder gives two documents one ID, and so one name: the
   // later one gets its position too, also where case does not count.
   std::set<std::string> taken;
   for (const DOC& doc : folder_.docs()) {
-    std::string name = ExportFileName(doc);
+    std::string name = ExportFileName(doc, catalogue_.Find(doc.iUDI));
     if (!taken.insert(AsciiLower(name)).second)
       name.insert(name.rfind(')'), "-" + std::to_string(names_.size() + 1));
     taken.insert(AsciiLower(name));
@@ -140,10 +141,16 @@ Status FolderExport::ExportNext() {
 }
 
 Status FolderExport::Finish() {
-  std::string csv = "ID,File,Stored name,Size,Date,To,From,Subject,Kind,SHA-256\r\n";
+  std::string csv = "ID,File,Stored name,Size,Date,To,From,Subject,Kind,SHA-256,Name,Tags,Notes\r\n";
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const DOC& doc = folder_.docs()[i];
     const Row& row = rows_[i];
+    const catalogue::Facts* facts = catalogue_.Find(doc.iUDI);
+    std::string tags, notes;
+    for (const std::string& tag : facts ? facts->tags : std::vector<std::string>{})
+      tags += (tags.empty() ? "" : " ") + tag;
+    for (const std::string& note : facts ? facts->notes : std::vector<std::string>{})
+      notes += (notes.empty() ? "" : "\n") + note;
     const std::string fields[] = {std::to_string(doc.iUDI),
                                   row.file,
                                   DisplayText(DisplayName(doc.cOldFileName)),
@@ -153,10 +160,14 @@ Status FolderExport::Finish() {
                                   FieldText(doc.zsFrom),
                                   FieldText(doc.zsSubject),
                                   row.kind,
-                                  row.sha256};
-    for (const std::string& f : fields) csv += CsvField(f) + (&f == &fields[9] ? "\r\n" : ",");
+                                  row.sha256,
+                                  facts && facts->name ? *facts->name : "",
+                                  tags,
+                                  notes};
+    for (const std::string& f : fields) csv += CsvField(f) + (&f == &fields[12] ? "\r\n" : ",");
   }
-  csv += "digest," + std::to_string(chain_.count()) + ",,,,,,,," + HexText(chain_.value()) + "\r\n";
+  csv += "digest," + std::to_string(chain_.count()) + ",,,,,,,," + HexText(chain_.value()) +
+         ",,,\r\n";
 
   // The documents written are made durable, all at once, before the
   // manifest that vouches for them.

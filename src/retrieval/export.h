@@ -10,8 +10,11 @@
 //
 // The manifest (RFC 4180, CRLF line ends) has a header and one record per
 // document exported: ID, file written, stored name, size, date, To, From,
-// Subject, kind ("stored", "external" or "missing") and the SHA-256 of the
-// file written. Its last record is "digest", the number of documents
+// Subject, kind ("stored", "external" or "missing"), the SHA-256 of the
+// file written, and what the folder's catalogue keeps of it: the whole
+// name, the tags (blank-separated) and the notes (one a line). The export
+// names a document by its whole name when the catalogue keeps one. Its
+// last record is "digest", the number of documents
 // exported and, in the SHA-256 column, the digest of those documents
 // (folder_digest.h), which `orvtool verify` checks against the folder.
 //
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "retrieval/folder_digest.h"
 #include "base/status.h"
 
@@ -77,6 +81,7 @@ class FolderExport {
   const Folder& folder_;
   std::string dir_;
   VolumeFinder volumes_;
+  catalogue::Catalogue catalogue_;
   std::vector<std::string> names_;  // one per document, in index order
   std::vector<Row> rows_;
   DigestChain chain_;

@@ -69,10 +69,33 @@ std::optional<std::string> IsoDate(const DOC& doc) {
   return std::string(text);
 }
 
-std::string ExportFileName(const DOC& doc) {
+WholeFields WholeFieldsOf(const DOC& doc, const catalogue::Facts* facts) {
+  WholeFields out;
+  out.name = facts && facts->name ? *facts->name : DisplayText(DisplayName(doc.cOldFileName));
+  out.to = facts && facts->to ? *facts->to : FieldText(doc.zsTo);
+  out.from = facts && facts->from ? *facts->from : FieldText(doc.zsFrom);
+  out.subject = facts && facts->subject ? *facts->subject : FieldText(doc.zsSubject);
+  return out;
+}
+
+std::string ExportFileName(const DOC& doc) { return ExportFileName(doc, nullptr); }
+
+std::string ExportFileName(const DOC& doc, const catalogue::Facts* facts) {
+  if (facts && facts->name) {
+    const std::string name = SafeText(*facts->name);
+    const std::size_t dot = name.rfind('.');
+    std::string stem = TrimName(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+    std::string ext = dot == std::string::npos || dot == 0 ? "" : TrimName(name.substr(dot + 1));
+    if (!ext.empty()) ext = "." + ext;
+    if (ext.size() > 32) ext.clear();
+    const std::string suffix = " (" + std::to_string(doc.iUDI) + ")" + ext;
+    stem = TrimName(CutUtf8(stem, kMaxExportName - suffix.size()));
+    if (!stem.empty()) return stem + suffix;
+  }
+  const WholeFields whole = WholeFieldsOf(doc, facts);
   std::string stem = IsoDate(doc).value_or("");
-  std::string from = TrimName(SafeText(FieldText(doc.zsFrom)));
-  std::string subject = TrimName(SafeText(FieldText(doc.zsSubject)));
+  std::string from = TrimName(SafeText(whole.from));
+  std::string subject = TrimName(SafeText(whole.subject));
   if (!from.empty()) stem += (stem.empty() ? "" : " ") + from;
   if (!subject.empty()) stem += (stem.empty() ? "" : " - ") + subject;
   const std::string suffix = " (" + std::to_string(doc.iUDI) + ")" + LowerExtension(doc);

@@ -7,9 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/catalogue.h"
 #include "store/doc.h"
 
 namespace orv {
+
+// A document's name and fields as people read them: what the catalogue
+// keeps of them when it keeps anything (catalogue.h), else the entry's,
+// decoded. The name is a single path component.
+struct WholeFields {
+  std::string name, to, from, subject;
+};
+WholeFields WholeFieldsOf(const DOC& doc, const catalogue::Facts* facts);
 
 // An index text field for reading: decoded (UTF-8 as it is, else
 // Windows-1252) and without the blanks that pad it.
@@ -32,6 +41,10 @@ constexpr std::size_t kMaxExportName = 255;
 // a character boundary. The ID keeps the names of one folder apart, also
 // where upper and lower case are the same.
 std::string ExportFileName(const DOC& doc);
+// With the catalogue's facts: a document with a whole name is exported as
+// that name with " (ID)" before its extension ("Correspondence 2026-03
+// (17).docx"); else the whole From and Subject make the name as above.
+std::string ExportFileName(const DOC& doc, const catalogue::Facts* facts);
 
 // One CSV field (RFC 4180): as it is, or in double quotes with each quote
 // doubled when it holds a comma, a quote, CR or LF. A text that begins

@@ -113,6 +113,9 @@ Status OpenStartupFolder(AppState& state, const std::string& command_line) {
 }
 
 void CloseFolder(AppState& state) {
+  // The pending names, tags and notes go in with the folder's closing.
+  if (state.folder) state.catalogue.Write(*state.folder);
+  state.catalogue.Clear();
   state.folder.reset();
   state.folder_name.clear();
   state.rows.Clear();

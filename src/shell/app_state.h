@@ -15,6 +15,7 @@
 #include "foundation/profile.h"
 #include "shell/help.h"
 #include "shell/listing_columns.h"
+#include "shell/catalogue_state.h"
 #include "shell/listing_rows.h"
 #include "shell/listing_state.h"
 #include "volumes/file_box.h"
@@ -55,6 +56,8 @@ struct AppState : FileBoxState {
   // The listing's column widths in cells, as the user dragged them
   // ("ColumnWidths").
   ColumnWidths column_widths = DefaultColumnWidths();
+  // The folder's catalogue, and the edits not yet written (catalogue_state.h).
+  CatalogueState catalogue;
 
   HelpState help;
 

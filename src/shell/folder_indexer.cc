@@ -1,5 +1,7 @@
 #include "shell/folder_indexer.h"
 
+#include "index/catalogue_facts.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +79,7 @@ void FolderIndexer::Start(const Folder& folder) {
     };
     index::UpdateReport report;
     if (s.ok()) s = idx->Update(docs, ReaderOf(*file), options, &report);
+    if (s.ok()) s = index::StoreCatalogueFacts(*idx, docs, ReaderOf(*file));
     file.reset();
     show(s.ok() ? QString() : QString("Index: ") + QString::fromStdString(s.message()));
     QMetaObject::invokeMethod(

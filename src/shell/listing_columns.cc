@@ -15,12 +15,27 @@ namespace {
 // The listing line's field of one column without the blanks around it
 // (blanks inside, as in " 1/ 2/2026", stay).
 template <std::uint16_t Bit>
-std::string Field(const DOC& doc) {
+std::string Field(const DOC& doc, const catalogue::Facts* facts) {
+  if (facts != nullptr) {
+    const std::optional<std::string>* whole = Bit == settings::kShowName      ? &facts->name
+                                              : Bit == settings::kShowTo      ? &facts->to
+                                              : Bit == settings::kShowFrom    ? &facts->from
+                                              : Bit == settings::kShowSubject ? &facts->subject
+                                                                              : nullptr;
+    if (whole != nullptr && *whole) return **whole;
+  }
   std::string line = ListingLine(doc, Bit);
   std::size_t end = line.find_last_not_of(' ');
   if (end == std::string::npos) return {};
   line.resize(end + 1);
   return line.substr(Bit == settings::kShowDate ? 1 : line.find_first_not_of(' '));
+}
+
+std::string Tags(const DOC&, const catalogue::Facts* facts) {
+  std::string out;
+  if (facts != nullptr)
+    for (const std::string& tag : facts->tags) out += (out.empty() ? "" : ", ") + tag;
+  return out;
 }
 
 constexpr ListingColumn kColumns[] = {
@@ -36,6 +51,7 @@ constexpr ListingColumn kColumns[] = {
      Field<settings::kShowFrom>},
     {SortColumn::kSubject, settings::kShowSubject, "subject", "Subject", 41, 1, false,
      Field<settings::kShowSubject>},
+    {SortColumn::kAddition, 0, "tags", "Tags", 25, 1, false, Tags},
 };
 
 // The code point at the start of `s` and its length in bytes; a byte that
@@ -60,11 +76,12 @@ ColumnWidths DefaultColumnWidths() {
   return widths;
 }
 
-std::vector<ShownColumn> LayOutColumns(std::uint16_t settings, const ColumnWidths& widths) {
+std::vector<ShownColumn> LayOutColumns(std::uint16_t settings, const ColumnWidths& widths,
+                                       bool tags) {
   std::vector<ShownColumn> shown;
   int start = 0;
   for (std::size_t i = 0; i < std::size(kColumns); ++i) {
-    if (!(settings & kColumns[i].bit)) continue;
+    if (kColumns[i].bit == 0 ? !tags : !(settings & kColumns[i].bit)) continue;
     const int width = i < widths.size() ? widths[i] : kColumns[i].width;
     shown.push_back({&kColumns[i], start, width});
     start += width;

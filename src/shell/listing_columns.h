@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "foundation/listing_order.h"
 #include "store/doc.h"
 
@@ -20,13 +21,16 @@ namespace orv {
 
 struct ListingColumn {
   SortColumn sort;        // what a click on its title sorts by
-  std::uint16_t bit;      // the settings bit that shows it
+  std::uint16_t bit;      // the settings bit that shows it (0: Tags, shown when a
+                          // document of the folder has tags)
   const char* key;        // its name in the profile
   const char* title;      // its title, also for screen readers
   int width;              // cells, the blank before the text included
   int gap;                // blank cells before the text
   bool right_aligned;
-  std::string (*text)(const DOC& doc);  // a document's cell, as shown
+  // A document's cell, as shown: the catalogue's whole name or field where
+  // it holds one (`facts` may be null).
+  std::string (*text)(const DOC& doc, const catalogue::Facts* facts);
 };
 
 std::span<const ListingColumn> ListingColumns();
@@ -48,8 +52,9 @@ struct ShownColumn {
   int width;
 };
 
-// The columns `settings` shows, side by side.
-std::vector<ShownColumn> LayOutColumns(std::uint16_t settings, const ColumnWidths& widths);
+// The columns `settings` shows, side by side, and Tags last when `tags`.
+std::vector<ShownColumn> LayOutColumns(std::uint16_t settings, const ColumnWidths& widths,
+                                       bool tags = false);
 // The cells the shown columns take together (iCharDOC).
 int LineCells(const std::vector<ShownColumn>& columns);
 

@@ -1,13 +1,68 @@
 #include "shell/listing_filter.h"
 
+#include <algorithm>
 #include <string>
 
+#include "base/ascii.h"
 #include "index/folder_index.h"
 #include "index/query.h"
 #include "index/query_fields.h"
 #include "index/query_run.h"
 
 namespace orv {
+namespace {
+
+using index::QueryNode;
+
+// Whether the query holds tag: terms and nothing else.
+bool OnlyTags(const QueryNode& n) {
+  using K = QueryNode::Kind;
+  if (n.kind == K::kText) return n.field == "tag";
+  if (n.kind != K::kAnd && n.kind != K::kOr && n.kind != K::kNot) return false;
+  return std::all_of(n.children.begin(), n.children.end(), OnlyTags);
+}
+
+bool HasTagLike(const catalogue::Facts* facts, const std::string& tag, bool prefix) {
+  if (!facts) return false;
+  if (!prefix) return facts->HasTag(tag);
+  const std::string want = AsciiLower(tag);
+  return std::any_of(facts->tags.begin(), facts->tags.end(),
+                     [&](const std::string& t) { return AsciiLower(t).rfind(want, 0) == 0; });
+}
+
+bool MatchesTags(const QueryNode& n, const catalogue::Facts* facts) {
+  using K = QueryNode::Kind;
+  auto each = [&](const QueryNode& c) { return MatchesTags(c, facts); };
+  switch (n.kind) {
+    case K::kText:
+      return HasTagLike(facts, n.text, n.prefix);
+    case K::kNot:
+      return !MatchesTags(n.children[0], facts);
+    case K::kOr:
+      return std::any_of(n.children.begin(), n.children.end(), each);
+    default:
+      return std::all_of(n.children.begin(), n.children.end(), each);
+  }
+}
+
+// A document's fields with what its catalogue adds: the whole name and
+// fields beside the cut ones, the notes, the tags.
+index::DocumentFields WithFacts(index::DocumentFields f, const catalogue::Facts& facts) {
+  const std::optional<std::string>* whole[4] = {&facts.to, &facts.from, &facts.subject, &facts.name};
+  for (int k = 0; k < 4; ++k)
+    if (*whole[k]) {
+      std::vector<std::string> words = index::WordsOf(**whole[k]);
+      f.words[k].insert(f.words[k].end(), words.begin(), words.end());
+    }
+  for (const std::string& note : facts.notes) {
+    std::vector<std::string> words = index::WordsOf(note);
+    f.notes.insert(f.notes.end(), words.begin(), words.end());
+  }
+  f.tags = facts.tags;
+  return f;
+}
+
+}  // namespace
 
 struct ListingFilter::Kept {
   std::vector<index::DocumentFields> hay;  // one per document seen
@@ -28,9 +83,16 @@ FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
     return answer;
   }
   if (index == nullptr) return MatchFields(docs, text);
-  index::QueryNode query;
+  QueryNode query;
   std::size_t covered = 0;
   Status s = index::ParseQuery(text, &query);
+  if (s.ok() && catalogue_ && OnlyTags(query)) {
+    for (std::size_t i = 0; i < docs.size(); ++i)
+      if (!catalogue_->IsCatalogue(docs[i].iUDI) &&
+          MatchesTags(query, catalogue_->Find(docs[i].iUDI)))
+        answer.docs.push_back(i);
+    return answer;
+  }
   if (s.ok()) s = index->Covered(docs, &covered);
   if (s.ok()) s = index::RunQuery(*index, query, covered, /*rank=*/false, &answer.docs);
   if (!s.ok()) {
@@ -55,13 +117,19 @@ FilterAnswer ListingFilter::MatchFields(const DocList& docs, std::string_view te
     k.last_entry = docs.back().lpUDI;
   }
   FilterAnswer answer;
-  index::QueryNode query;
+  QueryNode query;
   if (Status s = index::ParseQuery(text, &query); !s.ok()) {
     answer.error = s.message();
     return answer;
   }
-  for (std::size_t i = 0; i < docs.size(); ++i)
-    if (index::Matches(query, k.hay[i])) answer.docs.push_back(i);
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    // The catalogue's facts change as tags are given: never kept.
+    const catalogue::Facts* facts = catalogue_ ? catalogue_->Find(docs[i].iUDI) : nullptr;
+    if (catalogue_ && catalogue_->IsCatalogue(docs[i].iUDI)) continue;
+    const bool hit = facts ? index::Matches(query, WithFacts(k.hay[i], *facts))
+                           : index::Matches(query, k.hay[i]);
+    if (hit) answer.docs.push_back(i);
+  }
   return answer;
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "store/doc.h"
 
 namespace orv {
@@ -50,8 +51,15 @@ class ListingFilter {
   // Forgets what was kept (the folder was closed).
   void Clear();
 
+  // The folder's catalogue as the window holds it, its pending edits
+  // applied (null: none): a query of tag: terms alone is answered from it,
+  // so a tag just given is found at once; without an index, the query's
+  // words match its whole names, fields and notes too, and tag: its tags.
+  void SetCatalogue(const catalogue::Catalogue* catalogue) { catalogue_ = catalogue; }
+
  private:
   FilterAnswer MatchFields(const DocList& docs, std::string_view text);
+  const catalogue::Catalogue* catalogue_ = nullptr;
 
   struct Kept;
   std::unique_ptr<Kept> kept_;

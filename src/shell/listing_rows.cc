@@ -9,11 +9,16 @@
 namespace orv {
 
 void ListingRows::Update(const DocList& docs) {
-  identity_ = order_.column == SortColumn::kAddition && !matches_;
+  identity_ = order_.column == SortColumn::kAddition && !matches_ && hidden_.empty();
   rows_.clear();
   if (identity_) return;
   if (order_.column == SortColumn::kAddition) {
-    rows_ = *matches_;
+    if (matches_) {
+      rows_ = *matches_;
+    } else {
+      rows_.resize(docs.size());
+      std::iota(rows_.begin(), rows_.end(), std::size_t{0});
+    }
   } else {
     rows_ = sorter_.Sorted(docs, order_);
     if (matches_) {
@@ -24,11 +29,18 @@ void ListingRows::Update(const DocList& docs) {
     }
   }
   std::erase_if(rows_, [&](std::size_t d) { return d >= docs.size(); });
+  if (!hidden_.empty()) {
+    std::vector<bool> hide(docs.size(), false);
+    for (std::size_t h : hidden_)
+      if (h < hide.size()) hide[h] = true;
+    std::erase_if(rows_, [&](std::size_t d) { return hide[d]; });
+  }
 }
 
 void ListingRows::Clear() {
   rows_.clear();
   sorter_.Clear();
+  hidden_.clear();
   identity_ = order_.column == SortColumn::kAddition && !matches_;
 }
 

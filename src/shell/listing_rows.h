@@ -30,6 +30,8 @@ class ListingRows {
   void SetMatches(std::optional<std::vector<std::size_t>> matches) {
     matches_ = std::move(matches);
   }
+  // Documents never shown (the folder's catalogues), list positions.
+  void SetHidden(std::vector<std::size_t> hidden) { hidden_ = std::move(hidden); }
 
   // Recomputes the rows for `docs` (after the folder, the order or the
   // filter changed). Keys of the sort are kept while the list only grows.
@@ -54,6 +56,7 @@ class ListingRows {
  private:
   SortOrder order_;
   std::optional<std::vector<std::size_t>> matches_;
+  std::vector<std::size_t> hidden_;
   bool identity_ = true;
   std::vector<std::size_t> rows_;
   ListingSorter sorter_;

@@ -47,6 +47,8 @@ struct ScrollRanges {
 // iCharacterOffset goes back to 0. iLineOffset is kept, also when every
 // document fits. A window lower than two lines shows no document line
 // (iWindowLines is never below 0).
+// `line_width`, when wider than the columns, is the widest line's (whole
+// names and tags of the folder's catalogue).
 ScrollRanges LayoutListing(ListingState& s, int client_width, int client_height, double cell_width,
                            int cell_height, int lines_doc, int line_cells);
 

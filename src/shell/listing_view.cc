@@ -204,7 +204,8 @@ QString ListingView::CellText(int row, int column) const {
   if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(columns.size()))
     return {};
   const DOC& doc = state_->folder->docs()[state_->rows.doc(row)];
-  return QString::fromStdString(columns[static_cast<std::size_t>(column)].column->text(doc))
+  return QString::fromStdString(
+             columns[static_cast<std::size_t>(column)].column->text(doc, state_->catalogue.Find(doc.iUDI)))
       .trimmed();
 }
 
@@ -251,7 +252,7 @@ QRect ListingView::LineRect(int k) const {
 }
 
 std::vector<ShownColumn> ListingView::Columns() const {
-  return LayOutColumns(state_->wSettings, state_->column_widths);
+  return LayOutColumns(state_->wSettings, state_->column_widths, state_->catalogue.has_tags());
 }
 
 ListingView::Span ListingView::SpanOf(const std::vector<ShownColumn>& columns,
@@ -291,7 +292,8 @@ std::string ListingView::LineText(const ShownColumn& column, int k) const {
     return title;
   }
   const int row = state_->listing.iLineOffset + k - 1;
-  return column.column->text(state_->folder->docs()[state_->rows.doc(row)]);
+  const DOC& doc = state_->folder->docs()[state_->rows.doc(row)];
+  return column.column->text(doc, state_->catalogue.Find(doc.iUDI));
 }
 
 // Black characters on white, each piece at the cell it starts at

@@ -161,6 +161,7 @@ void MainWindow::CreateMenus() {
 void MainWindow::RepaintListing() {
   if (state_.folder) {
     if (filter_bar_->isVisible() && !filter_edit_->text().isEmpty()) {
+      filter_.SetCatalogue(&state_.catalogue.catalogue());
       FilterAnswer a = filter_.Match(state_.folder->docs(), filter_edit_->text().toStdString(),
                                      indexer_->Reading());
       filter_partial_ = a.partial;
@@ -168,6 +169,7 @@ void MainWindow::RepaintListing() {
       // A text that is no query leaves the listing as it was.
       if (a.error.empty()) state_.rows.SetMatches(std::move(a.docs));
     }
+    state_.rows.SetHidden(state_.catalogue.Hidden(state_.folder->docs()));
     state_.rows.Update(state_.folder->docs());
   } else {
     filter_.Clear();
@@ -229,6 +231,20 @@ bool MainWindow::RefuseReadOnly() {
 }
 
 void MainWindow::FolderChanged() {
+  // The catalogues follow the listing (catalogue_reader.h).
+  state_.catalogue.Begin(state_.folder.get());
+  const int generation = ++catalogue_generation_;
+  if (state_.folder)
+    catalogue_reader_.Start(*state_.folder, [this, generation](catalogue::Catalogue read) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, generation, read = std::move(read)]() mutable {
+            if (generation != catalogue_generation_ || !state_.folder) return;
+            state_.catalogue.Take(std::move(read));
+            RepaintListing();
+          },
+          Qt::QueuedConnection);
+    });
   if (state_.folder)
     indexer_->Start(*state_.folder);
   else
@@ -375,7 +391,8 @@ int MainWindow::SelectedRecord() const {
 void MainWindow::onView() {
   if (state_.folder_open() && state_.shown_rows() == 0 && !state_.rows.all()) return;
   QSize size(state_.viewer_width, state_.viewer_height);
-  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings, &size);
+  ViewSelectedDocument(this, state_.folder.get(), SelectedRecord(), state_.wSettings, &size,
+                       CatalogueNotes());
   ShowStatus(KeepViewerSize(state_, size.width(), size.height()));
 }
 // Search, then extract each chosen document, or view them and come back to
@@ -418,7 +435,11 @@ void MainWindow::onAdd() {
   ShowStatus(KeepFileBoxSize(state_, chooser.state()));
   if (chosen != QDialog::Accepted) return;
   std::string path = AddFullPath(state_.zsPathName, state_.zsOpenName);
-  if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) {
+  std::vector<catalogue::Line> mails;
+  if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings, &mails)) {
+    // A batch: its catalogue takes every edit still pending.
+    if (!mails.empty() || state_.catalogue.pending())
+      ShowStatus(state_.catalogue.Write(*state_.folder, mails));
     FolderChanged();
     RepaintListing();
   } else {
@@ -427,8 +448,15 @@ void MainWindow::onAdd() {
     ShowHelpCursorIn(&form);
     if (form.Run() != 1) return;
     TakeSettings(form.settings());
+    const std::size_t before = state_.folder->docs().size();
     AddToFolder(this, *state_.folder, {form.pending()}, {form.read_note()});
+    // What the entry lost waits for the next catalogue (catalogue_state.h).
+    std::vector<catalogue::Line> lost;
+    if (state_.folder->docs().size() > before)
+      AdditionLines(*state_.folder, state_.folder->docs().back(), form.pending(),
+                    form.start().info, &lost);
     FolderChanged();
+    KeepCatalogueLines(lost);
     RepaintListing();
   }
   ShowStatus(state_.profile.WriteDefaultPath(state_.zsPathName));
@@ -446,6 +474,10 @@ void MainWindow::onExtract(int request, std::size_t hDOC) {
   c.wSettings = state_.wSettings;
   c.zsPathName = state_.zsPathName;
   c.extensions = ProfileExtensions(state_.profile);
+  c.whole_name = [this](std::uint16_t id) {
+    const catalogue::Facts* facts = state_.catalogue.Find(id);
+    return facts && facts->name ? *facts->name : std::string();
+  };
   c.owner = this;
   Extract(c, request);
   TakeSettings(c.wSettings);
@@ -556,15 +588,23 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
   if (RefuseReadOnly()) return;
   std::vector<PendingDocument> batch;
   std::vector<std::string> notes;
+  std::vector<DocumentInfo> reads;
   for (const std::string& path : paths) {
     state_.zsOpenName = path;
     state_.zsPathName.clear();
     // An mbox split goes in as a batch of its own, after the files before it.
     if (KindOfFile(path) == Kind::kMbox) {
-      AddDropped(batch, notes);
+      AddDropped(batch, notes, reads);
       batch.clear();
       notes.clear();
-      if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings)) continue;
+      reads.clear();
+      std::vector<catalogue::Line> mails;
+      if (OfferMboxSplit(this, *state_.folder, path, state_.wSettings, &mails)) {
+        if (!mails.empty() || state_.catalogue.pending())
+          ShowStatus(state_.catalogue.Write(*state_.folder, mails));
+        FolderChanged();
+        continue;
+      }
     }
     AddDetail form(state_.folder.get(), path, state_.wSettings, true,
                    static_cast<std::uint16_t>(batch.size()), this);
@@ -574,8 +614,9 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
     TakeSettings(form.settings());
     batch.push_back(form.pending());
     notes.push_back(form.read_note());
+    reads.push_back(form.start().info);
   }
-  AddDropped(batch, notes);
+  AddDropped(batch, notes, reads);
   RepaintListing();
 }
 
@@ -584,7 +625,8 @@ void MainWindow::DragFiles(const std::vector<std::string>& paths) {
 // parts, so the window is painted and never seems frozen; once it shows,
 // it keeps the main window from commands while the folder grows.
 void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
-                            const std::vector<std::string>& notes) {
+                            const std::vector<std::string>& notes,
+                            const std::vector<DocumentInfo>& reads) {
   if (batch.empty()) return;
   const int n = static_cast<int>(batch.size());
   QProgressDialog progress(QString("Adding the dropped files"), QString("Cancel"), 0, n, this);
@@ -594,6 +636,7 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
   progress.setAutoReset(false);
   progress.setAutoClose(false);
   std::size_t done = 0, added = 0;
+  std::vector<catalogue::Line> lost;
   while (done < batch.size()) {
     progress.setLabelText(QString("Adding document %1 of %2").arg(done + 1).arg(n));
     progress.setValue(static_cast<int>(done));
@@ -606,9 +649,21 @@ void MainWindow::AddDropped(const std::vector<PendingDocument>& batch,
     std::size_t before = state_.folder->docs().size();
     AddToFolder(this, *state_.folder, Part(batch, done, end), Part(notes, done, end));
     added += state_.folder->docs().size() - before;
+    // A share of the drop that went in whole holds its documents in order.
+    for (std::size_t i = done; reads.size() == batch.size() &&
+                               state_.folder->docs().size() - before == end - done && i < end;
+         ++i)
+      AdditionLines(*state_.folder, state_.folder->docs()[before + i - done], batch[i], reads[i],
+                    &lost);
     done = end;
   }
   progress.close();
+  // One file is a single addition: what it lost waits. Several write one
+  // catalogue, with every edit still pending.
+  if (batch.size() == 1)
+    KeepCatalogueLines(lost);
+  else if (added > 0 && (!lost.empty() || state_.catalogue.pending()))
+    ShowStatus(state_.catalogue.Write(*state_.folder, lost));
   if (added > 0) FolderChanged();
   if (done < batch.size())
     ShowMessage(this,
@@ -657,6 +712,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::EndProgram() {
   if (ended_) return;
   ended_ = true;
+  if (catalogue_timer_) catalogue_timer_->stop();
+  catalogue_reader_.Stop();
+  ++catalogue_generation_;
   indexer_->Stop();
   CloseFolder(state_);
   CloseHelp(state_.help, *help_);

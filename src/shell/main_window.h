@@ -24,7 +24,9 @@
 #include "foundation/ids.h"
 #include "foundation/listing_order.h"
 #include "retrieval/drag_out.h"
+#include "dialogs/view_dialog.h"
 #include "shell/app_state.h"
+#include "shell/catalogue_reader.h"
 #include "shell/listing_filter.h"
 
 class QLabel;
@@ -140,6 +142,19 @@ class MainWindow : public QMainWindow {
   void OpenFilter();
   void ApplyFilter();
   void CloseFilter();
+  // Tags...: the tags of the selected document, or of every document the
+  // filter shows, edited in the tags dialog; kept pending (catalogue_state.h).
+  void onTags();
+  // Listing > Show Catalogue Documents.
+  void onShowCatalogues();
+  // The pending names, tags and notes written now, as one catalogue.
+  void WritePendingCatalogue();
+  // Edits kept pending; the timer runs from the last change.
+  void KeepCatalogueLines(const std::vector<catalogue::Line>& lines);
+  // The viewer's notes: the catalogue's, and a note added kept pending.
+  ViewNotes CatalogueNotes();
+  // Waits for the catalogues being read and shows them (for tests).
+  void WaitForCatalogue();
   QLineEdit* filterEdit() const { return filter_edit_; }
   QLabel* filterCount() const { return filter_count_; }
   // Recent folder i (from 0, the last opened first), opened as Open Folder
@@ -178,8 +193,11 @@ class MainWindow : public QMainWindow {
   int SelectedRecord() const;
   // The accepted files of a drop, written with the progress window.
   // `notes[i]`, when there, is told once document i is in (AddToFolder).
+  // `reads[i]`, when there, is what the details form read of document i:
+  // what the entry cuts of it goes into a catalogue written after the batch.
   void AddDropped(const std::vector<PendingDocument>& batch,
-                  const std::vector<std::string>& notes = {});
+                  const std::vector<std::string>& notes = {},
+                  const std::vector<DocumentInfo>& reads = {});
   void CreateListingMenu();
   QWidget* CreateFilterBar();
   void RebuildRecentMenu();
@@ -219,6 +237,10 @@ class MainWindow : public QMainWindow {
   std::string filter_error_;
   int filter_selection_ = -1;  // the selection to come back to when the filter closes
   DragOutFiles drag_files_;
+  QTimer* catalogue_timer_ = nullptr;  // kPendingDelay after the last pending edit
+  CatalogueReader catalogue_reader_;
+  int catalogue_generation_ = 0;  // a read for an older state is dropped
+  QAction* show_catalogues_action_ = nullptr;
 };
 
 }  // namespace orv::ui

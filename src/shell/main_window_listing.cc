@@ -101,6 +101,13 @@ void MainWindow::CreateListingMenu() {
   QAction* filter = listing->addAction("&Filter...");
   filter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   command(filter, cmd::kFilter);
+  listing->addSeparator();
+  QAction* tags = listing->addAction("&Tags...");
+  tags->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  command(tags, cmd::kTags);
+  show_catalogues_action_ = listing->addAction("Show &Catalogue Documents");
+  show_catalogues_action_->setCheckable(true);
+  command(show_catalogues_action_, cmd::kShowCatalogues);
   ShowSortOrder();
 }
 
@@ -135,6 +142,10 @@ bool MainWindow::ListingCommand(int id) {
     SetSortOrder(o);
   } else if (id == cmd::kFilter) {
     OpenFilter();
+  } else if (id == cmd::kTags) {
+    onTags();
+  } else if (id == cmd::kShowCatalogues) {
+    onShowCatalogues();
   } else if (id > cmd::kRecentFolder && id <= cmd::kRecentFolder + int{kRecentFolderCount}) {
     onRecentFolder(id - cmd::kRecentFolder - 1);
   } else {

@@ -411,7 +411,8 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
     doc.iYear = pending.day.y;
     doc.iMonth = pending.day.m;
     doc.iDay = pending.day.d;
-    doc.cOldFileName = StoredName(BaseName(pending.path));
+    doc.cOldFileName =
+        pending.stored_name.empty() ? StoredName(BaseName(pending.path)) : pending.stored_name;
     doc.wDocStatus = pending.external ? kStatusExternal : 0;
     placed->push_back(std::move(p));
     ++used;

@@ -49,6 +49,9 @@ struct PendingDocument {
   date day;
   bool external = false;       // keep the bytes on their volume (settings bit 0x2000)
   bool delete_source = false;  // delete the file once it is in (bit 0x0080); not with external
+  // The program's own documents only: the stored name as it is, in place
+  // of StoredName of the path's last component.
+  std::string stored_name;
 };
 
 // Who opens a folder, which decides how it is opened and locked.

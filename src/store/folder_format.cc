@@ -48,6 +48,7 @@ std::string StoredName(std::string_view file_name) {
     name += extension.substr(0, CharacterCut(extension, kNameWidth - kBaseWidth));
   }
   name.resize(kNameWidth, ' ');
+  if (name == kProgramStoredName) name[0] = '-';
   return name;
 }
 

@@ -91,7 +91,14 @@ void WriteTextField(std::string_view value, std::size_t width, std::uint8_t* out
 // character (the place is filled with blanks). `file_name` is the last
 // path component. LETTER.TXT -> "LETTER  TXT ", README -> "README      ",
 // CORRESPONDENCE.DOC -> "CORRESPODOC ".
+// A file whose stored name would be kProgramStoredName gets that name with
+// its first byte '-' instead of '_' ("_CATALOG.TXT" -> "-CATALOGTXT "):
+// only the program's own documents carry it.
 std::string StoredName(std::string_view file_name);
+
+// The stored name of the documents the program writes for itself (its
+// catalogues), which StoredName never gives a file: "_CATALOG.TXT".
+inline constexpr std::string_view kProgramStoredName = "_CATALOGTXT ";
 
 // The entry of `doc` (iUDI, lpPointer, texts, low bytes of the date,
 // cOldFileName, ulByteCount, wDocStatus) into the first 107 bytes of out.

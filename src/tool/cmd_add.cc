@@ -13,6 +13,8 @@
 #include "base/paths.h"
 #include "base/sha256.h"
 #include "foundation/trash.h"
+#include "catalogue/catalogue.h"
+#include "index/catalogue_facts.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -55,6 +57,30 @@ PendingDocument Pending(const std::string& path, const DocumentInfo& info, const
   doc.external = a.flags.count("external") > 0;
   doc.delete_source = a.flags.count("delete") > 0 && !doc.external;
   return doc;
+}
+
+// One catalogue for what the batch lost (catalogue.h): whole names, and
+// whole fields that the entries cut. results[i] tells whether batch[i] is
+// in; those that are hold the documents from `before` on, in order.
+Status CatalogueOfAddition(Folder& folder, const std::vector<PendingDocument>& batch,
+                           const std::vector<Status>& results, std::size_t before,
+                           const std::vector<DocumentInfo>& infos, const ParsedArgs& a) {
+  auto whole = [&](const char* name, const std::string& read) {
+    auto it = a.values.find(name);
+    return it == a.values.end() ? read : it->second;
+  };
+  std::vector<catalogue::Line> lines;
+  std::size_t next = before;
+  for (std::size_t i = 0; i < results.size() && next < folder.docs().size(); ++i) {
+    if (!results[i].ok()) continue;
+    Status s = catalogue::LostLines(folder.docs()[next++], batch[i],
+                                    whole("to", infos[i].WholeTo()),
+                                    whole("from", infos[i].WholeFrom()),
+                                    whole("subject", infos[i].WholeSubject()), ReaderOf(folder),
+                                    &lines);
+    if (!s.ok()) return s;
+  }
+  return catalogue::WriteCatalogue(folder, lines);
 }
 
 // One line for each failure, naming its file ("FILE: message") unless the
@@ -274,18 +300,22 @@ int Add(const std::vector<std::string>& args) {
     return !skip;
   };
   s = batch.empty() ? Status::Ok() : folder->AddDocuments(added, &results, still_to_add);
-  if (idx && folder->docs().size() > before) {
-    index::UpdateReport report;
-    Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
-    if (!u.ok()) std::cerr << u.message() << '\n';
-  }
+  const std::size_t added_end = folder->docs().size();
   // The batch's documents are the last ones: those of another program
   // that added meanwhile come in front of them.
   std::size_t ours = 0;
   for (const Status& r : results) ours += r.ok();
-  before = folder->docs().size() - std::min(ours, folder->docs().size() - before);
+  before = added_end - std::min(ours, added_end - before);
+  if (Status c = CatalogueOfAddition(*folder, batch, results, before, infos, a); !c.ok())
+    std::cerr << c.message() << '\n';
+  if (idx && folder->docs().size() > before) {
+    index::UpdateReport report;
+    Status u = idx->Update(folder->docs(), ReaderOf(*folder), {}, &report);
+    if (u.ok()) u = index::StoreCatalogueFacts(*idx, folder->docs(), ReaderOf(*folder));
+    if (!u.ok()) std::cerr << u.message() << '\n';
+  }
   std::string out;
-  for (std::size_t i = before; i < folder->docs().size(); ++i)
+  for (std::size_t i = before; i < added_end; ++i)
     out += "added " + std::to_string(folder->docs()[i].iUDI) + "\n";
   std::cout << out << std::flush;
   std::cerr << FailureLines(files, results);

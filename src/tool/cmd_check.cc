@@ -4,12 +4,17 @@
 // the folder go wrong (what opening refuses), "note: " before the others
 // (bytes a killed addition left, say), or "ok" when there is none. The
 // exit status is kExitDone unless there is damage or the file cannot be
-// read.
+// read. A sound folder's catalogues are read too: each line or catalogue
+// they ignore (catalogue.h) is a note.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "store/check.h"
+#include "store/folder.h"
+#include "store/read_at.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 
@@ -32,7 +37,12 @@ int RunCheck(const std::vector<std::string>& args) {
     out += (f.damage ? "damage: " : "note: ") + f.text + "\n";
     damage = damage || f.damage;
   }
-  if (findings.empty()) out = "ok\n";
+  std::unique_ptr<Folder> folder;
+  if (!damage && Folder::Open(parsed.positional[0], &folder, {.access = FolderAccess::kRead}).ok()) {
+    const catalogue::Catalogue cat = catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder));
+    for (const std::string& note : cat.notes()) out += "note: " + note + "\n";
+  }
+  if (out.empty()) out = "ok\n";
   std::cout << out << std::flush;
   return !damage && std::cout ? kExitDone : kExitFailed;
 }

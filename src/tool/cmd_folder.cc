@@ -8,6 +8,7 @@
 
 #include "foundation/settings.h"
 #include "store/folder.h"
+#include "store/read_at.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/listing_output.h"
@@ -42,7 +43,7 @@ int ListInto(const std::string& path, Output& out) {
 // The lines go out as the index is read. A sorted listing runs beside
 // (cmd_sorted_list.cc): the collation library would slow every other start.
 int List(const std::vector<std::string>& args) {
-  ParsedArgs a = ParseArgs(args, {"settings", "sort"}, {"json", "reverse"});
+  ParsedArgs a = ParseArgs(args, {"settings", "sort"}, {"json", "reverse", "all"});
   if (!a.error.empty() || a.positional.size() != 1) return UsageError(kListUsage, a.error);
   if (a.has("sort") || a.has("reverse"))
     return RelayCommand("orvtool-volumes", "list", args, "?The folder could not be listed.");
@@ -50,10 +51,16 @@ int List(const std::vector<std::string>& args) {
   if (!ParseSettingsOption(a, &word))
     return UsageError(kListUsage, "?Settings must be a number from 0 to 65535");
   if (a.has("json")) {
-    JsonOutput out;
-    return ListInto(a.positional[0], out);
+    // The catalogue needs the documents' bytes: the folder is opened.
+    std::unique_ptr<Folder> folder;
+    Status s = Folder::Open(a.positional[0], &folder, {.access = FolderAccess::kRead});
+    if (!s.ok()) return Fail(s.message());
+    const catalogue::Catalogue cat = catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder));
+    JsonOutput out(&cat, a.has("all"));
+    out.Add(folder->docs());
+    return out.Finish() ? kExitDone : Fail("?Write failed: " + ErrnoText(errno));
   }
-  ListingOutput out(word);
+  ListingOutput out(word, a.has("all"));
   return ListInto(a.positional[0], out);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+#include "catalogue/catalogue.h"
 #include "intake/add_rules.h"
 #include "intake/document_info.h"
 #include "reader/kinds.h"
@@ -33,7 +35,9 @@ int RunInfo(const std::vector<std::string>& args) {
 
   DocumentInfo info = GetDocumentInfo(path);
   if (!info.opened) return Fail("?Open failed for - " + path);
-  // The fields as add would keep them.
+  // The fields as add would keep them; --json gives the whole ones too,
+  // which add keeps in the folder's catalogue.
+  const DocumentInfo whole = info;
   info.to = FormField(info.to, kToWidth);
   info.from = FormField(info.from, kFromWidth);
   info.subject = FormField(info.subject, kSubjectWidth);
@@ -43,6 +47,12 @@ int RunInfo(const std::vector<std::string>& args) {
                      .Text("to", FieldText(info.to))
                      .Text("from", FieldText(info.from))
                      .Text("subject", FieldText(info.subject))
+                     .Text("name_full", DisplayText(BaseName(path)))
+                     .Text("to_full", catalogue::LineValue(whole.WholeTo(), catalogue::kMaxField))
+                     .Text("from_full",
+                           catalogue::LineValue(whole.WholeFrom(), catalogue::kMaxField))
+                     .Text("subject_full",
+                           catalogue::LineValue(whole.WholeSubject(), catalogue::kMaxField))
                      .line();
     return std::cout.flush() ? kExitDone : kExitFailed;
   }

@@ -10,6 +10,7 @@
 #include "index/index_location.h"
 #include "retrieval/search.h"
 #include "store/folder.h"
+#include "catalogue/catalogue.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/json_line.h"
@@ -63,6 +64,7 @@ int SearchCommand(const std::vector<std::string>& args) {
   bool any = false;
   s = Find(*folder, request, [&](std::size_t index) {
     const DOC& doc = folder->docs()[index];
+    if (catalogue::IsCatalogueEntry(doc)) return;  // the folder's own, no one's letter
     out += json ? DocumentJson(doc) : ListingLine(doc, columns) + '\n';
     any = true;
   });

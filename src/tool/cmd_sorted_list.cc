@@ -8,6 +8,7 @@
 #include "foundation/listing_order.h"
 #include "foundation/settings.h"
 #include "store/folder.h"
+#include "store/read_at.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/listing_output.h"
@@ -19,7 +20,7 @@ namespace {
 
 // --sort names the column; --reverse turns the order round.
 int SortedList(const std::vector<std::string>& args) {
-  ParsedArgs a = ParseArgs(args, {"settings", "sort"}, {"json", "reverse"});
+  ParsedArgs a = ParseArgs(args, {"settings", "sort"}, {"json", "reverse", "all"});
   if (!a.error.empty() || a.positional.size() != 1) return UsageError(kListUsage, a.error);
   std::uint16_t word = settings::kAll;
   if (!ParseSettingsOption(a, &word))
@@ -41,10 +42,11 @@ int SortedList(const std::vector<std::string>& args) {
     return out.Finish() ? kExitDone : Fail("?Write failed: " + ErrnoText(errno));
   };
   if (a.has("json")) {
-    JsonOutput out;
+    const catalogue::Catalogue cat = catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder));
+    JsonOutput out(&cat, a.has("all"));
     return write(out);
   }
-  ListingOutput out(word);
+  ListingOutput out(word, a.has("all"));
   return write(out);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "index/catalogue_facts.h"
+
 namespace orv::tool {
 
 Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line) {
@@ -22,6 +24,7 @@ Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line) {
   }
   if (s.ok()) s = out->index->Update(out->source->docs(), out->source->reader(), options, &out->report);
   if (shown) std::fputs("\r\033[K", stderr);
+  if (s.ok()) s = index::StoreCatalogueFacts(*out->index, out->source->docs(), out->source->reader());
   return s;
 }
 

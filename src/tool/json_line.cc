@@ -60,7 +60,20 @@ JsonLine& JsonLine::Null(std::string_view key) {
   return *this;
 }
 
-std::string DocumentJson(const DOC& doc) {
+JsonLine& JsonLine::Texts(std::string_view key, const std::vector<std::string>& utf8) {
+  Key(key);
+  members_ += '[';
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (i) members_ += ',';
+    AppendString(utf8[i], members_);
+  }
+  members_ += ']';
+  return *this;
+}
+
+namespace {
+
+JsonLine EntryJson(const DOC& doc) {
   JsonLine json;
   json.Number("id", doc.iUDI);
   if (auto date = IsoDate(doc))
@@ -74,7 +87,23 @@ std::string DocumentJson(const DOC& doc) {
       .Number("size", doc.ulByteCount)
       .Number("status", doc.wDocStatus)
       .Bool("external", doc.wDocStatus & kStatusExternal);
-  return json.line();
+  return json;
+}
+
+}  // namespace
+
+std::string DocumentJson(const DOC& doc) { return EntryJson(doc).line(); }
+
+std::string DocumentJson(const DOC& doc, const catalogue::Facts* facts) {
+  const WholeFields whole = WholeFieldsOf(doc, facts);
+  return EntryJson(doc)
+      .Text("name_full", whole.name)
+      .Text("to_full", whole.to)
+      .Text("from_full", whole.from)
+      .Text("subject_full", whole.subject)
+      .Texts("tags", facts ? facts->tags : std::vector<std::string>{})
+      .Texts("notes", facts ? facts->notes : std::vector<std::string>{})
+      .line();
 }
 
 }  // namespace orv::tool

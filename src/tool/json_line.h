@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "catalogue/catalogue.h"
 #include "store/doc.h"
 
 namespace orv::tool {
@@ -17,6 +20,7 @@ class JsonLine {
   JsonLine& Number(std::string_view key, long long value);
   JsonLine& Bool(std::string_view key, bool value);
   JsonLine& Null(std::string_view key);
+  JsonLine& Texts(std::string_view key, const std::vector<std::string>& utf8);
   std::string line() const { return "{" + members_ + "}\n"; }
 
  private:
@@ -28,5 +32,8 @@ class JsonLine {
 // date), to, from, subject, name (the stored name as a file name), size,
 // status and external.
 std::string DocumentJson(const DOC& doc);
+// The same with name_full, to_full, from_full, subject_full (the whole
+// name and fields: the catalogue's, else the entry's), tags and notes.
+std::string DocumentJson(const DOC& doc, const catalogue::Facts* facts);
 
 }  // namespace orv::tool

@@ -10,6 +10,7 @@ namespace orv::tool {
 
 void ListingOutput::Add(const DOC& doc) {
   Start();
+  if (!all_ && catalogue::IsCatalogueEntry(doc)) return;
   if (static_cast<std::size_t>(chunk_.get() + kChunkSize - p_) < kMaxListingLineBytes + 1)
     WriteHeld();
   p_ = WriteListingLine(doc, settings_, p_);
@@ -40,7 +41,12 @@ void ListingOutput::WriteHeld() {
 }
 
 void JsonOutput::Add(const DOC& doc) {
-  text_ += DocumentJson(doc);
+  if (!catalogue_) {
+    text_ += DocumentJson(doc);
+  } else {
+    if (!all_ && catalogue_->IsCatalogue(doc.iUDI)) return;
+    text_ += DocumentJson(doc, catalogue_->Find(doc.iUDI));
+  }
   if (text_.size() >= (1 << 17)) Flush();
 }
 

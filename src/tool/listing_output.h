@@ -12,13 +12,19 @@
 #include <span>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "store/doc.h"
 
 namespace orv::tool {
 
+// The listings leave out the folder's catalogue documents unless asked
+// (--all): the plain listing knows them by their entry (catalogue.h), the
+// JSON one by the catalogue read.
+
 class ListingOutput {
  public:
-  explicit ListingOutput(std::uint16_t settings) : settings_(settings) {}
+  explicit ListingOutput(std::uint16_t settings, bool all = false)
+      : settings_(settings), all_(all) {}
 
   void Add(std::span<const DOC> block) {
     for (const DOC& doc : block) Add(doc);
@@ -36,14 +42,18 @@ class ListingOutput {
 
   static constexpr std::size_t kChunkSize = 128 * 1024;
   const std::uint16_t settings_;
+  const bool all_;
   std::unique_ptr<char[]> chunk_{new char[kChunkSize]};  // not zeroed: written before it is read
   char* p_ = chunk_.get();
   bool started_ = false;
 };
 
-// --json: one object per document, every field decoded.
+// --json: one object per document, every field decoded, with what the
+// catalogue keeps of it when one is given (which must outlive this).
 class JsonOutput {
  public:
+  explicit JsonOutput(const catalogue::Catalogue* catalogue = nullptr, bool all = false)
+      : catalogue_(catalogue), all_(all) {}
   void Add(std::span<const DOC> block) {
     for (const DOC& doc : block) Add(doc);
   }
@@ -52,6 +62,8 @@ class JsonOutput {
   void Flush();
 
  private:
+  const catalogue::Catalogue* catalogue_;
+  const bool all_;
   std::string text_;
 };
 

@@ -24,7 +24,7 @@ int RelayCommand(const char* program, const char* command, const std::vector<std
                  const std::string& failure);
 
 inline constexpr char kListUsage[] =
-    "list FOLDER [--settings N] [--json] [--sort COLUMN [--reverse]]";
+    "list FOLDER [--settings N] [--json] [--all] [--sort COLUMN [--reverse]]";
 
 inline constexpr char kAddUsage[] =
     "add FOLDER FILE... [--to T] [--from F] [--subject S] [--date M/D/Y] [--external] "

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -282,6 +283,36 @@ TEST_F(ViewDialogTest, ViewSelectedDocumentNeedsAFolderAndADocument) {
     EXPECT_EQ(row, c.first_row) << c.selected;
   }
   EXPECT_EQ(ViewSelectedDocument(nullptr, folder_.get(), 2, settings::kAll), 9992);
+}
+
+// The catalogue's notes follow the heading's line; "Note..." adds one
+// through the window's hook and shows it at once.
+TEST_F(ViewDialogTest, NotesShownAndAdded) {
+  Add("A.TXT", "Dear Sir,\r\n");
+  std::vector<std::string> notes{"paid on 3 April"};
+  ViewNotes hooks;
+  hooks.notes = [&](std::size_t) { return notes; };
+  hooks.add = [&](std::size_t doc, const std::string& text) {
+    EXPECT_EQ(doc, 0u);
+    notes.push_back(text);
+    return Status::Ok();
+  };
+  View view(*folder_, {0}, settings::kAll, nullptr, hooks);
+  auto* heading = Control<QLabel>(&view, kIdViewHeading);
+  EXPECT_NE(heading->toolTip().toStdString().find("\nNote: paid on 3 April"), std::string::npos);
+  QTimer::singleShot(0, [] {
+    auto* input = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(input, nullptr);
+    input->findChild<QLineEdit*>()->setText("sent to the accountant");
+    input->accept();
+  });
+  Click(view, kIdViewNote);
+  EXPECT_EQ(notes.size(), 2u);
+  EXPECT_NE(heading->toolTip().toStdString().find("\nNote: sent to the accountant"),
+            std::string::npos);
+  // Without the hooks there is no such button.
+  View plain(*folder_, {0}, settings::kAll);
+  EXPECT_EQ(plain.findChild<QPushButton*>(QString::number(kIdViewNote)), nullptr);
 }
 
 }  // namespace

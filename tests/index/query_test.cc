@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue.h"
+#include "index/catalogue_facts.h"
 #include "index/folder_index.h"
+#include "store/stored_hash.h"
 #include "index/memory_folder.h"
 #include "index/query_fields.h"
 #include "index/query_run.h"
@@ -322,6 +325,51 @@ TEST(QueryParseTest, DepthAndTermsAreBounded) {
       EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message().substr(0, 200);
     }
   }
+}
+
+// The catalogue's facts: tags, notes as words, whole names and fields.
+class QueryCatalogueTest : public QueryTest {
+ protected:
+  // A catalogue document of `lines` ("POS field: value", POS the
+  // document's place), its index extended and the facts stored again.
+  void Catalogue(const std::vector<std::pair<std::size_t, std::string>>& lines) {
+    std::string text = std::string(catalogue::kFirstLine) + "\n";
+    for (const auto& [pos, rest] : lines) {
+      Sha256Value hash{};
+      ASSERT_TRUE(HashStoredBytes(f_.Reader(), f_.docs[pos], &hash).ok());
+      text += std::to_string(f_.docs[pos].iUDI) + " " + HexText(hash) + " " + rest + "\n";
+    }
+    DOC& doc = f_.Add("C.TXT", text, "", std::string(catalogue::kFrom));
+    doc.cOldFileName = kProgramStoredName;
+    UpdateReport report;
+    ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
+    ASSERT_TRUE(StoreCatalogueFacts(*index_, f_.docs, f_.Reader()).ok());
+  }
+};
+
+TEST_F(QueryCatalogueTest, TagsNotesAndWholeFields) {
+  Catalogue({{0, "tag: +tax"}, {1, "tag: +Tax"}, {1, "tag: +draft"}, {1, "tag: -draft"},
+             {1, "note: die Heizung ist bezahlt"}, {4, "name: Correspondence 2026-03.docx"},
+             {4, "to: Bestellannahme der Firma"}});
+  using V = std::vector<std::size_t>;
+  const struct {
+    const char* query;
+    V hits;
+  } cases[] = {
+      {"tag:tax", {0, 1}},
+      {"tag:TAX", {0, 1}},
+      {"tag:ta*", {0, 1}},
+      {"tag:draft", {}},
+      {"rent -tag:tax", {5}},
+      {"heizung", {1}},
+      {"name:correspondence", {4}},
+      {"to:bestellannahme", {4}},
+      {"report OR heizung", {1, 4}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
+  // A later catalogue changes what the earlier one said.
+  Catalogue({{0, "tag: -tax"}});
+  EXPECT_EQ(Run("tag:tax"), V{1});
 }
 
 }  // namespace

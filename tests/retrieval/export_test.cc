@@ -70,7 +70,7 @@ TEST_F(ExportExternalTest, CopiedWhenMountedListedAsMissingWhenNot) {
             std::string::npos)
       << with;
   EXPECT_FALSE(FileExists(dir_.path("without/" + memo)));
-  EXPECT_NE(without.find("\r\n2,,MEMO.TXT,13,2026-03-15,,Anna,,missing,\r\n"), std::string::npos)
+  EXPECT_NE(without.find("\r\n2,,MEMO.TXT,13,2026-03-15,,Anna,,missing,,,,\r\n"), std::string::npos)
       << without;
   EXPECT_EQ(ReadFile(dir_.path("without/2026-03-15 Anna (1).txt")), "in the folder");
   EXPECT_EQ(mounted.count, 2u);

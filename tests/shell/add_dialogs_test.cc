@@ -2,6 +2,8 @@
 // worked in the main window as a user works them.
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
@@ -385,6 +387,27 @@ TEST_F(AddTest, MailGoesInWithItsOwnDateAndAFailedReadIsTold) {
   EXPECT_EQ(Trimmed(state().folder->docs()[1].zsTo), "J. Jones");
   EXPECT_EQ(messages_.texts,
             V{"Could not read scan.pdf: the PDF is damaged. It was added with empty fields."});
+}
+
+// A split mbox is a batch: the Subjects its entries cut go into one
+// catalogue after the messages, and the window shows them whole.
+TEST_F(AddTest, AnMboxsWholeSubjectsGoIntoOneCatalogue) {
+  OpenFolder();
+  const std::string subject = "Best\xC3\xA4tigung Ihrer Bestellung \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F" "e 42 und Farbe Blau";
+  std::string mbox;
+  for (int i = 1; i <= 2; ++i)
+    mbox += "From a@x Mon Jan  1 00:00:00 2024\nDate: Mon, " + std::to_string(i) +
+            " Jan 2024 10:00:00 +0000\nSubject: " + subject + " " + std::to_string(i) +
+            "\n\nbody\n\n";
+  std::string path = Write("box.mbox", mbox);
+  FormWatch forms;
+  window_->DragFiles({path});
+  ASSERT_EQ(state().iLinesDOC(), 3);  // two messages and their catalogue
+  window_->WaitForCatalogue();
+  EXPECT_EQ(state().shown_rows(), 2);
+  const catalogue::Facts* facts = state().catalogue.Find(2);
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->subject, subject + " 2");
 }
 
 TEST_F(AddTest, AnMboxIsSplitWhenTheUserSaysYesAndAddedWholeOnNo) {

@@ -108,6 +108,24 @@ class ExtractUiTest : public ::testing::Test {
   std::vector<LaunchPlan> launched_;
 };
 
+// The whole name the folder's catalogue keeps is the name proposed.
+TEST_F(ExtractUiTest, TheCataloguesWholeNameIsProposed) {
+  PendingDocument p;
+  p.day = {15, 3, 92};
+  Add("CORRESPO.DOC", "the letters", p);
+  context_.whole_name = [](std::uint16_t id) {
+    return id == 1 ? std::string("Correspondence 2026-03.docx") : std::string();
+  };
+  script_.Then([this](QDialog* d) {
+    EXPECT_EQ(TextOf(d, 903), "CORRESPO.DOC");
+    EXPECT_EQ(TextOf(d, 909).toStdString(), Out("Correspondence 2026-03.docx"));
+    Click(d, kIdOk);
+  });
+  ExtractResult r = Extract(context_, kExtractSelected);
+  EXPECT_EQ(r.outcome, ExtractOutcome::kWritten);
+  EXPECT_EQ(test::ReadFile(Out("Correspondence 2026-03.docx")), "the letters");
+}
+
 TEST_F(ExtractUiTest, DialogShowsTheDocumentAndWritesIt) {
   PendingDocument p;
   p.to = "Bob";

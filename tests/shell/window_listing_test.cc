@@ -100,7 +100,7 @@ TEST_F(WindowListingTest, DraggedColumnWidthsAreKeptInTheProfile) {
   QTest::mouseMove(v->viewport(), QPoint(static_cast<int>(15 * v->cellWidth()), y));
   QTest::mouseRelease(v->viewport(), Qt::LeftButton, {},
                       QPoint(static_cast<int>(15 * v->cellWidth()), y));
-  EXPECT_EQ(Key("ColumnWidths"), "id=15 name=13 size=11 date=11 to=21 from=21 subject=41");
+  EXPECT_EQ(Key("ColumnWidths"), "id=15 name=13 size=11 date=11 to=21 from=21 subject=41 tags=25");
   EXPECT_EQ(Key("SortBy"), "<absent>");  // the drag sorted nothing
   AppState next{ProfileStore(DefaultProfilePath())};
   GetWinIniFile(next);

@@ -93,6 +93,9 @@ TEST(StoredNameTest, EightPlusThreeForm) {
       {"a.b.c", "a       b.c "},
       {".profile", "        prof"},
       {"", "            "},
+      {"_CATALOG.TXT", "-CATALOGTXT "},  // the program's own name is never a file's
+      {"_CATALOGUE.TXT", "-CATALOGTXT "},
+      {"_catalog.txt", "_catalogtxt "},
   };
   for (const auto& [file, stored] : cases) EXPECT_EQ(StoredName(file), stored) << file;
 }

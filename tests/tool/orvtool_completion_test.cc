@@ -34,7 +34,7 @@ TEST(OrvtoolCompletionTest, CommandsOptionsAndFolders) {
   } cases[] = {
       {"ex", "export extract "},
       {"help v", "verify view "},
-      {"list --", "--help --json --reverse --settings --sort "},
+      {"list --", "--all --help --json --reverse --settings --sort "},
       {"add LETTERS.ORV A.TXT --s", "--skip-duplicates --split --subject "},
       {"query --", "--all --help --rank --settings "},
       {"list L", "LETTERS.ORV "},

@@ -30,7 +30,7 @@ TEST(OrvtoolConventionsTest, HelpVersionAndMisuse) {
       {{"help"}, 0, "commands:\n", ""},
       {{"--version"}, 0, "orvtool (Orvane) 2.16\n", ""},
       {{"help", "list"}, 0,
-       "usage: orvtool list FOLDER [--settings N] [--json] [--sort COLUMN [--reverse]]\n", ""},
+       "usage: orvtool list FOLDER [--settings N] [--json] [--all] [--sort COLUMN [--reverse]]\n", ""},
       {{"add", "--help"}, 0, "usage: orvtool add FOLDER FILE...", ""},  // run by orvtool-volumes
       {{"view", "F.ORV", "--help"}, 0, "usage: orvtool view FOLDER ID", ""},
       {{"help", "nosuch"}, 2, "", "orvtool: unknown command 'nosuch'\n"},
@@ -73,7 +73,12 @@ TEST(OrvtoolConventionsTest, JsonLinesDecodeEveryField) {
       "{\"id\":1,\"date\":\"1992-03-07\",\"to\":\"Bob "
       "\\\"B\\\"?X\",\"from\":\"M\xC3\xBCller\","
       "\"subject\":\"Rent\",\"name\":\"RENT.TXT\",\"size\":4,\"status\":0,\"external\":false}\n";
-  EXPECT_EQ(RunOrvtool({"list", "F.ORV", "--json"}, dir.path()).out, line);
+  // The listing adds what the folder's catalogue keeps (here nothing).
+  const std::string listed = line.substr(0, line.size() - 2) +
+                             ",\"name_full\":\"RENT.TXT\",\"to_full\":\"Bob \\\"B\\\"?X\","
+                             "\"from_full\":\"M\xC3\xBCller\",\"subject_full\":\"Rent\","
+                             "\"tags\":[],\"notes\":[]}\n";
+  EXPECT_EQ(RunOrvtool({"list", "F.ORV", "--json"}, dir.path()).out, listed);
   EXPECT_EQ(RunOrvtool({"search", "F.ORV", "rent", "--json"}, dir.path()).out, line);
   EXPECT_EQ(RunOrvtool({"search", "F.ORV", "nothing", "--json"}, dir.path()).out, "");
   dir.Write("NOTE.TXT", "To: Anna\nSubject: Keys\n\nthe keys\n");

@@ -97,14 +97,14 @@ TEST_F(OrvtoolExportTest, StoredBytesUnderReadableNamesAndAManifestEndingInTheDi
 
   std::vector<std::string> rows = Lines(ReadFile(dir_.path("out/manifest.csv")), "\r\n");
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], "ID,File,Stored name,Size,Date,To,From,Subject,Kind,SHA-256");
+  EXPECT_EQ(rows[0], "ID,File,Stored name,Size,Date,To,From,Subject,Kind,SHA-256,Name,Tags,Notes");
   EXPECT_EQ(rows[1], "1," + names[0] + ",RENT.TXT,10,1926-03-15,\"Bob, Jr.\",Anna Keller," +
-                         "Rent for March,stored," + Hex(Sha256(ReadFile(dir_.path("RENT.TXT")))));
+                         "Rent for March,stored," + Hex(Sha256(ReadFile(dir_.path("RENT.TXT")))) + ",,,");
   EXPECT_EQ(rows[2], "2," + names[1] + ",NOTE.DOC,70000,1999-12-31,\"Bob, Jr.\",," +
                          "\"a/b: \"\"c\"\"?\",stored," +
-                         Hex(Sha256(ReadFile(dir_.path("NOTE.DOC")))));
+                         Hex(Sha256(ReadFile(dir_.path("NOTE.DOC")))) + ",,,");
   const std::string digest = RecomputedDigest(ReadFile(dir_.path("F.ORV")), 2);
-  EXPECT_EQ(rows[3], "digest,2,,,,,,,," + digest);
+  EXPECT_EQ(rows[3], "digest,2,,,,,,,," + digest + ",,,");
   EXPECT_EQ(Digest(), "2 " + digest + "\n");
 }
 

@@ -1,0 +1,282 @@
+// The catalogue's lines, and catalogues written to and read from a folder.
+#include "catalogue/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include "store/folder.h"
+#include "store/folder_format.h"
+#include "store/stored_hash.h"
+#include "support/temp_files.h"
+
+namespace orv::catalogue {
+namespace {
+
+using test::TempDir;
+
+const std::string kHash(64, 'a');
+
+TEST(CatalogueLineTest, GoodLines) {
+  struct Case {
+    std::string text;
+    std::uint16_t id;
+    Field field;
+    bool remove;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"17 " + kHash + " name: Correspondence 2026-03.docx", 17, Field::kName, false,
+       "Correspondence 2026-03.docx"},
+      {"1 " + kHash + " to: Bestellannahme M\xC3\xBCller & S\xC3\xB6hne", 1, Field::kTo, false,
+       "Bestellannahme M\xC3\xBCller & S\xC3\xB6hne"},
+      {"65535 " + kHash + " from:", 65535, Field::kFrom, false, ""},
+      {"2 " + kHash + " subject: a: b", 2, Field::kSubject, false, "a: b"},
+      {"3 " + kHash + " tag: +tax", 3, Field::kTag, false, "tax"},
+      {"3 " + kHash + " tag: -Entwurf-2026", 3, Field::kTag, true, "Entwurf-2026"},
+      {"4 " + kHash + " note: paid on 3 April\r", 4, Field::kNote, false, "paid on 3 April"},
+  };
+  for (const Case& c : cases) {
+    Line line;
+    std::string why;
+    ASSERT_TRUE(ParseLine(c.text, &line, &why)) << c.text << ": " << why;
+    EXPECT_EQ(line.id, c.id) << c.text;
+    EXPECT_EQ(line.field, c.field) << c.text;
+    EXPECT_EQ(line.remove, c.remove) << c.text;
+    EXPECT_EQ(line.value, c.value) << c.text;
+    EXPECT_EQ(HexText(line.hash), kHash);
+    std::string again = c.text;
+    if (again.back() == '\r') again.pop_back();
+    EXPECT_EQ(LineText(line), again);
+  }
+}
+
+TEST(CatalogueLineTest, BadAndOversizedLines) {
+  const std::string h = " " + kHash + " ";
+  const std::string cases[] = {
+      "",
+      "17",
+      "0" + h + "name: a",
+      "017" + h + "name: a",
+      "65536" + h + "name: a",
+      "-1" + h + "name: a",
+      "17 " + kHash.substr(1) + " name: a",
+      "17 " + std::string(64, 'A') + " name: a",
+      "17 " + std::string(63, 'a') + "g name: a",
+      "17" + h + "name a",
+      "17" + h + "label: a",
+      "17" + h + "name:a",
+      "17" + h + "name:",
+      "17" + h + "name: a/b",
+      "17" + h + "name: ..",
+      "17" + h + "name: " + std::string(kMaxName + 1, 'n'),
+      "17" + h + "to: " + std::string(kMaxField + 1, 't'),
+      "17" + h + "tag: tax",
+      "17" + h + "tag: +",
+      "17" + h + "tag: +two words",
+      "17" + h + "tag: +a,b",
+      "17" + h + "tag: +" + std::string(kMaxTag + 1, 'x'),
+      "17" + h + "note:",
+      "17" + h + "note: " + std::string(kMaxLine, 'x'),
+      "17" + h + "note: bell\a",
+      "17" + h + "note: \xC2\x85",           // C1 control
+      "17" + h + "note: M\xFCller",          // not UTF-8
+      "17" + h + "note: a\nb",
+  };
+  for (const std::string& text : cases) {
+    Line line;
+    std::string why;
+    EXPECT_FALSE(ParseLine(text, &line, &why)) << text;
+    EXPECT_FALSE(why.empty()) << text;
+  }
+}
+
+TEST(CatalogueLineTest, ValuesMadeFitForALine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  paid\ton 3\nApril  ", "paid on 3 April"},
+      {"M\xFCller", "M\xC3\xBCller"},  // Windows-1252 read as such
+      {std::string(300, 'x'), std::string(255, 'x')},
+      {"\x01\x02", ""},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(LineValue(text, kMaxName), value) << text;
+}
+
+TEST(CatalogueLineTest, NamesTheStoredNameKeeps) {
+  const std::pair<const char*, bool> cases[] = {
+      {"LETTER.TXT", true},     {"B", true},           {"README", true},
+      {"letter.txt", true},     {"LONGNAME1.TXT", false}, {"a.docx", false},
+      {"a.b.c", false},         {"my file.txt", false}, {".profile", false},
+      {"_CATALOG.TXT", false},  {"NOTE.", false},
+  };
+  for (const auto& [name, kept] : cases) EXPECT_EQ(NameKept(name), kept) << name;
+}
+
+// A folder in a temporary directory, with documents added by the store.
+class CatalogueFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Folder::Create(dir_.path("F.ORV"), &folder_).ok()); }
+
+  std::uint16_t Add(const std::string& name, const std::string& bytes) {
+    PendingDocument doc;
+    doc.path = dir_.Write(name, bytes);
+    doc.day = {1, 2, 126};
+    EXPECT_TRUE(folder_->AddDocument(doc).ok());
+    return folder_->docs().back().iUDI;
+  }
+  const DOC& Doc(std::uint16_t id) { return *FindDocument(folder_->docs(), id); }
+  Line L(std::uint16_t id, Field field, const std::string& value) {
+    Line line;
+    EXPECT_TRUE(LineFor(Doc(id), ReaderOf(*folder_), field, value, &line).ok());
+    return line;
+  }
+  Catalogue Read() { return ReadCatalogue(folder_->docs(), ReaderOf(*folder_)); }
+  // A catalogue document written by hand, as another program might.
+  std::uint16_t AddText(const std::string& text, const std::string& from = "Orvane") {
+    PendingDocument doc;
+    doc.path = dir_.Write("c.txt", text);
+    doc.from = from;
+    doc.day = {1, 2, 126};
+    doc.stored_name = std::string(kProgramStoredName);
+    EXPECT_TRUE(folder_->AddDocument(doc).ok());
+    return folder_->docs().back().iUDI;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Folder> folder_;
+};
+
+TEST_F(CatalogueFolderTest, TagsAddedAndRemovedAcrossThreeEdits) {
+  const std::uint16_t a = Add("a.txt", "first"), b = Add("b.txt", "second");
+  const std::vector<Line> edits[] = {
+      {L(a, Field::kTag, "+tax"), L(a, Field::kTag, "+draft"), L(b, Field::kTag, "+draft")},
+      {L(a, Field::kTag, "-draft"), L(b, Field::kTag, "+Tax")},
+      {L(a, Field::kTag, "+2026"), L(b, Field::kTag, "-DRAFT"), L(a, Field::kNote, "paid")},
+  };
+  for (const auto& lines : edits) ASSERT_TRUE(WriteCatalogue(*folder_, lines).ok());
+  Catalogue cat = Read();
+  ASSERT_NE(cat.Find(a), nullptr);
+  EXPECT_EQ(cat.Find(a)->tags, (std::vector<std::string>{"tax", "2026"}));
+  EXPECT_EQ(cat.Find(a)->notes, (std::vector<std::string>{"paid"}));
+  EXPECT_EQ(cat.Find(b)->tags, (std::vector<std::string>{"Tax"}));
+  EXPECT_TRUE(cat.Find(b)->HasTag("tax"));
+  EXPECT_EQ(cat.Tags(), (std::vector<std::string>{"2026", "Tax", "tax"}));
+  EXPECT_EQ(cat.catalogue_count(), 3u);
+  EXPECT_TRUE(cat.notes().empty());
+}
+
+TEST_F(CatalogueFolderTest, LaterLinesWinAndNotesAddUp) {
+  const std::uint16_t a = Add("a.txt", "first");
+  ASSERT_TRUE(WriteCatalogue(*folder_, std::vector<Line>{L(a, Field::kName, "Old name.txt"),
+                                                         L(a, Field::kNote, "one")})
+                  .ok());
+  ASSERT_TRUE(WriteCatalogue(*folder_, std::vector<Line>{L(a, Field::kName, "New name.txt"),
+                                                         L(a, Field::kNote, "two")})
+                  .ok());
+  Catalogue cat = Read();
+  EXPECT_TRUE(cat.notes().empty());
+  const Facts* facts = cat.Find(a);
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->name, "New name.txt");
+  EXPECT_EQ(facts->notes, (std::vector<std::string>{"one", "two"}));
+  EXPECT_FALSE(facts->to.has_value());
+}
+
+// A catalogue is a document like any other: the plain store lists it as
+// a text document with its reserved name, From "Orvane" and its lines.
+TEST_F(CatalogueFolderTest, ACatalogueIsAPlainDocument) {
+  const std::uint16_t a = Add("a.txt", "first");
+  std::vector<std::uint16_t> ids;
+  ASSERT_TRUE(WriteCatalogue(*folder_, std::vector<Line>{L(a, Field::kTag, "+tax")}, &ids).ok());
+  ASSERT_EQ(ids, (std::vector<std::uint16_t>{2}));
+  folder_.reset();
+  std::unique_ptr<Folder> plain;
+  ASSERT_TRUE(Folder::Open(dir_.path("F.ORV"), &plain, {.access = FolderAccess::kRead}).ok());
+  ASSERT_EQ(plain->docs().size(), 2u);
+  const DOC& cat = plain->docs()[1];
+  EXPECT_EQ(cat.cOldFileName, "_CATALOGTXT ");
+  EXPECT_EQ(cat.zsFrom, "Orvane");
+  const std::string text = ReadStoredRange(ReaderOf(*plain), cat, 0, cat.ulByteCount);
+  EXPECT_EQ(text.substr(0, text.find('\n')), kFirstLine);
+  EXPECT_NE(text.find("\n1 "), std::string::npos);
+  EXPECT_NE(text.find(" tag: +tax\n"), std::string::npos);
+  EXPECT_TRUE(ReadCatalogue(plain->docs(), ReaderOf(*plain)).IsCatalogue(2));
+}
+
+// Only the program's own catalogues count, and only lines that name a
+// document of the folder by its ID and bytes.
+TEST_F(CatalogueFolderTest, IgnoredLinesAndDocumentsAreNoted) {
+  const std::uint16_t a = Add("a.txt", "first");
+  const std::string good = LineText(L(a, Field::kTag, "+tax")) + "\n";
+  Line other = L(a, Field::kTag, "+other");
+  other.hash[0] ^= 1;
+  Line missing = L(a, Field::kTag, "+missing");
+  missing.id = 99;
+  struct Case {
+    std::string text;
+    std::string from;
+    std::string note;  // words the one note holds
+  };
+  const Case cases[] = {
+      {std::string(kFirstLine) + "\n" + LineText(other) + "\n", "Orvane", "other bytes"},
+      {std::string(kFirstLine) + "\n" + LineText(missing) + "\n", "Orvane", "not in the folder"},
+      {std::string(kFirstLine) + "\nrubbish\n", "Orvane", "line 2: no document ID"},
+      {"Orvane catalogue 2\n" + good, "Orvane", "not its first line"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(Folder::Create(dir.path("G.ORV"), &folder_).ok());
+    Add("a.txt", "first");
+    AddText(c.text, c.from);
+    Catalogue cat = Read();
+    EXPECT_EQ(cat.Find(a), nullptr) << c.text;
+    ASSERT_EQ(cat.notes().size(), 1u) << c.text;
+    EXPECT_NE(cat.notes()[0].find(c.note), std::string::npos) << cat.notes()[0];
+  }
+  // From another program: an ordinary document, without a note.
+  TempDir dir;
+  ASSERT_TRUE(Folder::Create(dir.path("H.ORV"), &folder_).ok());
+  Add("a.txt", "first");
+  AddText(std::string(kFirstLine) + "\n" + good, "Someone");
+  EXPECT_EQ(Read().catalogue_count(), 0u);
+  EXPECT_TRUE(Read().notes().empty());
+}
+
+TEST_F(CatalogueFolderTest, AUsersFileNeverTakesTheCatalogueName) {
+  const std::uint16_t a = Add("_CATALOG.TXT", std::string(kFirstLine) + "\n");
+  EXPECT_EQ(Doc(a).cOldFileName, "-CATALOGTXT ");
+  EXPECT_FALSE(IsCatalogueEntry(Doc(a)));
+}
+
+TEST_F(CatalogueFolderTest, ACatalogueOverItsBoundIsNotRead) {
+  const std::uint16_t a = Add("a.txt", "first");
+  std::string text = std::string(kFirstLine) + "\n" + LineText(L(a, Field::kTag, "+tax")) + "\n";
+  text.resize(kMaxCatalogueBytes + 1, '#');
+  AddText(text);
+  Catalogue cat = Read();
+  EXPECT_EQ(cat.Find(a), nullptr);
+  ASSERT_EQ(cat.notes().size(), 1u);
+  EXPECT_NE(cat.notes()[0].find("bounds"), std::string::npos);
+}
+
+// Salvage gives documents new IDs: a line follows its document to its new
+// ID, and is ignored where another document now has the old one.
+TEST_F(CatalogueFolderTest, LinesFollowTheirDocumentToItsNewId) {
+  const std::uint16_t a = Add("a.txt", "first"), b = Add("b.txt", "second");
+  ASSERT_TRUE(WriteCatalogue(*folder_, std::vector<Line>{L(b, Field::kTag, "+tax")}).ok());
+  ReadOptions moved;
+  moved.id_now = [&](std::uint16_t id) { return id == b ? a : std::uint16_t{0}; };
+  Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), moved);
+  EXPECT_EQ(cat.Find(a), nullptr);  // a's bytes are not b's
+  EXPECT_EQ(cat.notes().size(), 1u);
+}
+
+TEST_F(CatalogueFolderTest, ManyLinesMakeMoreThanOneCatalogue) {
+  const std::uint16_t a = Add("a.txt", "first");
+  const Line note = L(a, Field::kNote, std::string(4000, 'n'));
+  std::vector<Line> lines(kMaxCatalogueBytes / 4 / 4000 + 10, note);
+  std::vector<std::uint16_t> ids;
+  ASSERT_TRUE(WriteCatalogue(*folder_, lines, &ids).ok());
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_EQ(Read().Find(a)->notes.size(), lines.size());
+}
+
+}  // namespace
+}  // namespace orv::catalogue
