@@ -192,6 +192,10 @@ Status FolderIndex::OpenFile(bool create) {
                              " (" + ErrnoText(errno) + ")");
     if (Status s = CheckIndexFile(fd.get(), file_); !s.ok()) return s;
   }
+  // The files as the last writer left them, before SQLite opens them: its
+  // first read makes the log file, which the seal, written after the last
+  // connection closed and removed it, does not hold.
+  const std::string stamps = made ? std::string() : FileStamps();
   Status s = db_.Open(file_, false);
   // Large pages (for a new database) and a large cache: the word table's
   // segments are big blobs, and building writes them in bulk. The log is
@@ -202,7 +206,7 @@ Status FolderIndex::OpenFile(bool create) {
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;"
         "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
   // One there already is checked first when it changed since our last write.
-  if (s.ok() && !made) s = CheckUnsealed();
+  if (s.ok() && !made) s = CheckUnsealed(stamps);
   if (!s.ok() && s.code() == Status::Code::kCorruption) return s;
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
@@ -314,7 +318,7 @@ void FolderIndex::Seal() {
   ::unlink(fresh.c_str());
 }
 
-Status FolderIndex::CheckUnsealed() {
+Status FolderIndex::CheckUnsealed(const std::string& stamps) {
   std::string sealed;
   {
     UniqueFd fd(::open((file_ + kSealSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -322,7 +326,7 @@ Status FolderIndex::CheckUnsealed() {
     const ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
     if (n > 0) sealed.assign(buffer, static_cast<std::size_t>(n));
   }
-  sound_ = !sealed.empty() && sealed == FileStamps();
+  sound_ = !sealed.empty() && sealed == stamps;
   if (sound_) return Status::Ok();
   // Changed by no writer of ours, or one that did not finish: the
   // database's own check, and its documents against its count.
