@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/coding.h"
 #include "foundation/version.h"
 #include "index/prepared_document.h"
 #include "reader/foreign_document.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr char kSealSuffix[] = ".seal";
 
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "5";
+constexpr char kSchema[] = "6";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
 // Documents prepared at once, besides the thread that writes them: each
@@ -69,9 +70,23 @@ std::vector<std::pair<const char*, std::string>> Versions() {
           {"reader", std::to_string(kReaderVersion)}};
 }
 
-std::uint64_t Mix(std::uint64_t h, const std::uint8_t* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
+// The checksum going on from `h` over one entry's kEntrySize bytes (those
+// past its fields zero), eight at a time in two lanes: a query checks every
+// entry of the list, and a byte at a time one multiplication waited for the
+// last (about 400 cycles an entry).
+std::uint64_t Mix(std::uint64_t h, const std::uint8_t* entry) {
+  constexpr std::uint64_t kP1 = 0x9E3779B97F4A7C15ull, kP2 = 0xC2B2AE3D27D4EB4Full;
+  constexpr std::size_t kWords = (kEntryFieldsSize + 7) / 8;
+  static_assert(kWords % 2 == 0 && kWords * 8 <= kEntrySize);
+  std::uint64_t a = h, b = ~h;
+  for (std::size_t i = 0; i < kWords; i += 2) {
+    a = (a ^ getll(entry + 8 * i)) * kP1;
+    b = (b ^ getll(entry + 8 * i + 8)) * kP2;
+    a ^= a >> 29;
+    b ^= b >> 31;
+  }
+  const std::uint64_t m = (a ^ ((b << 23) | (b >> 41))) * kP1;
+  return m ^ (m >> 32);
 }
 
 // The index entry's fields as they read back from the file: a record just
@@ -115,7 +130,7 @@ std::uint64_t FolderIndex::EntriesChecksum(const DocList& docs, std::size_t from
   std::uint8_t bytes[kEntrySize];
   for (std::size_t i = from; i < to; ++i) {
     EntryBytes(docs[i], bytes);
-    h = Mix(h, bytes, kEntryFieldsSize);
+    h = Mix(h, bytes);
   }
   return h;
 }
@@ -192,6 +207,10 @@ Status FolderIndex::OpenFile(bool create) {
                              " (" + ErrnoText(errno) + ")");
     if (Status s = CheckIndexFile(fd.get(), file_); !s.ok()) return s;
   }
+  // The files as the last writer left them, before SQLite opens them: its
+  // first read makes the log file, which the seal, written after the last
+  // connection closed and removed it, does not hold.
+  const std::string stamps = made ? std::string() : FileStamps();
   Status s = db_.Open(file_, false);
   // Large pages (for a new database) and a large cache: the word table's
   // segments are big blobs, and building writes them in bulk. The log is
@@ -202,7 +221,7 @@ Status FolderIndex::OpenFile(bool create) {
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;"
         "PRAGMA wal_autocheckpoint=2000; PRAGMA journal_size_limit=67108864;");
   // One there already is checked first when it changed since our last write.
-  if (s.ok() && !made) s = CheckUnsealed();
+  if (s.ok() && !made) s = CheckUnsealed(stamps);
   if (!s.ok() && s.code() == Status::Code::kCorruption) return s;
   if (s.ok() && create) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
@@ -314,7 +333,7 @@ void FolderIndex::Seal() {
   ::unlink(fresh.c_str());
 }
 
-Status FolderIndex::CheckUnsealed() {
+Status FolderIndex::CheckUnsealed(const std::string& stamps) {
   std::string sealed;
   {
     UniqueFd fd(::open((file_ + kSealSuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -322,7 +341,7 @@ Status FolderIndex::CheckUnsealed() {
     const ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
     if (n > 0) sealed.assign(buffer, static_cast<std::size_t>(n));
   }
-  sound_ = !sealed.empty() && sealed == FileStamps();
+  sound_ = !sealed.empty() && sealed == stamps;
   if (sound_) return Status::Ok();
   // Changed by no writer of ours, or one that did not finish: the
   // database's own check, and its documents against its count.

@@ -142,7 +142,8 @@ class FolderIndex {
   std::string RecordedStamp();
   std::string FileStamps() const;
   void Seal();
-  Status CheckUnsealed();
+  // `stamps`: FileStamps() as they were before the database was opened.
+  Status CheckUnsealed(const std::string& stamps);
   Status CheckDocuments(const DocList& docs, const ReadFn& read, bool* changed);
 
   FolderKey key_;

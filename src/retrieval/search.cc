@@ -1,5 +1,7 @@
 #include "retrieval/search.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -29,7 +31,14 @@ namespace {
 constexpr std::size_t kReadBlock = 256 * 1024;
 // Below this many bytes to scan, threads cost more than they save.
 constexpr std::uint64_t kBytesPerThread = 8u << 20;
-constexpr unsigned kMaxThreads = 8;
+
+// The processors this process may run on (a taskset or a container's
+// share, which hardware_concurrency does not see); at least 1.
+unsigned UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 bool FieldHolds(std::string_view field, std::string_view needle, bool match_case) {
   return ComparableText(field, match_case).find(needle) != std::string::npos;
@@ -104,8 +113,11 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
   return Status::Ok();
 }
 
-// The text scans of one Find: the documents to scan, in list order, shared
-// by the threads, and what each scan gave.
+// The text scans of one Find: the documents to scan, shared by the threads,
+// and what each scan gave. The threads take the largest documents first
+// (a large one taken last would leave the others idle while one thread
+// ends it); each scan's result is kept by its list index, and the hits are
+// reported in list order from there.
 class TextScans {
  public:
   TextScans(const DocList& docs, const ReadAtFn& read, const TextMatcher& matcher,
@@ -119,7 +131,11 @@ class TextScans {
 
   void Run(unsigned threads) {
     if (progress_ != nullptr) progress_->to_scan = pending_.size();
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    if (threads == 0) threads = UsableCores();
+    if (threads > 1)
+      std::stable_sort(pending_.begin(), pending_.end(), [this](std::size_t a, std::size_t b) {
+        return docs_[a].ulByteCount > docs_[b].ulByteCount;
+      });
     std::uint64_t useful = std::max<std::uint64_t>(1, bytes_ / kBytesPerThread);
     threads = static_cast<unsigned>(
         std::min<std::uint64_t>({threads, useful, std::max<std::size_t>(1, pending_.size())}));
@@ -150,7 +166,7 @@ class TextScans {
       std::size_t k = next_.fetch_add(1);
       if (k >= pending_.size()) return;
       std::size_t index = pending_[k];
-      if (index > failed_at_.load()) return;  // past a failure nothing counts
+      if (index > failed_at_.load()) continue;  // past a failure nothing counts
       bool hit = false, cancelled = false;
       Status s = ScanDocument(docs_[index], read_, matcher, buffer, &reader,
                               progress_ ? &progress_->cancel : nullptr, &hit, &cancelled);

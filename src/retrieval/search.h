@@ -58,7 +58,7 @@ struct FindProgress {
 struct FindRequest {
   std::string_view text;      // the search text as bytes (UTF-8 when typed)
   std::uint16_t options = 0;  // settings bits kSearchIndex, kSearchText, kMatchCase
-  // Threads scanning stored text: 0 picks from the machine (at most 8),
+  // Threads scanning stored text: 0 picks from the machine (one a core),
   // 1 scans on the calling thread only. Hits come in list order either way.
   unsigned threads = 0;
   // When set, the stored text of a document whose list index it says no
