@@ -18,7 +18,7 @@ namespace orv {
 // Raised whenever what the readers give for a document changes (its kind,
 // fields, date or text): what was made from an older reader's text, as a
 // folder's index, is then made anew.
-inline constexpr int kReaderVersion = 1;
+inline constexpr int kReaderVersion = 2;
 
 // A calendar date as the document states it; year 0 means none.
 struct ForeignDate {

@@ -388,6 +388,15 @@ TEST(Recognise, KindsByContentInOrderThenByName) {
       {"Date: tomorrow\nwe meet at noon\n", Kind::kText},
       {"From a@b Mon Jan 1 00:00:00 2024\nDate: x\n\nbody\n", Kind::kMbox},
       {"From here to there\nwe walked\n", Kind::kText},
+      // A mail without Date, Message-ID, Received or MIME-Version, by its
+      // content fields or an encoded word in From, To or Subject.
+      {"Content-Type: text/plain; charset=utf-8\n\nbody", Kind::kMail},
+      {"From: a@b\nContent-Transfer-Encoding: base64\n\nSGk=\n", Kind::kMail},
+      {"Subject: =?utf-8?b?SGFsbG8=?=\n\nbody", Kind::kMail},
+      {"From: =?UTF-8?Q?J=C3=BCrgen?= <j@b>\n\nbody", Kind::kMail},
+      {"To: x@y\nSubject: Re:\n =?iso-8859-1?q?caf=E9?=\n\nbody", Kind::kMail},
+      // An mbox whose first message holds any fields.
+      {"From a@b Mon Jan 1 00:00:00 2024\nSubject: s\nX-Note: n\n\nbody\n", Kind::kMbox},
       {std::string(100, '\n') + "%PDF-1.7", Kind::kPdf},
       {std::string(2000, ' ') + "%PDF-1.7", Kind::kText},
       {docx, Kind::kDocx},
