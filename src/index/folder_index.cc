@@ -31,7 +31,7 @@ namespace {
 constexpr char kSealSuffix[] = ".seal";
 
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "5";
+constexpr char kSchema[] = "6";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
 // Documents prepared at once, besides the thread that writes them: each

@@ -89,6 +89,7 @@ TEST(MailReader, FieldsHeaderBlockAndDate) {
             "Cc: carol@example.org\n"
             "Date: Mon, 15 Jan 2024 10:00:00 +0100\n"
             "Subject: Réunion de lundi and more\n\nSee you.\n");
+  EXPECT_EQ(doc.text.substr(doc.header_end), "See you.\n");
 }
 
 TEST(MailReader, BodiesDecodedAttachmentsListedNestedMailRead) {
@@ -208,6 +209,14 @@ TEST(Readers, TheRightTextAndFields) {
       {"a group without a mailbox", Kind::kMail,
        MakeMail("To: undisclosed-recipients:;\n", "x\n"), &ForeignDocument::to,
        "undisclosed-recipients"},
+      {"the whole From, name and address", Kind::kMail,
+       MakeMail("From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n", "x\n"),
+       &ForeignDocument::from_header, "Jürgen <j@example.org>"},
+      {"the whole To, every recipient", Kind::kMail,
+       MakeMail("To: Anna <a@example.org>,\n bob@example.net\nCc: c@example.org\n", "x\n"),
+       &ForeignDocument::to_header, "Anna <a@example.org>, bob@example.net"},
+      {"Cc for a mail without To", Kind::kMail, MakeMail("Cc: c@example.org\n", "x\n"),
+       &ForeignDocument::to_header, "c@example.org"},
       {"Content-Type text without a subtype", Kind::kMail,
        "MIME-Version: 1.0\nContent-Type: text\n\nPlain body\n", &ForeignDocument::text,
        "Plain body\n"},
