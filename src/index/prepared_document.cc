@@ -99,14 +99,17 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   const bool external = (doc.wDocStatus & kStatusExternal) != 0;
   if (!IsNoDate(doc.iMonth, doc.iDay, doc.iYear))  // none found by date:, as the listing shows it
     out->day = (1900 + (doc.iYear & 0xFF)) * 10000 + (doc.iMonth & 0xFF) * 100 + (doc.iDay & 0xFF);
-  // A mail's whole To, From and Subject, as its reader decodes them; the
-  // index entry's (cut to their widths) otherwise.
+  // A mail's whole To, From and Subject, as its reader decodes them, To and
+  // From with the addresses; the index entry's (cut to their widths)
+  // otherwise.
   ForeignDocument foreign;
   Kind kind;
   const bool decoded = ReadForeign(doc, read, reader, &kind, &foreign);
   out->kind = KindWord(kind);
   const std::string_view entry[4] = {doc.zsTo, doc.zsFrom, doc.zsSubject, doc.cOldFileName};
-  const std::string_view read_fields[3] = {foreign.to, foreign.from, foreign.subject};
+  const std::string_view read_fields[3] = {
+      foreign.to_header.empty() ? foreign.to : foreign.to_header,
+      foreign.from_header.empty() ? foreign.from : foreign.from_header, foreign.subject};
   for (int k = 0; k < 3; ++k) {
     const bool from_reader = decoded && !read_fields[k].empty();
     AppendWordText(from_reader ? read_fields[k] : DecodedText(entry[k]), &out->fields[k]);
@@ -136,7 +139,9 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
   }
   stored.Finish();
   if (decoded) {
-    AppendBody(foreign.text, out);
+    // A mail's header block is in its fields: the body's words are the rest
+    // (Find and the filter take the whole text, as the viewer shows it).
+    AppendBody(std::string_view(foreign.text).substr(std::min(foreign.header_end, foreign.text.size())), out);
     Filter text(&out->pieces);
     text.Add(foreign.text);
     text.Finish();

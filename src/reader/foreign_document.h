@@ -18,7 +18,7 @@ namespace orv {
 // Raised whenever what the readers give for a document changes (its kind,
 // fields, date or text): what was made from an older reader's text, as a
 // folder's index, is then made anew.
-inline constexpr int kReaderVersion = 1;
+inline constexpr int kReaderVersion = 3;
 
 // A calendar date as the document states it; year 0 means none.
 struct ForeignDate {
@@ -33,6 +33,12 @@ struct ForeignDocument {
   std::string to, from, subject;
   ForeignDate date;
   std::string text;
+  // A mail's whole From, and To (Cc when it has no To), decoded: names and
+  // addresses, as the header block shows them; empty for other kinds.
+  std::string from_header, to_header;
+  // The bytes of `text` that are a mail's header block and the empty line
+  // after it (of an mbox, its first message's); 0 for other kinds.
+  std::size_t header_end = 0;
   // True when some of the text was recognised from images of its pages
   // (a scan, a fax, a PDF page without text): it may hold errors.
   bool recognised = false;

@@ -18,20 +18,74 @@ namespace orv {
 
 namespace {
 
-bool IsKeyHeader(std::string_view name) {
-  for (std::string_view key : {"Date", "Message-ID", "Received", "MIME-Version"})
+// A field only a mail's header block holds.
+bool IsMailField(std::string_view name) {
+  for (std::string_view key : {"Date", "Message-ID", "Received", "MIME-Version", "Content-Type",
+                               "Content-Transfer-Encoding"})
     if (EqualsIgnoringAsciiCase(name, key)) return true;
   return false;
 }
 
-// The name of a header line ("Name:" or "Name :"), or empty.
-std::string_view HeaderName(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && line[i] > 32 && line[i] < 127 && line[i] != ':') ++i;
-  std::size_t name_end = i;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  if (name_end == 0 || i >= line.size() || line[i] != ':') return {};
-  return line.substr(0, name_end);
+// A field whose value a mail program writes in encoded words.
+bool IsAddressOrSubject(std::string_view name) {
+  for (std::string_view key : {"From", "To", "Subject"})
+    if (EqualsIgnoringAsciiCase(name, key)) return true;
+  return false;
+}
+
+// True when `value` holds an RFC 2047 encoded word: =?charset?B?text?= or
+// the same with Q.
+bool HasEncodedWord(std::string_view value) {
+  for (std::size_t at = value.find("=?"); at != std::string_view::npos;
+       at = value.find("=?", at + 2)) {
+    std::size_t charset_end = value.find('?', at + 2);
+    if (charset_end == std::string_view::npos) return false;
+    if (charset_end == at + 2 || charset_end + 2 >= value.size() || value[charset_end + 2] != '?') continue;
+    char coding = value[charset_end + 1];
+    if (coding != 'B' && coding != 'b' && coding != 'Q' && coding != 'q') continue;
+    std::size_t end = value.find("?=", charset_end + 3);
+    if (end != std::string_view::npos && value.substr(at, end - at).find(' ') == value.npos)
+      return true;
+  }
+  return false;
+}
+
+// What the start of a document shows of a header block: whether one is
+// there (at least one field, every line a field or its continuation, up to
+// an empty line or the end of what was looked at), and whether it is a
+// mail's.
+struct HeaderScan {
+  bool block = false;
+  bool mail = false;
+};
+
+HeaderScan ScanHeaderBlock(std::string_view head) {
+  bool mail = false, encodable = false;
+  std::size_t lines = 0, at = 0;
+  while (at < head.size()) {
+    std::size_t end = head.find('\n', at);
+    std::string_view line = head.substr(at, end == std::string_view::npos ? head.npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) break;
+    switch (ClassifyHeaderLine(line)) {
+      case HeaderLine::kContinuation:
+        if (lines == 0) return {};
+        break;
+      case HeaderLine::kField: {
+        std::string_view name = line.substr(0, line.find_first_of(" \t:"));
+        mail = mail || IsMailField(name);
+        encodable = IsAddressOrSubject(name);
+        ++lines;
+        break;
+      }
+      default:
+        return {};
+    }
+    mail = mail || (encodable && HasEncodedWord(line));
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return {lines > 0, lines > 0 && mail};
 }
 
 std::uint16_t Word(std::string_view s, std::size_t at) {
@@ -103,7 +157,7 @@ bool IsMail(const KindProbe& p) { return StartsWithMailHeader(p.head); }
 bool IsMbox(const KindProbe& p) {
   if (p.head.substr(0, 5) != "From ") return false;
   std::size_t line_end = p.head.find('\n');
-  return line_end != std::string_view::npos && StartsWithMailHeader(p.head.substr(line_end + 1));
+  return line_end != std::string_view::npos && StartsWithHeaderBlock(p.head.substr(line_end + 1));
 }
 
 bool IsPdf(const KindProbe& p) {
@@ -187,27 +241,21 @@ Kind RecogniseKind(const KindProbe& probe) {
   return Kind::kText;
 }
 
-bool StartsWithMailHeader(std::string_view head) {
-  bool key = false;
-  std::size_t lines = 0, at = 0;
-  while (at < head.size()) {
-    std::size_t end = head.find('\n', at);
-    std::string_view line = head.substr(at, end == std::string_view::npos ? head.npos : end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) return key;
-    if (line[0] == ' ' || line[0] == '\t') {
-      if (lines == 0) return false;
-    } else {
-      std::string_view name = HeaderName(line);
-      if (name.empty()) return false;
-      key = key || IsKeyHeader(name);
-      ++lines;
-    }
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-  }
-  return key;  // the block runs past what was looked at
+HeaderLine ClassifyHeaderLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty()) return HeaderLine::kEnd;
+  if (line[0] == ' ' || line[0] == '\t') return HeaderLine::kContinuation;
+  std::size_t i = 0;
+  while (i < line.size() && line[i] > 32 && line[i] < 127 && line[i] != ':') ++i;
+  std::size_t name_end = i;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (name_end == 0 || i >= line.size() || line[i] != ':') return HeaderLine::kOther;
+  return HeaderLine::kField;
 }
+
+bool StartsWithMailHeader(std::string_view head) { return ScanHeaderBlock(head).mail; }
+
+bool StartsWithHeaderBlock(std::string_view head) { return ScanHeaderBlock(head).block; }
 
 std::string_view ExtensionOf(std::string_view path) {
   std::size_t dot = path.find('.');

@@ -15,9 +15,11 @@
 //   first word and an extension "doc" (in any case);
 // - MHS: the first bytes 0x03 0x0A;
 // - mail: an RFC 5322 header block at the very start holding a Date,
-//   Message-ID, Received or MIME-Version header (a letter whose header
+//   Message-ID, Received, MIME-Version, Content-Type or
+//   Content-Transfer-Encoding field, or an RFC 2047 encoded word
+//   ("=?utf-8?B?...?=") in From, To or Subject (a letter whose header
 //   lines are only To, From and Subject is no mail);
-// - mbox: a "From " line, then a mail's header block;
+// - mbox: a "From " line, then a header block of any fields;
 // - PDF: "%PDF-" within the first kPdfMarkerWindow bytes;
 // - DOCX: a zip archive whose central directory lists word/document.xml;
 // - ODT: a zip archive whose first entry is an uncompressed "mimetype"
@@ -142,5 +144,16 @@ Kind KindOfStored(const DOC& doc, std::string_view head, const ByteRangeReader& 
 // The mail test alone: true when `head` starts with a mail's header block
 // as above (a block cut off by the end of `head` counts).
 bool StartsWithMailHeader(std::string_view head);
+
+// True when `head` starts with a header block of any fields: at least one
+// field, every line a field or a continuation, up to an empty line or the
+// end of `head`. What follows an mbox's "From " line.
+bool StartsWithHeaderBlock(std::string_view head);
+
+// One line of a header block (a CR before its end ignored): a field
+// ("Name:" or "Name :"), a continuation (it starts with a blank), the
+// empty line that ends the block, or any other line.
+enum class HeaderLine : std::uint8_t { kField, kContinuation, kEnd, kOther };
+HeaderLine ClassifyHeaderLine(std::string_view line);
 
 }  // namespace orv

@@ -263,10 +263,14 @@ Status ReadMail(std::string_view bytes, int depth, ForeignDocument* out) {
   out->to = FirstRecipient(to.empty() ? RawHeader(object, "Cc") : to, declared);
   out->from = FirstRecipient(RawHeader(object, "From"), declared);
   out->subject = DecodedHeader(object, "Subject", declared);
+  out->from_header = DecodedHeader(object, "From", declared);
+  out->to_header = DecodedHeader(object, to.empty() ? "Cc" : "To", declared);
   out->date = DateOf(message.get());
   MailWalk walk(depth);
   if (GMimeObject* body = g_mime_message_get_mime_part(message.get())) walk.Walk(body, 0);
-  out->text = HeaderBlock(object, declared) + "\n" + walk.body_;
+  out->text = HeaderBlock(object, declared) + "\n";
+  out->header_end = out->text.size();
+  out->text += walk.body_;
   AppendParagraph(out->text, walk.attachments_);
   return Status::Ok();
 }
@@ -286,6 +290,9 @@ Status ReadMbox(std::string_view bytes, int /*depth*/, ForeignDocument* out) {
       out->from = doc.from;
       out->subject = doc.subject;
       out->date = doc.date;
+      out->from_header = doc.from_header;
+      out->to_header = doc.to_header;
+      out->header_end = doc.header_end;
     } else {
       out->text += "\n";
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/regular_file.h"
+#include "reader/kinds.h"
 
 namespace orv {
 
@@ -35,8 +36,31 @@ MboxSplitter::MboxSplitter(OnMessage on_message) {
 }
 
 void MboxSplitter::Feed(std::string_view bytes) {
+  while (!bytes.empty() && !stopped_) {
+    bytes.remove_prefix(Run(bytes));
+    RunReleased();
+  }
+}
+
+// What a decided hold gave back, run before what follows it.
+void MboxSplitter::RunReleased() {
+  while (released_ && !stopped_) {
+    released_ = false;
+    std::string again = std::move(held_);
+    held_.clear();
+    std::size_t used = Run(again);
+    if (released_) held_.append(again, used, std::string::npos);  // a new hold, decided in `again`
+  }
+}
+
+// Runs `bytes` until they end or a hold is decided; returns how many were taken.
+std::size_t MboxSplitter::Run(std::string_view bytes) {
   std::size_t i = 0;
-  while (i < bytes.size() && !stopped_) {
+  while (i < bytes.size() && !stopped_ && !released_) {
+    if (holding_) {
+      i += Hold(bytes.substr(i));
+      continue;
+    }
     if (head_ != Head::kDecided) {
       Take(bytes[i++]);
       continue;
@@ -51,6 +75,59 @@ void MboxSplitter::Feed(std::string_view bytes) {
       skip_line_ = false;
     }
   }
+  return i;
+}
+
+// Holds a "From " line within a message and the lines after it up to the
+// next line end, and decides when a line shows whether a header block
+// follows it.
+std::size_t MboxSplitter::Hold(std::string_view bytes) {
+  const std::size_t nl = bytes.find('\n');
+  const std::size_t take = nl == std::string_view::npos ? bytes.size() : nl + 1;
+  held_.append(bytes.substr(0, take));
+  if (nl == std::string_view::npos) {
+    if (held_.size() > kRecogniseHeadBytes) DecideHold(held_fields_ > 0);
+    return take;
+  }
+  const std::string_view line = std::string_view(held_).substr(held_line_);
+  held_line_ = held_.size();
+  if (!held_from_line_) {
+    held_from_line_ = true;
+    held_first_end_ = held_.size();
+    return take;
+  }
+  switch (ClassifyHeaderLine(line.substr(0, line.size() - 1))) {
+    case HeaderLine::kField:
+      ++held_fields_;
+      if (held_.size() > kRecogniseHeadBytes) DecideHold(true);
+      break;
+    case HeaderLine::kContinuation:
+      if (held_fields_ == 0) DecideHold(false);
+      break;
+    case HeaderLine::kEnd:
+      DecideHold(held_fields_ > 0);
+      break;
+    case HeaderLine::kOther:
+      DecideHold(false);
+      break;
+  }
+  return take;
+}
+
+// The held "From " line starts a message, or is a line of the one it is in;
+// the lines after it are run again.
+void MboxSplitter::DecideHold(bool starts) {
+  holding_ = false;
+  head_ = held_from_line_ ? Head::kStart : Head::kDecided;  // or within the "From " line
+  skip_line_ = false;
+  const std::size_t first = held_from_line_ ? held_first_end_ : held_.size();
+  if (starts)
+    StartMessage();
+  else
+    Emit(std::string_view(held_).substr(0, first));
+  after_empty_line_ = false;
+  held_.erase(0, first);
+  released_ = true;
 }
 
 void MboxSplitter::Take(char c) {
@@ -111,6 +188,15 @@ void MboxSplitter::Decide() {
     skip_line_ = true;  // the "From " line is no part of the message
     return;
   }
+  if (from && marks_ == 0 && in_message_) {  // a message starts here if a header block follows
+    holding_ = true;
+    held_ = word_;
+    held_line_ = 0;
+    held_first_end_ = 0;
+    held_fields_ = 0;
+    held_from_line_ = false;
+    return;
+  }
   if (pending_empty_) {
     if (in_message_) Emit(pending_crlf_ ? "\r\n" : "\n");
     pending_empty_ = false;
@@ -154,6 +240,18 @@ void MboxSplitter::EmitMarks(std::uint64_t count) {
 }
 
 void MboxSplitter::Finish() {
+  // A hold the end decides: a block the end cuts off counts.
+  while (holding_ && !stopped_) {
+    if (!held_from_line_) {
+      DecideHold(false);
+    } else {
+      std::string_view line = std::string_view(held_).substr(held_line_);
+      HeaderLine kind = line.empty() ? HeaderLine::kEnd : ClassifyHeaderLine(line);
+      if (kind == HeaderLine::kField) ++held_fields_;
+      DecideHold(held_fields_ > 0 && kind != HeaderLine::kOther);
+    }
+    RunReleased();
+  }
   // A last line without its line end.
   if (!stopped_ && (head_ == Head::kCr || head_ == Head::kMarks)) {
     if (head_ == Head::kCr) {

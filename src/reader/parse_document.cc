@@ -25,8 +25,13 @@ std::string OneLine(std::string_view field) {
 }
 
 void Tidy(ForeignDocument* doc) {
-  for (std::string* f : {&doc->to, &doc->from, &doc->subject}) *f = OneLine(*f);
-  if (!IsValidUtf8(doc->text)) doc->text = DisplayText(doc->text);
+  for (std::string* f : {&doc->to, &doc->from, &doc->subject, &doc->from_header, &doc->to_header})
+    *f = OneLine(*f);
+  if (!IsValidUtf8(doc->text)) {
+    doc->text = DisplayText(doc->text);
+    doc->header_end = 0;  // no longer known
+  }
+  if (doc->header_end > doc->text.size()) doc->header_end = 0;
   if (doc->text.size() > kForeignTextMax) {
     doc->text = CutUtf8(doc->text, kForeignTextMax - sizeof kTextCutNote);
     doc->text += kTextCutNote;

@@ -56,6 +56,12 @@ class Cursor {
     at_ += n;
     return IsValidUtf8(*out) || (ok_ = false);
   }
+  bool Long(std::uint32_t* v) {
+    if (!Have(4)) return false;
+    *v = getl(reinterpret_cast<const std::uint8_t*>(data_.data() + at_));
+    at_ += 4;
+    return true;
+  }
   bool AtEnd() const { return ok_ && at_ == data_.size(); }
 
  private:
@@ -131,7 +137,13 @@ std::string EncodeAnswer(const ForeignDocument& doc) {
   payload.push_back(static_cast<char>(doc.date.known() ? doc.date.month : 0));
   payload.push_back(static_cast<char>(doc.date.known() ? doc.date.day : 0));
   payload.push_back(static_cast<char>(doc.recognised ? kAnswerRecognised : 0));
-  for (const std::string* s : {&doc.to, &doc.from, &doc.subject, &doc.text}) PutString(*s, payload);
+  for (const std::string* s :
+       {&doc.to, &doc.from, &doc.subject, &doc.text, &doc.from_header, &doc.to_header})
+    PutString(*s, payload);
+  std::uint8_t header_end[4];
+  putl(static_cast<std::uint32_t>(doc.header_end <= doc.text.size() ? doc.header_end : 0),
+       header_end);
+  payload.append(reinterpret_cast<const char*>(header_end), 4);
   return Frame(kAnswerTag, payload);
 }
 
@@ -152,17 +164,21 @@ Status DecodeAnswer(std::string_view payload, ForeignDocument* doc) {
   }
   std::uint8_t number = 0, month = 0, day = 0, answer_flags = 0;
   std::uint16_t year = 0;
+  std::uint32_t header_end = 0;
   std::optional<Kind> kind;
   ForeignDocument d;
   if (status != 0 || !in.Byte(&number) || !(kind = KindOfNumber(number)) || !in.Word(&year) ||
       !in.Byte(&month) || !in.Byte(&day) || !in.Byte(&answer_flags) ||
       (answer_flags & ~kAnswerRecognised) != 0 || !in.String(kForeignFieldMax, &d.to) ||
       !in.String(kForeignFieldMax, &d.from) || !in.String(kForeignFieldMax, &d.subject) ||
-      !in.String(kForeignTextMax, &d.text) || !in.AtEnd())
+      !in.String(kForeignTextMax, &d.text) || !in.String(kForeignFieldMax, &d.from_header) ||
+      !in.String(kForeignFieldMax, &d.to_header) || !in.Long(&header_end) || !in.AtEnd() ||
+      header_end > d.text.size())
     return Malformed();
   if (year != 0 && (month < 1 || month > 12 || day < 1 || day > 31)) return Malformed();
   d.kind = *kind;
   d.recognised = (answer_flags & kAnswerRecognised) != 0;
+  d.header_end = header_end;
   if (year != 0) d.date = {year, month, day};
   *doc = std::move(d);
   return Status::Ok();

@@ -15,7 +15,9 @@
 // then for a failure one string, the reason; for a read document the kind
 // (1 byte, as in the request), the date (year 2 bytes, month 1, day 1; year 0 for none),
 // the answer's flags (1 byte: kAnswerRecognised, some text was recognised
-// from images) and the strings to, from, subject and text. A string is a 4-byte
+// from images), the strings to, from, subject, text, a mail's whole From and
+// its whole To, and the length of the text's header block (4 bytes,
+// little-endian, at most the text's length). A string is a 4-byte
 // little-endian length and that many bytes of UTF-8.
 //
 // Example: the answer "failed: it is damaged" is
@@ -46,7 +48,7 @@ inline constexpr std::uint8_t kRequestFieldsOnly = 1;
 inline constexpr std::uint8_t kRequestLanguages = 2;
 inline constexpr std::uint8_t kAnswerRecognised = 1;
 inline constexpr std::uint64_t kAnswerPayloadMax =
-    1 + 1 + 4 + 1 + 4 * 4 + 3 * kForeignFieldMax + kForeignTextMax;
+    1 + 1 + 4 + 1 + 6 * 4 + 5 * kForeignFieldMax + kForeignTextMax + 4;
 
 // The frame header of a request for `size` document bytes of `kind`, one
 // the helper reads (ReadByHelper); the bytes follow. Non-empty `languages`

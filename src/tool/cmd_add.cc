@@ -185,7 +185,8 @@ bool CheckDuplicate(const Folder& folder, index::FolderIndex* idx, std::size_t c
 }
 
 // The files to add: each given file, or with --split an mbox's messages
-// (their files live as long as `splits`).
+// (their files live as long as `splits`); with --split a file that is no
+// mbox is refused.
 struct SplitMbox {
   std::string path;
   std::size_t first = 0, count = 0;  // its messages' places in the batch
@@ -197,10 +198,13 @@ Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string
   bool split = a.flags.count("split") > 0;
   for (std::size_t i = 1; i < a.positional.size(); ++i) {
     const std::string& file = a.positional[i];
-    if (!split || KindOfFile(file) != Kind::kMbox) {
+    struct stat st;
+    const bool regular = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!split || !regular) {  // what cannot be read is named when it is added
       paths->push_back(file);
       continue;
     }
+    if (KindOfFile(file) != Kind::kMbox) return Status::InvalidArgument("?Not an mbox - " + file);
     SplitMbox m{file, paths->size(), 0, std::make_unique<MboxMessages>()};
     Status s = SplitMboxForAdd(
         folder, static_cast<std::uint16_t>(std::min<std::size_t>(paths->size(), kMaxDocumentId)),

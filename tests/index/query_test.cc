@@ -51,6 +51,12 @@ class QueryTest : public ::testing::Test {
            "cafe\xCC\x81 au lait, \xE3\x81\x82\xE3\x82\x8A\xE3\x81\x8B\xE3\x82\x99"
            "\xE3\x81\xA8\xE3\x81\x86",
            "", "", "", {0, 0, 0});  // and without a date
+    f_.Add("KEYS.EML",
+           "From: Pia Holm <pia@example.com>\n"
+           "To: Jo Smith <jo@post.example.org>, Ole Dahl <ole@example.net>\n"
+           "Date: Mon, 15 Jan 2024 10:00:00 +0000\nMessage-ID: <1@example.com>\n"
+           "Subject: Keys\n\nThe keys are at the desk.\n",
+           "", "", "", {15, 1, 124});
     ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index_).ok());
     UpdateReport report;
     ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
@@ -91,7 +97,7 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"name:LETTER01", {7}},  // as shown: base and extension
       {"name:letter01.txt", {7}},
       {"name:txt", {0, 1, 3, 5, 6, 7, 8}},
-      {"kind:mail", {2}},
+      {"kind:mail", {2, 10}},
       {"kind:pdf", {4}},
       {"kind:text rent", {0, 5}},
       {"date:2026-03", {0, 3, 5}},
@@ -118,7 +124,7 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"(rent OR lease) -draft", {0, 1}},
       {"FROM:anna", {1}},  // field and kind names ignore case
       {"Subject:Rent", {0}},
-      {"kind:MAIL", {2}},
+      {"kind:MAIL", {2, 10}},
       {"Kind:Pdf", {4}},
       {"DATE:2025", {4}},
       {"lease:", {0, 1}},  // a word ending in a colon, as "Re:"
@@ -134,6 +140,14 @@ TEST_F(QueryTest, FindsWhatEachFormAsksFor) {
       {"\xE3\x81\x8B\xE3\x82\x99", {8, 9}},
       {"\"caf\xC3\xA9 au\"", {9}},
       {"\"CAFE\xCC\x81 au\"", {9}},
+      // A mail's header values are in its fields, addresses too, and
+      // nowhere else.
+      {"from:example.com", {10}},
+      {"from:pia@example.com", {10}},
+      {"to:post.example.org", {10}},
+      {"to:ole", {10}},  // not the first recipient
+      {"mon", {}},
+      {"2024 -subject:keys", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.query), c.hits) << c.query;
 }

@@ -169,7 +169,8 @@ TEST(ReaderPool, ResultsInRequestOrder) {
 }
 
 TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
-  ForeignDocument doc{Kind::kOdt, "to", "from", "subject", {2024, 2, 29}, "text\n"};
+  ForeignDocument doc{Kind::kOdt, "to", "from", "subject", {2024, 2, 29}, "text\n",
+                      "From <f@x>", "To <t@x>", 2};
   std::string frame = EncodeAnswer(doc);
   std::uint64_t length = 0;
   ASSERT_TRUE(
@@ -181,17 +182,21 @@ TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
   EXPECT_EQ(back.subject, "subject");
   EXPECT_EQ(back.date.day, 29);
   EXPECT_EQ(back.text, "text\n");
+  EXPECT_EQ(back.from_header, "From <f@x>");
+  EXPECT_EQ(back.to_header, "To <t@x>");
+  EXPECT_EQ(back.header_end, 2u);
 
   std::string failure = EncodeFailure("it is damaged");
   EXPECT_EQ(failure.substr(0, kFrameHeaderSize), std::string("ORA1\x12\0\0\0\0\0\0\0", 12));
   EXPECT_EQ(DecodeAnswer(failure.substr(kFrameHeaderSize), &back).message(), "it is damaged");
 
-  std::string bad_kind = payload, bad_date = payload, bad_utf8 = payload;
+  std::string bad_kind = payload, bad_date = payload, bad_utf8 = payload, bad_end = payload;
   bad_kind[1] = 9;
   bad_date[4] = 13;
-  bad_utf8[bad_utf8.size() - 2] = '\xff';
+  bad_utf8[bad_utf8.size() - 6] = '\xff';  // in the whole To
+  bad_end[bad_end.size() - 4] = 6;         // past the text
   for (const std::string& p : {payload.substr(0, payload.size() - 1), payload + "x", bad_kind,
-                               bad_date, bad_utf8, std::string()})
+                               bad_date, bad_utf8, bad_end, std::string()})
     EXPECT_EQ(DecodeAnswer(p, &back).message(), "the reader's answer is malformed");
   EXPECT_FALSE(DecodeFrameHeader(std::string("ORA1\xff\xff\xff\xff\xff\xff\xff\xff", 12),
                                  kAnswerTag, kAnswerPayloadMax, &length));

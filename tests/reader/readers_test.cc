@@ -89,6 +89,7 @@ TEST(MailReader, FieldsHeaderBlockAndDate) {
             "Cc: carol@example.org\n"
             "Date: Mon, 15 Jan 2024 10:00:00 +0100\n"
             "Subject: Réunion de lundi and more\n\nSee you.\n");
+  EXPECT_EQ(doc.text.substr(doc.header_end), "See you.\n");
 }
 
 TEST(MailReader, BodiesDecodedAttachmentsListedNestedMailRead) {
@@ -208,6 +209,14 @@ TEST(Readers, TheRightTextAndFields) {
       {"a group without a mailbox", Kind::kMail,
        MakeMail("To: undisclosed-recipients:;\n", "x\n"), &ForeignDocument::to,
        "undisclosed-recipients"},
+      {"the whole From, name and address", Kind::kMail,
+       MakeMail("From: =?UTF-8?B?SsO8cmdlbg==?= <j@example.org>\n", "x\n"),
+       &ForeignDocument::from_header, "Jürgen <j@example.org>"},
+      {"the whole To, every recipient", Kind::kMail,
+       MakeMail("To: Anna <a@example.org>,\n bob@example.net\nCc: c@example.org\n", "x\n"),
+       &ForeignDocument::to_header, "Anna <a@example.org>, bob@example.net"},
+      {"Cc for a mail without To", Kind::kMail, MakeMail("Cc: c@example.org\n", "x\n"),
+       &ForeignDocument::to_header, "c@example.org"},
       {"Content-Type text without a subtype", Kind::kMail,
        "MIME-Version: 1.0\nContent-Type: text\n\nPlain body\n", &ForeignDocument::text,
        "Plain body\n"},
@@ -388,6 +397,15 @@ TEST(Recognise, KindsByContentInOrderThenByName) {
       {"Date: tomorrow\nwe meet at noon\n", Kind::kText},
       {"From a@b Mon Jan 1 00:00:00 2024\nDate: x\n\nbody\n", Kind::kMbox},
       {"From here to there\nwe walked\n", Kind::kText},
+      // A mail without Date, Message-ID, Received or MIME-Version, by its
+      // content fields or an encoded word in From, To or Subject.
+      {"Content-Type: text/plain; charset=utf-8\n\nbody", Kind::kMail},
+      {"From: a@b\nContent-Transfer-Encoding: base64\n\nSGk=\n", Kind::kMail},
+      {"Subject: =?utf-8?b?SGFsbG8=?=\n\nbody", Kind::kMail},
+      {"From: =?UTF-8?Q?J=C3=BCrgen?= <j@b>\n\nbody", Kind::kMail},
+      {"To: x@y\nSubject: Re:\n =?iso-8859-1?q?caf=E9?=\n\nbody", Kind::kMail},
+      // An mbox whose first message holds any fields.
+      {"From a@b Mon Jan 1 00:00:00 2024\nSubject: s\nX-Note: n\n\nbody\n", Kind::kMbox},
       {std::string(100, '\n') + "%PDF-1.7", Kind::kPdf},
       {std::string(2000, ' ') + "%PDF-1.7", Kind::kText},
       {docx, Kind::kDocx},

@@ -104,6 +104,16 @@ TEST(ReaderToolTest, SplitAddsEachMessageAndDeletesTheMboxOnlyWhenAllWentIn) {
   EXPECT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(add.out, "added 1\nadded 2\nadded 3\n");
   EXPECT_FALSE(test::FileExists(mbox));
+  // Whatever the fields of its first message; a file that is no mbox is refused.
+  mbox = dir.Write("plain.mbox", "From a@x Mon Jan  1 00:00:00 2024\nSubject: msg 4\n\nbody\n");
+  add = RunOrvtool({"add", folder, mbox, "--split"});
+  EXPECT_EQ(add.out, "added 4\n") << add.err;
+  EXPECT_EQ(RunOrvtool({"extract", folder, "4", dir.path("four.eml")}).status, 0);
+  EXPECT_EQ(test::ReadFile(dir.path("four.eml")), "Subject: msg 4\n\nbody\n");
+  const std::string letter = dir.Write("letter.txt", "To: Jo\nFrom: Anna\n\nDear Jo\n");
+  add = RunOrvtool({"add", folder, letter, "--split"});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_EQ(add.err, "?Not an mbox - " + letter + "\n");
   ToolRun list = RunOrvtool({"list", folder});
   EXPECT_NE(list.out.find("MSG00003EML"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("msg 3"), std::string::npos);
