@@ -113,8 +113,15 @@ Status OpenStartupFolder(AppState& state, const std::string& command_line) {
 }
 
 void CloseFolder(AppState& state) {
-  // The pending names, tags and notes go in with the folder's closing.
-  if (state.folder) state.catalogue.Write(*state.folder);
+  // The pending names, tags and notes go in with the folder's closing;
+  // when they cannot, the window says so (never lost without a word).
+  if (state.folder && state.catalogue.pending()) {
+    Status s = state.catalogue.Write(*state.folder);
+    if (!s.ok())
+      state.unwritten_catalogue = Status::IOError(
+          "?The tags, notes and names of " + std::to_string(state.catalogue.pending_count()) +
+          " edits could not be written to " + state.folder->path() + ": " + s.message());
+  }
   state.catalogue.Clear();
   state.folder.reset();
   state.folder_name.clear();

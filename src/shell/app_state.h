@@ -58,6 +58,10 @@ struct AppState : FileBoxState {
   ColumnWidths column_widths = DefaultColumnWidths();
   // The folder's catalogue, and the edits not yet written (catalogue_state.h).
   CatalogueState catalogue;
+  // Why the pending names, tags and notes could not be written when the
+  // last folder closed (ok: they were, or there were none); the window
+  // shows it once and clears it.
+  Status unwritten_catalogue;
 
   HelpState help;
 

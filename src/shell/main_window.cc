@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -231,6 +233,8 @@ bool MainWindow::RefuseReadOnly() {
 }
 
 void MainWindow::FolderChanged() {
+  if (!state_.unwritten_catalogue.ok())
+    ShowMessage(this, std::exchange(state_.unwritten_catalogue, Status::Ok()).message());
   // The catalogues follow the listing (catalogue_reader.h).
   state_.catalogue.Begin(state_.folder.get());
   const int generation = ++catalogue_generation_;
@@ -717,6 +721,8 @@ void MainWindow::EndProgram() {
   ++catalogue_generation_;
   indexer_->Stop();
   CloseFolder(state_);
+  if (!state_.unwritten_catalogue.ok())
+    ShowMessage(this, std::exchange(state_.unwritten_catalogue, Status::Ok()).message());
   CloseHelp(state_.help, *help_);
   hook_.reset();
 }
