@@ -7,24 +7,25 @@
 # prints the command for root to run and stops.
 set -euo pipefail
 
-# Building and running: the compiler, Qt, the libraries, Python (a table
+# Building and running: the compiler, Qt, the libraries (libcurl for IMAP), Python (a table
 # generated when building), a font, the CMaps PDFs name.
 build_and_run=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsimpleini-dev libicu-dev libsqlite3-dev libssl-dev
-  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev
+  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev libcurl4-openssl-dev
   python3 fonts-dejavu-core poppler-data
 )
 # The tests and CI: Google Test and Benchmark, the tools the tests run,
 # an X server for the window tests, CJK fonts, clang for the fuzz targets,
+# the IMAP server the fetch tests start and the mail syncer its benchmark runs beside,
 # the package's validators.
 tests=(
   git libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   poppler-utils xvfb xauth fonts-noto-cjk
   clang libclang-rt-14-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
-  notmuch
+  notmuch dovecot-imapd isync
 )
 
 list=false
