@@ -162,12 +162,15 @@ class DovecotServer {
   // Puts `bytes` in the INBOX as an unseen message received `day` days
   // after 2024-01-01 (its file time, which IMAP takes as its date).
   void Deliver(const std::string& name, const std::string& bytes, int day = 0) {
-    std::string path = maildir() + "/new/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    // Written in tmp/ and moved into cur/ already (unseen: no S after
+    // ":2,"), as a delivery leaves it, so the server has nothing to move.
+    std::string tmp = maildir() + "/tmp/" + name, path = maildir() + "/cur/" + name + ":2,";
+    std::ofstream(tmp, std::ios::binary) << bytes;
     utimbuf times{};
     times.actime = times.modtime = 1704067200 + static_cast<std::time_t>(day) * 86400 + 3600;
-    ::utime(path.c_str(), &times);
-    Own(path);
+    ::utime(tmp.c_str(), &times);
+    Own(tmp);
+    std::filesystem::rename(tmp, path);
   }
   // Messages first..last of Message(n).
   void DeliverMany(int first, int last) {
