@@ -1,6 +1,6 @@
 // What a fetch reads of a mail server's answers and of its own record: the
-// bounded answer text fed in pieces, the UIDVALIDITY, SEARCH and LIST
-// lines, a message's Message-ID and the record's lines. None may read
+// bounded answer text fed in pieces, the UIDVALIDITY, EXISTS, SEARCH and
+// LIST lines, a message's Message-ID and the record's lines. None may read
 // outside the data; what each gives holds only what its form allows, and
 // a record written from the lines read reads back as the same lines.
 #include <cstdlib>
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (answer.text() != bytes.substr(0, answer.text().size())) std::abort();
 
   if (auto v = FindUidValidity(bytes); v && *v == 0) std::abort();
+  (void)FindExists(bytes);
   std::vector<std::uint32_t> uids;
   (void)ReadSearch(bytes, &uids);
   for (std::uint32_t u : uids)

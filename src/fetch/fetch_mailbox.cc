@@ -183,8 +183,8 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
                     const FetchOptions& options, FetchSummary* summary) {
   *summary = {};
   if (folder.read_only()) return Status::InvalidArgument("?Folder is read-only - " + folder.path());
-  std::uint32_t uidvalidity = 0;
-  Status s = session.Examine(&uidvalidity);
+  std::uint32_t uidvalidity = 0, exists = 0;
+  Status s = session.Examine(&uidvalidity, &exists);
   if (!s.ok()) return s;
 
   FolderMail mail;
@@ -206,7 +206,7 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
   if (highest == 0xFFFFFFFFu) return Status::Ok();
 
   std::vector<std::uint32_t> uids;
-  s = session.Search(highest + 1, options.since, &uids);
+  s = session.Search(exists, highest + 1, options.since, &uids);
   if (!s.ok()) return s;
 
   WorkDir work;

@@ -85,6 +85,21 @@ std::optional<std::uint32_t> FindUidValidity(std::string_view answer) {
   return found;
 }
 
+std::optional<std::uint32_t> FindExists(std::string_view answer) {
+  std::optional<std::uint32_t> found;
+  EachLine(answer, [&](std::string_view line) {
+    if (found || line.substr(0, 2) != "* ") return;
+    line.remove_prefix(2);
+    if (line == "0 EXISTS" || line == "0 exists") {
+      found = 0;
+      return;
+    }
+    std::optional<std::uint32_t> n = TakeNumber(&line);
+    if (n && StartsWithNoCase(line, " EXISTS") && line.size() == 7) found = n;
+  });
+  return found;
+}
+
 bool ReadSearch(std::string_view answer, std::vector<std::uint32_t>* uids) {
   bool good = true;
   EachLine(answer, [&](std::string_view line) {

@@ -40,6 +40,9 @@ class AnswerText {
 // The UIDVALIDITY of an EXAMINE or SELECT answer, if a line gives one.
 std::optional<std::uint32_t> FindUidValidity(std::string_view answer);
 
+// The number of messages of an EXAMINE or SELECT answer ("* 3 EXISTS").
+std::optional<std::uint32_t> FindExists(std::string_view answer);
+
 // The UIDs of the "* SEARCH" lines of an answer, in their order; false when
 // such a line holds anything but UIDs (numbers 1 to 2^32-1).
 bool ReadSearch(std::string_view answer, std::vector<std::uint32_t>* uids);

@@ -153,6 +153,7 @@ ImapSession::ImapSession(MailAccount account, const std::string& password,
   if (!impl_->options.cafile.empty())
     curl_easy_setopt(c, CURLOPT_CAINFO, impl_->options.cafile.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl_->error);
+  curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferBytes);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBytes);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
@@ -177,7 +178,7 @@ Status ImapSession::ListMailboxes(std::vector<std::string>* names) {
   return Status::Ok();
 }
 
-Status ImapSession::Examine(std::uint32_t* uidvalidity) {
+Status ImapSession::Examine(std::uint32_t* uidvalidity, std::uint32_t* exists) {
   if (!impl_->curl) return Status::IOError("?The mail connection could not be set up");
   const MailAccount& a = impl_->account;
   // The login first, on its own, so that a refused login is told apart from
@@ -209,21 +210,31 @@ Status ImapSession::Examine(std::uint32_t* uidvalidity) {
   }
   std::optional<std::uint32_t> v = FindUidValidity(answer.text());
   if (!v) return Status::Corruption("?The mail server gave no UIDVALIDITY for " + a.mailbox);
+  std::optional<std::uint32_t> n = FindExists(answer.text());
+  if (!n) return Status::Corruption("?The mail server did not say how many messages " +
+                                    a.mailbox + " holds");
   *uidvalidity = *v;
+  *exists = *n;
   return Status::Ok();
 }
 
-Status ImapSession::Search(std::uint32_t first, const std::string& since,
+Status ImapSession::Search(std::uint32_t exists, std::uint32_t first, const std::string& since,
                            std::vector<std::uint32_t>* uids) {
-  AnswerText answer;
-  Sink sink{&answer};
-  std::string command = "UID SEARCH UID " + std::to_string(first) + ":*";
-  if (!since.empty()) command += " SINCE " + since;
-  Status s = impl_->Run(impl_->account.MailboxUrl(), command, &sink, "SEARCH");
-  if (!s.ok()) return s;
   std::vector<std::uint32_t> found;
-  if (!ReadSearch(answer.text(), &found))
-    return Status::Corruption("?The mail server's SEARCH answer is not a list of UIDs");
+  for (std::uint64_t low = 1; low <= exists; low += kSearchSpan) {
+    const std::uint64_t high = std::min<std::uint64_t>(exists, low + kSearchSpan - 1);
+    AnswerText answer;
+    Sink sink{&answer};
+    std::string command = "UID SEARCH " + std::to_string(low) + ":" + std::to_string(high) +
+                          " UID " + std::to_string(first) + ":*";
+    if (!since.empty()) command += " SINCE " + since;
+    Status s = impl_->Run(impl_->account.MailboxUrl(), command, &sink, "SEARCH");
+    if (!s.ok()) return s;
+    std::vector<std::uint32_t> part;
+    if (!ReadSearch(answer.text(), &part) || part.size() > high - low + 1)
+      return Status::Corruption("?The mail server's SEARCH answer is not a list of UIDs");
+    found.insert(found.end(), part.begin(), part.end());
+  }
   // "n:*" holds the last message even when its UID is below n.
   std::erase_if(found, [&](std::uint32_t u) { return u < first; });
   std::sort(found.begin(), found.end());

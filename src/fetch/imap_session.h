@@ -29,6 +29,12 @@ inline constexpr std::uint64_t kMaxMessageBytes = 1ull << 30;
 // How much of a message's start is kept for its Message-ID.
 inline constexpr std::size_t kHeaderPrefixBytes = 64u << 10;
 
+// How many messages one SEARCH asks about: its answer line is at most
+// 11 bytes a UID, well within the half of libcurl's buffer (kBufferBytes)
+// that libcurl keeps of a line; it drops the rest of a longer one.
+inline constexpr std::uint32_t kSearchSpan = 1000;
+inline constexpr long kBufferBytes = 64 * 1024;
+
 struct SessionOptions {
   std::string cafile;  // empty: the system's certificate store
   // Asked while bytes come in; true stops the transfer ("Cancelled").
@@ -53,11 +59,15 @@ class ImapSession {
 
   // Logs in and lists the mailboxes that can be opened.
   Status ListMailboxes(std::vector<std::string>* names);
-  // Logs in and opens the account's mailbox read-only; its UIDVALIDITY.
-  Status Examine(std::uint32_t* uidvalidity);
-  // The UIDs of the open mailbox from `first` up, and on or after
-  // `since` ("1-Jan-2024") when it is not empty, in ascending order.
-  Status Search(std::uint32_t first, const std::string& since, std::vector<std::uint32_t>* uids);
+  // Logs in and opens the account's mailbox read-only; its UIDVALIDITY
+  // and how many messages it holds.
+  Status Examine(std::uint32_t* uidvalidity, std::uint32_t* exists);
+  // The UIDs of the open mailbox's `exists` messages from `first` up, and
+  // on or after `since` ("1-Jan-2024") when it is not empty, in ascending
+  // order. Asked for kSearchSpan messages at a time (by their numbers), so
+  // that no answer line is longer than libcurl keeps whole.
+  Status Search(std::uint32_t exists, std::uint32_t first, const std::string& since,
+                std::vector<std::uint32_t>* uids);
   // Message `uid` of the open mailbox, written to the new file `path`.
   Status FetchToFile(std::uint32_t uid, const std::string& path, FetchedFile* file);
   // The Message-ID header section of message `uid` (a few lines).

@@ -45,6 +45,9 @@ TEST(ImapAnswersTest, UidValidity) {
       {"a OK [UIDVALIDITY 5]\r\n", std::nullopt},
   };
   for (const auto& [answer, want] : cases) EXPECT_EQ(FindUidValidity(answer), want) << answer;
+  EXPECT_EQ(FindExists("* FLAGS ()\r\n* 2000 EXISTS\r\n* 0 RECENT\r\n"), 2000u);
+  EXPECT_EQ(FindExists("* 0 EXISTS\r\n"), 0u);
+  EXPECT_EQ(FindExists("* 12 EXISTSX\r\n* 4294967296 EXISTS\r\n"), std::nullopt);
 }
 
 TEST(ImapAnswersTest, ListLines) {
