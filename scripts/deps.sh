@@ -7,13 +7,15 @@
 # prints the command for root to run and stops.
 set -euo pipefail
 
-# Building and running: the compiler, Qt, the libraries (libcurl for IMAP), Python (a table
+# Building and running: the compiler, Qt, the libraries (libcurl for IMAP,
+# qtkeychain for a mail password kept in the desktop's keyring), Python (a table
 # generated when building), a font, the CMaps PDFs name.
 build_and_run=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsimpleini-dev libicu-dev libsqlite3-dev libssl-dev
   libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev libcurl4-openssl-dev
+  qtkeychain-qt6-dev
   python3 fonts-dejavu-core poppler-data
 )
 # The tests and CI: Google Test and Benchmark, the tools the tests run,

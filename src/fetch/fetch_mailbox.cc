@@ -97,14 +97,13 @@ struct FolderMail {
 Status ReadFolderMail(const Folder& folder, FolderMail* mail) {
   ReadAtFn read = ReaderOf(folder);
   for (const DOC& doc : folder.docs()) {
-    if ((doc.wDocStatus & kStatusExternal) || !IsEmlName(doc))
-      continue;
+    if ((doc.wDocStatus & kStatusExternal) || !IsEmlName(doc)) continue;
     Sha256Value sha;
     Status s = HashStoredBytes(read, doc, &sha);
     if (!s.ok()) return s;
     mail->hashes.insert(sha);
-    std::string head = ReadStoredRange(
-        read, doc, 0, std::min<std::size_t>(doc.ulByteCount, kHeaderPrefixBytes));
+    std::string head =
+        ReadStoredRange(read, doc, 0, std::min<std::size_t>(doc.ulByteCount, kHeaderPrefixBytes));
     std::string id = RecordedMessageId(MessageIdOf(head));
     if (!id.empty()) mail->ids.emplace(id, sha);
   }
@@ -162,6 +161,12 @@ Status AddBatch(Folder& folder, const MailAccount& account, const std::string& w
 
 }  // namespace
 
+bool LastRecordedAccount(const Folder& folder, MailAccount* account) {
+  std::vector<RecordLine> lines;
+  if (!LoadRecord(folder.docs(), ReaderOf(folder), &lines).ok() || lines.empty()) return false;
+  return ParseMailAccount(lines.back().mailbox, account).ok();
+}
+
 std::string ImapDate(const date& day) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -198,10 +203,8 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
     named = true;
     if (r.uidvalidity == uidvalidity) highest = std::max(highest, r.uid);
   }
-  const bool by_id = named && highest == 0 &&
-                     std::none_of(mail.trusted.begin(), mail.trusted.end(), [&](const RecordLine& r) {
-                       return r.mailbox == key && r.uidvalidity == uidvalidity;
-                     });
+  // Named, but under another UIDVALIDITY only.
+  const bool by_id = named && highest == 0;
   summary->by_message_id = by_id;
   if (highest == 0xFFFFFFFFu) return Status::Ok();
 
@@ -235,9 +238,8 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
         continue;
       }
     }
-    const std::uint16_t next_id =
-        static_cast<std::uint16_t>(std::min<std::size_t>(kMaxDocumentId, folder.last_id() + 1 +
-                                                                             batch.paths.size()));
+    const std::uint16_t next_id = static_cast<std::uint16_t>(
+        std::min<std::size_t>(kMaxDocumentId, folder.last_id() + 1 + batch.paths.size()));
     std::string path = JoinPath(work.path(), MboxMessageName(next_id));
     FetchedFile file;
     s = session.FetchToFile(uid, path, &file);

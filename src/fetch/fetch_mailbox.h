@@ -51,12 +51,16 @@ struct FetchOptions {
 
 struct FetchSummary {
   std::size_t added = 0;
-  std::size_t skipped = 0;      // already in the folder
-  bool by_message_id = false;   // the UIDVALIDITY had changed
+  std::size_t skipped = 0;     // already in the folder
+  bool by_message_id = false;  // the UIDVALIDITY had changed
 };
 
 Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& account,
                     const FetchOptions& options, FetchSummary* summary);
+
+// The mailbox the folder's record names last (the account last fetched
+// into it), for a form to start from; false when it names none.
+bool LastRecordedAccount(const Folder& folder, MailAccount* account);
 
 // The IMAP date ("15-Mar-1992") of a date.
 std::string ImapDate(const date& day);

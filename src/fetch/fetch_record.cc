@@ -40,8 +40,7 @@ std::string PaddedName(const DOC& doc) {
 }
 
 bool IsRecordDocument(const DOC& doc) {
-  return PaddedName(doc) == StoredName(kFetchRecordName) &&
-         (doc.wDocStatus & kStatusExternal) == 0;
+  return PaddedName(doc) == StoredName(kFetchRecordName) && (doc.wDocStatus & kStatusExternal) == 0;
 }
 
 std::vector<RecordLine> ParseRecord(std::string_view text) {
@@ -74,8 +73,7 @@ std::string RecordText(std::span<const RecordLine> lines) {
   std::string text = std::string(kFetchRecordFirstLine) + "\n";
   for (const RecordLine& r : lines) {
     text += r.mailbox + " " + std::to_string(r.uidvalidity) + " " + std::to_string(r.uid) + " " +
-            HexText(r.sha) + " " + (r.message_id.empty() ? std::string("-") : r.message_id) +
-            "\n";
+            HexText(r.sha) + " " + (r.message_id.empty() ? std::string("-") : r.message_id) + "\n";
   }
   return text;
 }

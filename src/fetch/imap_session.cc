@@ -121,8 +121,7 @@ struct ImapSession::Impl {
           return Status::Full("?" + what + " is larger than " +
                               std::to_string(kMaxMessageBytes >> 20) + " MiB");
         if (sink->write_errno)
-          return Status::IOError("?Cannot write " + what + ": " +
-                                 std::strerror(sink->write_errno));
+          return Status::IOError("?Cannot write " + what + ": " + std::strerror(sink->write_errno));
         if (sink->answer && sink->answer->overflowed())
           return Status::Corruption("?The mail server's answer to " + what + " is longer than " +
                                     std::to_string(kMaxAnswerBytes >> 20) + " MiB");
@@ -135,8 +134,7 @@ struct ImapSession::Impl {
   }
 };
 
-ImapSession::ImapSession(MailAccount account, const std::string& password,
-                         SessionOptions options)
+ImapSession::ImapSession(MailAccount account, const std::string& password, SessionOptions options)
     : impl_(std::make_unique<Impl>()) {
   std::call_once(curl_init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   impl_->account = std::move(account);
@@ -211,8 +209,9 @@ Status ImapSession::Examine(std::uint32_t* uidvalidity, std::uint32_t* exists) {
   std::optional<std::uint32_t> v = FindUidValidity(answer.text());
   if (!v) return Status::Corruption("?The mail server gave no UIDVALIDITY for " + a.mailbox);
   std::optional<std::uint32_t> n = FindExists(answer.text());
-  if (!n) return Status::Corruption("?The mail server did not say how many messages " +
-                                    a.mailbox + " holds");
+  if (!n)
+    return Status::Corruption("?The mail server did not say how many messages " + a.mailbox +
+                              " holds");
   *uidvalidity = *v;
   *exists = *n;
   return Status::Ok();

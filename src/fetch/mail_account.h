@@ -16,9 +16,9 @@ namespace orv::fetch {
 struct MailAccount {
   bool implicit_tls = true;  // imaps
   std::string user;
-  std::string host;          // lower case; an IPv6 address without brackets
+  std::string host;  // lower case; an IPv6 address without brackets
   std::uint16_t port = 993;
-  std::string mailbox;       // decoded; "INBOX" when the address names none
+  std::string mailbox;  // decoded; "INBOX" when the address names none
 
   // The address of the server alone, for libcurl: "imaps://host:port/".
   std::string ServerUrl() const;

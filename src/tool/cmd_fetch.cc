@@ -84,7 +84,8 @@ Status PasswordFromCommand(const std::string& command, Secret* password) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return Status::IOError("?The password command failed: " + command);
   if (too_long) return Status::InvalidArgument("?The password command printed too much");
-  if (password->text.empty()) return Status::InvalidArgument("?The password command printed no password");
+  if (password->text.empty())
+    return Status::InvalidArgument("?The password command printed no password");
   return Status::Ok();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -42,8 +43,9 @@ class FetchToolTest : public ::testing::Test {
   }
 
   std::vector<std::string> FetchArgs(const std::string& url, std::vector<std::string> more = {}) {
-    std::vector<std::string> args{"fetch", folder_, url, "--password-command",
-                                  "cat '" + dir_.path("pw") + "'", "--cafile", server_.cafile()};
+    std::vector<std::string> args{
+        "fetch",    folder_,         url, "--password-command", "cat '" + dir_.path("pw") + "'",
+        "--cafile", server_.cafile()};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -93,7 +95,7 @@ TEST_F(FetchToolTest, FirstFetchTakesEveryMessageThenOnlyTheNewOnes) {
   Held held = Holds();
   EXPECT_EQ(held.messages, 2000);
   EXPECT_EQ(held.ids.size(), 2000u);
-  EXPECT_EQ(held.records, 4);  // one a batch of 500
+  EXPECT_EQ(held.records, 4);         // one a batch of 500
   EXPECT_EQ(server_.SeenCount(), 0);  // read without marking anything seen
 
   // The fields come from the reader, as for an .eml file.
@@ -119,7 +121,7 @@ TEST_F(FetchToolTest, FirstFetchTakesEveryMessageThenOnlyTheNewOnes) {
 TEST_F(FetchToolTest, KilledFetchRunAgainHoldsEveryMessageOnce) {
   server_.DeliverMany(1, 2000);
   auto size = [&] {
-    struct stat st{};
+    struct stat st {};
     ::stat(folder_.c_str(), &st);
     return static_cast<std::uint64_t>(st.st_size);
   };
@@ -147,6 +149,9 @@ TEST_F(FetchToolTest, KilledFetchRunAgainHoldsEveryMessageOnce) {
   Held held = Holds();
   EXPECT_EQ(held.messages, 2000);
   EXPECT_EQ(held.ids.size(), 2000u);
+  // The messages the killed fetch had waiting beside the folder are gone.
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".orv-fetch-", 0), 0u) << e.path();
 }
 
 TEST_F(FetchToolTest, MailboxNumberedAnewIsComparedByMessageId) {

@@ -97,9 +97,10 @@ class DovecotServer {
       return false;
     }
     if (!std::filesystem::exists(cafile())) {
-      std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
-                        " -addext subjectAltName=IP:127.0.0.1 -keyout '" + dir_ +
-                        "/key.pem' -out '" + cafile() + "' >/dev/null 2>&1";
+      std::string cmd =
+          "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+          " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+          dir_ + "/key.pem' -out '" + cafile() + "' >/dev/null 2>&1";
       if (std::system(cmd.c_str()) != 0) {
         *why = "openssl could not make the certificate";
         return false;
@@ -214,8 +215,8 @@ class DovecotServer {
 
   void WriteConfig() {
     Own();
-    std::ofstream(dir_ + "/passwd") << "jo:{PLAIN}secret:" << uid_ << ":" << gid_ << "::" << dir_
-                                    << "/mail/jo::\n";
+    std::ofstream(dir_ + "/passwd")
+        << "jo:{PLAIN}secret:" << uid_ << ":" << gid_ << "::" << dir_ << "/mail/jo::\n";
     std::string user = ::geteuid() == 0 ? "dovecot" : ::getpwuid(::getuid())->pw_name;
     std::string login = ::geteuid() == 0 ? "dovenull" : user;
     std::ofstream c(dir_ + "/dovecot.conf");
@@ -224,8 +225,7 @@ class DovecotServer {
       << "log_path = " << dir_ << "/dovecot.log\n"
       << "protocols = imap\nlisten = 127.0.0.1\n"
       << "ssl = " << (tls_ ? "yes" : "no") << "\n";
-    if (tls_)
-      c << "ssl_cert = <" << cafile() << "\nssl_key = <" << dir_ << "/key.pem\n";
+    if (tls_) c << "ssl_cert = <" << cafile() << "\nssl_key = <" << dir_ << "/key.pem\n";
     c << "disable_plaintext_auth = yes\nauth_mechanisms = plain login\nauth_failure_delay = 0\n"
       << "default_internal_user = " << user << "\ndefault_internal_group = " << GroupOf(gid_)
       << "\ndefault_login_user = " << login << "\n"
@@ -252,4 +252,3 @@ class DovecotServer {
 };
 
 }  // namespace orv::test
-
