@@ -99,12 +99,12 @@ Status PasswordFromTerminal(const std::string& shown, Secret* password) {
   if (::write(tty.get(), prompt.data(), prompt.size()) < 0) {
   }
   termios old{};
-  bool restored = ::tcgetattr(tty.get(), &old) != 0;
-  if (!restored) {
+  const bool not_a_terminal = ::tcgetattr(tty.get(), &old) != 0;
+  if (!not_a_terminal) {
     termios quiet = old;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
-    ::tcsetattr(tty.get(), TCSAFLUSH, &quiet);
+    ::tcsetattr(tty.get(), TCSANOW, &quiet);
   }
   char c;
   bool too_long = false;
@@ -117,7 +117,7 @@ Status PasswordFromTerminal(const std::string& shown, Secret* password) {
     else
       too_long = true;
   }
-  if (!restored) ::tcsetattr(tty.get(), TCSAFLUSH, &old);
+  if (!not_a_terminal) ::tcsetattr(tty.get(), TCSANOW, &old);
   if (too_long) return Status::InvalidArgument("?The password is too long");
   if (password->text.empty()) return Status::InvalidArgument("?No password given");
   return Status::Ok();

@@ -206,6 +206,27 @@ TEST_F(FetchToolTest, SinceTakesTheMessagesOfThatDayAndLater) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Without --password-command the password is asked for on the terminal
+// (here a pseudo-terminal of script(1)), with the echo off.
+TEST_F(FetchToolTest, PasswordAskedOnTheTerminalIsNotEchoed) {
+  server_.DeliverMany(1, 3);
+  const std::string command = "'" ORV_BIN_DIR "/orvtool' fetch '" + folder_ + "' '" +
+                              server_.Url() + "' --cafile '" + server_.cafile() + "'";
+  QProcess p;
+  p.start("script", {"-qec", QString::fromStdString(command), "/dev/null"});
+  QByteArray out;
+  while (!out.contains("Password for") && p.waitForReadyRead(20000))
+    out += p.readAllStandardOutput();
+  p.write("secret\n");  // typed once the prompt shows
+  ASSERT_TRUE(p.waitForFinished(60000));
+  out += p.readAllStandardOutput();
+  test::ToolRun r{p.exitCode(), out.toStdString(), p.readAllStandardError().toStdString()};
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Password for jo@127.0.0.1: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+  EXPECT_EQ(Holds().messages, 3);
+}
+
 TEST_F(FetchToolTest, EachFailureSaysWhyAndAddsNothing) {
   server_.DeliverMany(1, 5);
   DovecotServer plain(dir_.path("plain"), /*tls=*/false);
