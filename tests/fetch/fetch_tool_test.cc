@@ -174,6 +174,24 @@ TEST_F(FetchToolTest, MailboxNumberedAnewIsComparedByMessageId) {
   EXPECT_EQ(held.ids.size(), 23u);
 }
 
+// A record whose lines name documents the folder does not hold (a file of
+// that name added by hand) counts for nothing.
+TEST_F(FetchToolTest, ARecordNamingNoStoredDocumentIsPassedOver) {
+  server_.DeliverMany(1, 5);
+  std::string record = "Orvane fetch record 1\n";
+  for (int uid = 1; uid <= 5; ++uid)
+    record += server_.Url() + " 1 " + std::to_string(uid) + " " + std::string(64, 'a') + " <" +
+              std::to_string(uid) + ".fetch@orvane.test>\n";
+  dir_.Write("FETCHREC.TXT", record);
+  auto r = RunOrvtool({"add", folder_, dir_.path("FETCHREC.TXT"), "--to", "T", "--from", "Orvane",
+                       "--subject", "S", "--date", "1/1/2024"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(5, 0, server_.Url()) + "\n");
+  EXPECT_EQ(Holds().messages, 5);
+}
+
 TEST_F(FetchToolTest, AMessageAlreadyInTheFolderIsSkipped) {
   // The same Message-ID twice, and the same bytes without one twice.
   server_.Deliver("a", DovecotServer::Message(1));
