@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -86,6 +88,45 @@ TEST_F(FetchDialogTest, StartsFromTheLastAccountAndFetchesOnlyWhatIsNew) {
   EXPECT_FALSE(s.ok());
   EXPECT_NE(outcome.find("refused the login of jo"), std::string::npos) << outcome;
   EXPECT_EQ(folder->docs().size(), held);
+}
+
+// Cancel in the progress window stops the fetch; what came in whole is
+// kept, and the next fetch brings the rest.
+TEST_F(FetchDialogTest, CancelKeepsWhatCameInAndTheNextFetchBringsTheRest) {
+  const std::string folder_path = dir_.path("F.ORV");
+  ASSERT_EQ(RunOrvtool({"new", folder_path}).status, 0);
+  server_.DeliverMany(1, 300);
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Open(folder_path, &folder, {.access = FolderAccess::kDesktop}).ok());
+  FetchRequest request;
+  ASSERT_TRUE(fetch::ParseMailAccount(server_.Url(), &request.account).ok());
+  request.password = "secret";
+  request.cafile = server_.cafile();
+  int shown = 0;
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->value() > 10) {
+        ++shown;
+        p->cancel();
+      }
+  });
+  cancel.start(1);
+  std::string outcome;
+  Status s = RunFetch(nullptr, *folder, request, &outcome);
+  cancel.stop();
+  EXPECT_EQ(s.message(), "Cancelled");
+  EXPECT_EQ(shown, 1);
+  EXPECT_NE(outcome.find(" (cancelled)"), std::string::npos) << outcome;
+  const std::size_t kept = folder->docs().size();
+  EXPECT_GT(kept, 10u);
+  EXPECT_LT(kept, 300u);
+
+  s = RunFetch(nullptr, *folder, request, &outcome);
+  ASSERT_TRUE(s.ok()) << s.message();
+  std::size_t messages = 0;
+  for (const DOC& d : folder->docs()) messages += d.cOldFileName.str().rfind("MSG", 0) == 0;
+  EXPECT_EQ(messages, 300u);
 }
 
 }  // namespace
