@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the fuzz targets' seed corpora: OUT/<target>/ for fuzz_folder,
 # fuzz_intake, fuzz_viewer, fuzz_search, fuzz_listing, fuzz_reader,
-# fuzz_reader_input, fuzz_image, fuzz_hostile, fuzz_salvage, fuzz_add, fuzz_query and fuzz_profile. Folders are made with orvtool
+# fuzz_reader_input, fuzz_image, fuzz_hostile, fuzz_salvage, fuzz_add, fuzz_query, fuzz_profile and fuzz_imap. Folders are made with orvtool
 # (the path to it is the second argument), documents from the sample
 # letters and a few bytes written here: DOC files of both versions, an MHS
 # message, a word-processor text area.
@@ -10,7 +10,7 @@ out=$1
 orvtool=$2
 root="$(cd "$(dirname "$0")/.." && pwd)"
 letters=("$root"/samples/letters/*)
-mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_add,fuzz_query,fuzz_profile,fuzz_catalogue}
+mkdir -p "$out"/{fuzz_folder,fuzz_intake,fuzz_viewer,fuzz_search,fuzz_listing,fuzz_reader,fuzz_reader_input,fuzz_image,fuzz_hostile,fuzz_salvage,fuzz_add,fuzz_query,fuzz_profile,fuzz_catalogue,fuzz_imap}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -174,3 +174,12 @@ done
 # fuzz_profile: a profile with every key of its own sections.
 printf '[ORV]\nextexsion=.TXT\nDefaultSpecs=*.TXT\nFolderExtension=.ORV\nSETTINGS=57215\nDefaultFolder=/home/ann/LETTERS.ORV\nDefaultPath=/home/ann/\nMainWindow=10,20,800,600\nViewerSize=400,300\n[windows]\ndevice=Orvane PDF,PDF,/tmp/out.pdf\n[Extensions]\nTXT=xdg-open ^.TXT\ndoc=\n' \
   > "$out/fuzz_profile/full.ini"
+
+# fuzz_imap: a mail server's answers, an address, a fetch record.
+printf '* FLAGS (\\Seen)\r\n* 3 EXISTS\r\n* OK [UIDVALIDITY 1798191204] UIDs valid\r\n' > "$out/fuzz_imap/examine"
+printf '* SEARCH 2 3 5 4294967295\r\n' > "$out/fuzz_imap/search"
+printf '* LIST (\\HasNoChildren) "." INBOX\r\n* LIST () "/" "Sent Items"\r\n* LIST (\\Noselect) NIL {5}\r\n' > "$out/fuzz_imap/list"
+printf 'imaps://jo%%40example.com@Mail.Example:1993/Sent%%20Items' > "$out/fuzz_imap/address"
+printf 'Orvane fetch record 1\nimaps://jo@h/INBOX 7 1 %s <a@h>\nimaps://jo@h/INBOX 7 2 %s -\n' \
+  "$(printf '%064d' 1)" "$(printf '%064d' 2)" > "$out/fuzz_imap/record"
+printf 'Subject: x\r\nMessage-ID:\r\n <a@\r\n\tb>\r\n\r\nbody\r\n' > "$out/fuzz_imap/message"

@@ -7,27 +7,30 @@
 # prints the command for root to run and stops.
 set -euo pipefail
 
-# Building and running: the compiler, Qt, the libraries, Python (a table
+# Building and running: the compiler, Qt, the libraries (libcurl for IMAP,
+# qtkeychain for a mail password kept in the desktop's keyring), Python (a table
 # generated when building), a font, the CMaps PDFs name.
 build_and_run=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libsimpleini-dev libicu-dev libsqlite3-dev libssl-dev
-  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev
+  libgmime-3.0-dev libpoppler-cpp-dev libzip-dev libseccomp-dev libcurl4-openssl-dev
+  qtkeychain-qt6-dev
   python3 fonts-dejavu-core poppler-data
   libtesseract-dev libleptonica-dev libtiff-dev tesseract-ocr-eng tesseract-ocr-deu
 )
 # The tests and CI: Google Test and Benchmark, the tools the tests run,
 # an X server for the window tests, the session and accessibility buses
 # and Python's AT-SPI client for the screen reader test, CJK fonts, clang
-# for the fuzz targets, the package's validators.
+# for the fuzz targets, the IMAP server the fetch tests start and the mail
+# syncer its benchmark runs beside, the package's validators.
 tests=(
   git libgtest-dev libgmock-dev libbenchmark-dev ripgrep
   poppler-utils xvfb xauth fonts-noto-cjk
   dbus at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   dpkg-dev file man-db shared-mime-info desktop-file-utils appstream lintian
-  notmuch
+  notmuch dovecot-imapd isync
 )
 
 list=false

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 every=(fuzz_folder fuzz_intake fuzz_viewer fuzz_search fuzz_listing fuzz_reader fuzz_reader_input
-  fuzz_image fuzz_hostile fuzz_salvage fuzz_query fuzz_profile fuzz_add fuzz_catalogue)
+  fuzz_image fuzz_hostile fuzz_salvage fuzz_query fuzz_profile fuzz_add fuzz_catalogue fuzz_imap)
 if [ "${1:-}" = --list ]; then
   printf '%s\n' "${every[@]}"
   exit 0

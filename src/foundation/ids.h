@@ -22,6 +22,7 @@ constexpr int kAdd = 3000;
 constexpr int kSearch = 4000;
 constexpr int kView = 5000;
 constexpr int kExportFolder = 6000;  // File, "Export Folder…"
+constexpr int kFetchMail = 6100;     // File, "Fetch Mail…"
 
 // The "Listing" menu: "Sort by" one column (kSortBy + the column's place
 // in kSortColumns, listing_order.h: ID 6201 ... Subject 6207, Order of

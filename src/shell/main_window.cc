@@ -30,6 +30,7 @@
 #include "reader/kinds.h"
 #include "reader/recognition.h"
 #include "dialogs/export_dialog.h"
+#include "dialogs/fetch_dialog.h"
 #include "retrieval/extract.h"
 #include "dialogs/extract_command.h"
 #include "dialogs/search_dialog.h"
@@ -139,7 +140,8 @@ void MainWindow::CreateMenus() {
   for (const Item& item :
        {Item{cmd::kNewFolder, "&New Folder ..."}, Item{cmd::kOpenFolder, "&Open Folder..."},
         Item{cmd::kCloseFolder, "&Close Folder"}, Item{0, nullptr}, Item{cmd::kPrint, "&Print"},
-        Item{cmd::kExportFolder, "Export &Folder…"}, Item{cmd::kSettings, "&Settings ..."},
+        Item{cmd::kExportFolder, "Export &Folder…"}, Item{cmd::kFetchMail, "Fetch &Mail…"},
+        Item{cmd::kSettings, "&Settings ..."},
         Item{0, nullptr}, Item{cmd::kExit, "E&xit"}, Item{cmd::kAbout, "A&bout ORV..."}}) {
     if (item.id == cmd::kExit) recent_end_ = file->addSeparator();
     if (item.text)
@@ -288,6 +290,16 @@ void MainWindow::Command(int id) {
       break;
     case cmd::kExportFolder:
       ExportFolderCommand(this, state_.folder.get());
+      break;
+    case cmd::kFetchMail:
+      if (!state_.folder_open()) {
+        ShowStatus(NoFolderOpen());
+        break;
+      }
+      if (RefuseReadOnly()) break;
+      FetchMailCommand(this, state_.folder.get());
+      FolderChanged();
+      RepaintListing();
       break;
     case cmd::kExit:
       onExit();

@@ -44,6 +44,9 @@ int RelayDigest(const std::vector<std::string>& args) {
 int RelayVerify(const std::vector<std::string>& args) {
   return RelayCommand("orvtool-volumes", "verify", args, "?The folder could not be verified.");
 }
+int RelayFetch(const std::vector<std::string>& args) {
+  return RelayCommand("orvtool-fetch", "fetch", args, "?The mail could not be fetched.");
+}
 
 OrvtoolCommand add({"add", kAddUsage, RelayAdd});
 OrvtoolCommand export_folder({"export", kExportUsage, RelayExport});
@@ -51,6 +54,7 @@ OrvtoolCommand digest({"digest", kDigestUsage, RelayDigest});
 OrvtoolCommand verify({"verify", kVerifyUsage, RelayVerify});
 OrvtoolCommand extract({"extract", kExtractUsage, RelayExtract});
 OrvtoolCommand print({"print", kPrintUsage, RelayPrint});
+OrvtoolCommand fetch({"fetch", kFetchUsage, RelayFetch});
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 //                     verify
 //                     list --sort     the locale's collation (ICU)
 //   orvtool-print     print           printing (Qt's GUI libraries)
+//   orvtool-fetch     fetch           IMAP and TLS (libcurl)
 //
 // orvtool keeps a stand-in for each that replaces the process with the
 // sibling program, so the exit status and output are the command's own.
@@ -33,6 +34,9 @@ inline constexpr char kExtractUsage[] = "extract FOLDER ID OUTPUT [--volume DIR]
 inline constexpr char kPrintUsage[] = "print FOLDER --pdf OUT.pdf [--settings N]";
 inline constexpr char kExportUsage[] = "export FOLDER DIR";
 inline constexpr char kDigestUsage[] = "digest FOLDER";
+inline constexpr char kFetchUsage[] =
+    "fetch FOLDER imaps://USER@HOST[:PORT]/MAILBOX [--since DATE] [--password-command CMD] "
+    "[--cafile FILE]";
 inline constexpr char kVerifyUsage[] = "verify FOLDER N DIGEST";
 
 }  // namespace orv::tool

@@ -45,10 +45,10 @@ TEST_F(MainWindowTest, TheWholeMenu) {
     if (a->isVisible())  // the recent folders' separator shows only with recent folders
       file.push_back(
           a->isSeparator() ? "-" : a->objectName().toStdString() + " " + a->text().toStdString());
-  EXPECT_EQ(file, (std::vector<std::string>{"800 &New Folder ...", "500 &Open Folder...",
-                                            "1000 &Close Folder", "-", "600 &Print",
-                                            "6000 Export &Folder…", "2000 &Settings ...", "-",
-                                            "700 E&xit", "400 A&bout ORV..."}));
+  EXPECT_EQ(file, (std::vector<std::string>{
+                      "800 &New Folder ...", "500 &Open Folder...", "1000 &Close Folder", "-",
+                      "600 &Print", "6000 Export &Folder…", "6100 Fetch &Mail…",
+                      "2000 &Settings ...", "-", "700 E&xit", "400 A&bout ORV..."}));
   for (int id : {5000, 4000, 3000, 900, 403, 404, 6201, 6208, 6210, 6220})
     EXPECT_NE(window_->findChild<QAction*>(QString::number(id)), nullptr) << id;
 }

@@ -1,0 +1,296 @@
+// orvtool fetch against a Dovecot server the tests start (dovecot_server.h):
+// the first fetch, the later ones, a fetch killed and run again, a
+// mailbox numbered anew, --since, and each way it must fail.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "fetch/imap_session.h"
+#include "store/folder.h"
+#include "store/read_at.h"
+#include "support/dovecot_server.h"
+#include "support/orvtool_run.h"
+#include "support/temp_files.h"
+
+namespace orv {
+namespace {
+
+using test::DovecotServer;
+using test::ReadFile;
+using test::RunOrvtool;
+using test::TempDir;
+
+class FetchToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::chmod(dir_.path().c_str(), 0755);  // for the server's own users
+    std::string why;
+    ASSERT_TRUE(server_.Start(&why)) << why;
+    ASSERT_EQ(RunOrvtool({"new", folder_}).status, 0);
+    dir_.Write("pw", "secret\n");
+  }
+
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "The server's log:\n" << server_.Log();
+  }
+
+  std::vector<std::string> FetchArgs(const std::string& url, std::vector<std::string> more = {}) {
+    std::vector<std::string> args{
+        "fetch",    folder_,         url, "--password-command", "cat '" + dir_.path("pw") + "'",
+        "--cafile", server_.cafile()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  test::ToolRun Fetch(std::vector<std::string> more = {}) {
+    return RunOrvtool(FetchArgs(server_.Url(), std::move(more)));
+  }
+
+  // The Message-ID of each mail document, counted, and the number of
+  // documents of each stored name's form.
+  struct Held {
+    std::map<std::string, int> ids;
+    int messages = 0, records = 0;
+  };
+  Held Holds() {
+    Held held;
+    std::unique_ptr<Folder> folder;
+    EXPECT_TRUE(Folder::Open(folder_, &folder, {.access = FolderAccess::kRead}).ok());
+    if (!folder) return held;
+    ReadAtFn read = ReaderOf(*folder);
+    for (const DOC& doc : folder->docs()) {
+      std::string name = doc.cOldFileName.str();
+      if (name.rfind("MSG", 0) == 0) {
+        ++held.messages;
+        ++held.ids[fetch::MessageIdOf(ReadStoredRange(read, doc, 0, doc.ulByteCount))];
+      } else if (name.rfind("FETCHREC", 0) == 0) {
+        ++held.records;
+      }
+    }
+    return held;
+  }
+
+  TempDir dir_;
+  std::string folder_ = dir_.path("F.ORV");
+  DovecotServer server_{dir_.path("server")};
+};
+
+std::string Summary(int added, int skipped, const std::string& url) {
+  return std::to_string(added) + (added == 1 ? " message" : " messages") + " added to F.ORV from " +
+         url + "; " + std::to_string(skipped) + " already in the folder, skipped";
+}
+
+TEST_F(FetchToolTest, FirstFetchTakesEveryMessageThenOnlyTheNewOnes) {
+  server_.DeliverMany(1, 2000);
+  auto r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(2000, 0, server_.Url()) + "\n");
+  Held held = Holds();
+  EXPECT_EQ(held.messages, 2000);
+  EXPECT_EQ(held.ids.size(), 2000u);
+  EXPECT_EQ(held.records, 4);         // one a batch of 500
+  EXPECT_EQ(server_.SeenCount(), 0);  // read without marking anything seen
+
+  // The fields come from the reader, as for an .eml file.
+  auto list = RunOrvtool({"list", folder_});
+  EXPECT_NE(list.out.find("MSG00001EML"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("Letter 1 "), std::string::npos);
+  EXPECT_NE(list.out.find("Anna Bell"), std::string::npos);
+
+  r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(0, 0, server_.Url()) + "\n");
+  EXPECT_EQ(Holds().messages, 2000);
+
+  server_.DeliverMany(2001, 2010);
+  r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(10, 0, server_.Url()) + "\n");
+  held = Holds();
+  EXPECT_EQ(held.messages, 2010);
+  EXPECT_EQ(held.ids.size(), 2010u);
+}
+
+TEST_F(FetchToolTest, KilledFetchRunAgainHoldsEveryMessageOnce) {
+  server_.DeliverMany(1, 2000);
+  auto size = [&] {
+    struct stat st {};
+    ::stat(folder_.c_str(), &st);
+    return static_cast<std::uint64_t>(st.st_size);
+  };
+  const std::uint64_t empty = size();
+  QProcess p;
+  QStringList args;
+  for (const std::string& a : FetchArgs(server_.Url())) args << QString::fromStdString(a);
+  p.start(QStringLiteral(ORV_BIN_DIR "/orvtool"), args);
+  ASSERT_TRUE(p.waitForStarted());
+  // Killed once the first batch of 500 is in (its bytes, its record and
+  // its entries), while later ones are on their way.
+  std::uint64_t first_batch = empty + 200 * 1024;  // its record and entries
+  for (int n = 1; n <= 500; ++n) first_batch += DovecotServer::Message(n).size() + 1;
+  for (int i = 0; i < 20000 && size() < first_batch; ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+  p.waitForFinished();
+  Held before = Holds();
+  EXPECT_GT(before.messages, 0);
+  EXPECT_LT(before.messages, 2000);
+
+  auto r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(2000 - before.messages, 0, server_.Url()) + "\n");
+  Held held = Holds();
+  EXPECT_EQ(held.messages, 2000);
+  EXPECT_EQ(held.ids.size(), 2000u);
+  // The messages the killed fetch had waiting beside the folder are gone.
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().filename().string().rfind(".orv-fetch-", 0), 0u) << e.path();
+}
+
+TEST_F(FetchToolTest, MailboxNumberedAnewIsComparedByMessageId) {
+  server_.DeliverMany(1, 20);
+  ASSERT_EQ(Fetch().status, 0);
+  server_.Stop();
+  server_.ForgetUids();
+  server_.DeliverMany(21, 23);
+  std::string why;
+  ASSERT_TRUE(server_.Start(&why)) << why;
+  auto r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(3, 20, server_.Url()) +
+                       " (the mailbox was numbered anew: compared by Message-ID)\n");
+  // The skipped ones were recorded under the new numbers: nothing is asked again.
+  r = Fetch();
+  EXPECT_EQ(r.out, Summary(0, 0, server_.Url()) + "\n");
+  Held held = Holds();
+  EXPECT_EQ(held.messages, 23);
+  EXPECT_EQ(held.ids.size(), 23u);
+}
+
+// A record whose lines name documents the folder does not hold (a file of
+// that name added by hand) counts for nothing.
+TEST_F(FetchToolTest, ARecordNamingNoStoredDocumentIsPassedOver) {
+  server_.DeliverMany(1, 5);
+  std::string record = "Orvane fetch record 1\n";
+  for (int uid = 1; uid <= 5; ++uid)
+    record += server_.Url() + " 1 " + std::to_string(uid) + " " + std::string(64, 'a') + " <" +
+              std::to_string(uid) + ".fetch@orvane.test>\n";
+  dir_.Write("FETCHREC.TXT", record);
+  auto r = RunOrvtool({"add", folder_, dir_.path("FETCHREC.TXT"), "--to", "T", "--from", "Orvane",
+                       "--subject", "S", "--date", "1/1/2024"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(5, 0, server_.Url()) + "\n");
+  EXPECT_EQ(Holds().messages, 5);
+}
+
+TEST_F(FetchToolTest, AMessageAlreadyInTheFolderIsSkipped) {
+  // The same Message-ID twice, and the same bytes without one twice.
+  server_.Deliver("a", DovecotServer::Message(1));
+  server_.Deliver("b", DovecotServer::Message(1) + "(resent)\r\n");
+  server_.Deliver("c", DovecotServer::Message(2, 0, false));
+  server_.Deliver("d", DovecotServer::Message(2, 0, false));
+  server_.Deliver("e", DovecotServer::Message(3, 0, false));
+  auto r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(3, 2, server_.Url()) + "\n");
+  // The same mailbox by STARTTLS is another mailbox to the record, but its
+  // messages are the folder's already.
+  std::string starttls = "imap://jo@127.0.0.1:" + std::to_string(server_.imap_port()) + "/INBOX";
+  r = RunOrvtool(FetchArgs(starttls));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(0, 5, starttls) + "\n");
+  EXPECT_EQ(Holds().messages, 3);
+}
+
+TEST_F(FetchToolTest, SinceTakesTheMessagesOfThatDayAndLater) {
+  for (int day = 0; day < 10; ++day)
+    server_.Deliver("m" + std::to_string(day), DovecotServer::Message(day, day), day);
+  auto r = Fetch({"--since", "1/7/2024"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(4, 0, server_.Url()) + "\n");
+  Held held = Holds();
+  EXPECT_EQ(held.ids.count("<6.fetch@orvane.test>"), 1u);
+  EXPECT_EQ(held.ids.count("<5.fetch@orvane.test>"), 0u);
+  r = Fetch({"--since", "2/30/2024"});
+  EXPECT_EQ(r.status, 1);
+}
+
+// Without --password-command the password is asked for on the terminal
+// (here a pseudo-terminal of script(1)), with the echo off.
+TEST_F(FetchToolTest, PasswordAskedOnTheTerminalIsNotEchoed) {
+  server_.DeliverMany(1, 3);
+  const std::string command = "'" ORV_BIN_DIR "/orvtool' fetch '" + folder_ + "' '" +
+                              server_.Url() + "' --cafile '" + server_.cafile() + "'";
+  QProcess p;
+  p.start("script", {"-qec", QString::fromStdString(command), "/dev/null"});
+  QByteArray out;
+  while (!out.contains("Password for") && p.waitForReadyRead(20000))
+    out += p.readAllStandardOutput();
+  p.write("secret\n");  // typed once the prompt shows
+  ASSERT_TRUE(p.waitForFinished(60000));
+  out += p.readAllStandardOutput();
+  test::ToolRun r{p.exitCode(), out.toStdString(), p.readAllStandardError().toStdString()};
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Password for jo@127.0.0.1: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+  EXPECT_EQ(Holds().messages, 3);
+}
+
+TEST_F(FetchToolTest, EachFailureSaysWhyAndAddsNothing) {
+  server_.DeliverMany(1, 5);
+  DovecotServer plain(dir_.path("plain"), /*tls=*/false);
+  std::string why;
+  ASSERT_TRUE(plain.Start(&why)) << why;
+  const std::string port = std::to_string(server_.imaps_port());
+  const std::string none = std::to_string(test::FreePort());
+  dir_.Write("wrong", "not the password\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {"wrong password",
+       {"fetch", folder_, server_.Url(), "--password-command", "cat '" + dir_.path("wrong") + "'",
+        "--cafile", server_.cafile()},
+       "?The mail server 127.0.0.1:" + port + " refused the login of jo"},
+      {"certificate for another name", FetchArgs("imaps://jo@localhost:" + port + "/INBOX"),
+       "?The certificate of localhost does not verify"},
+      {"certificate of no authority the system knows",
+       {"fetch", folder_, server_.Url(), "--password-command", "cat '" + dir_.path("pw") + "'"},
+       "?The certificate of 127.0.0.1 does not verify"},
+      {"STARTTLS refused",
+       FetchArgs("imap://jo@127.0.0.1:" + std::to_string(plain.imap_port()) + "/INBOX"),
+       "does not offer STARTTLS; the password is never sent in plain text"},
+      {"no such mailbox", FetchArgs(server_.Url("Archive")),
+       "?There is no mailbox Archive for jo@127.0.0.1"},
+      {"unreachable", FetchArgs("imaps://jo@127.0.0.1:" + none + "/INBOX"),
+       "?Cannot reach the mail server 127.0.0.1:" + none},
+      {"failing password command",
+       {"fetch", folder_, server_.Url(), "--password-command", "exit 3"},
+       "?The password command failed"},
+  };
+  const std::string before = ReadFile(folder_);
+  for (const Case& c : cases) {
+    auto r = RunOrvtool(c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(ReadFile(folder_), before) << c.what;
+  }
+  // A password in the address is refused before anything is sent.
+  auto r = RunOrvtool({"fetch", folder_, "imaps://jo:secret@127.0.0.1:" + port + "/INBOX"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("a password does not belong in the address"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace orv

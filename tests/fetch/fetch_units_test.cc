@@ -1,0 +1,145 @@
+// What a fetch reads of a server's answers, of an address and of its own
+// record.
+#include <gtest/gtest.h>
+
+#include "fetch/fetch_record.h"
+#include "fetch/imap_answers.h"
+#include "fetch/imap_session.h"
+#include "fetch/mail_account.h"
+
+namespace orv::fetch {
+namespace {
+
+TEST(ImapAnswersTest, SearchLines) {
+  const struct {
+    const char* answer;
+    bool good;
+    std::vector<std::uint32_t> uids;
+  } cases[] = {
+      {"* SEARCH 2 3 5\r\n", true, {2, 3, 5}},
+      {"* SEARCH\r\n", true, {}},
+      {"* search 7 \r\n* SEARCH 9\r\n", true, {7, 9}},
+      {"* OK still here\r\n* SEARCH 4294967295\r\n", true, {4294967295u}},
+      {"* SEARCH 4294967296\r\n", false, {}},
+      {"* SEARCH 0\r\n", false, {}},
+      {"* SEARCH 1,2\r\n", false, {1}},
+      {"* SEARCH  1\r\n", false, {}},
+      {"* SEARCHX\r\n", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint32_t> uids;
+    EXPECT_EQ(ReadSearch(c.answer, &uids), c.good) << c.answer;
+    if (c.good) {
+      EXPECT_EQ(uids, c.uids) << c.answer;
+    }
+  }
+}
+
+TEST(ImapAnswersTest, UidValidity) {
+  const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+      {"* 3 EXISTS\r\n* OK [UIDVALIDITY 1798191204] UIDs valid\r\n", 1798191204u},
+      {"* OK [UIDVALIDITY 12]", 12u},
+      {"* OK [UIDVALIDITY 12 ] x\r\n", std::nullopt},
+      {"* OK [UIDVALIDITY 99999999999]\r\n", std::nullopt},
+      {"* OK [UIDNEXT 4]\r\n", std::nullopt},
+      {"a OK [UIDVALIDITY 5]\r\n", std::nullopt},
+  };
+  for (const auto& [answer, want] : cases) EXPECT_EQ(FindUidValidity(answer), want) << answer;
+  EXPECT_EQ(FindExists("* FLAGS ()\r\n* 2000 EXISTS\r\n* 0 RECENT\r\n"), 2000u);
+  EXPECT_EQ(FindExists("* 0 EXISTS\r\n"), 0u);
+  EXPECT_EQ(FindExists("* 12 EXISTSX\r\n* 4294967296 EXISTS\r\n"), std::nullopt);
+}
+
+TEST(ImapAnswersTest, ListLines) {
+  const char* answer =
+      "* LIST (\\HasNoChildren) \".\" INBOX\r\n"
+      "* LIST () \"/\" \"Sent Items\"\r\n"
+      "* LIST (\\Noselect) \"/\" Archive\r\n"
+      "* LIST () NIL \"a\\\"b\"\r\n"
+      "* LIST () \"/\" {5}\r\n"
+      "* LIST () \"/\" \"unclosed\r\n"
+      "* LIST (\\Marked \"/\" Broken\r\n";
+  EXPECT_EQ(ReadList(answer), (std::vector<std::string>{"INBOX", "Sent Items", "a\"b"}));
+}
+
+TEST(ImapAnswersTest, AnswerStopsAtItsBound) {
+  AnswerText a(5);
+  EXPECT_TRUE(a.Append("abc"));
+  EXPECT_FALSE(a.Append("def"));
+  EXPECT_FALSE(a.Append("g"));
+  EXPECT_EQ(a.text(), "abc");
+  EXPECT_TRUE(a.overflowed());
+}
+
+TEST(MailAccountTest, Addresses) {
+  const struct {
+    const char* text;
+    const char* server;  // nullptr: refused
+    const char* key;
+    const char* mailbox;
+  } cases[] = {
+      {"imaps://jo@Mail.Example/INBOX", "imaps://mail.example:993/",
+       "imaps://jo@mail.example/INBOX", "INBOX"},
+      {"imaps://jo@example.com@mail.example:1993", "imaps://mail.example:1993/",
+       "imaps://jo%40example.com@mail.example:1993/INBOX", "INBOX"},
+      {"imap://jo@mail.example/Sent%20Items", "imap://mail.example:143/",
+       "imap://jo@mail.example/Sent%20Items", "Sent Items"},
+      {"imaps://jo@[::1]:99/a/b", "imaps://[::1]:99/", "imaps://jo@[::1]:99/a/b", "a/b"},
+      {"imaps://jo:pw@mail.example/INBOX", nullptr, "", ""},
+      {"http://jo@mail.example/", nullptr, "", ""},
+      {"imaps://mail.example/INBOX", nullptr, "", ""},
+      {"imaps://jo@mail.example:0/", nullptr, "", ""},
+      {"imaps://jo@mail.example:70000/", nullptr, "", ""},
+      {"imaps://jo@mail.example:/", nullptr, "", ""},
+      {"imaps://jo@mail_example/", nullptr, "", ""},
+      {"imaps://jo@mail.example/a%0Ab", nullptr, "", ""},
+      {"imaps://jo@mail.example/a%4", nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    MailAccount a;
+    Status s = ParseMailAccount(c.text, &a);
+    EXPECT_EQ(s.ok(), c.server != nullptr) << c.text << ": " << s.message();
+    if (!s.ok() || !c.server) continue;
+    EXPECT_EQ(a.ServerUrl(), c.server) << c.text;
+    EXPECT_EQ(a.RecordKey(), c.key) << c.text;
+    EXPECT_EQ(a.mailbox, c.mailbox) << c.text;
+  }
+}
+
+TEST(FetchRecordTest, TextReadsBackAndCountsOnlyWhatIsStored) {
+  Sha256Value stored{}, missing{};
+  stored[0] = 1;
+  missing[0] = 2;
+  std::vector<RecordLine> lines = {
+      {"imaps://jo@h/INBOX", 7, 1, stored, "<a@h>"},
+      {"imaps://jo@h/INBOX", 7, 2, missing, ""},
+  };
+  std::string text = RecordText(lines);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Orvane fetch record 1");
+  EXPECT_NE(text.find(" 7 2 " + HexText(missing) + " -\n"), std::string::npos);
+  std::vector<RecordLine> read = ParseRecord(text + "bad line\nimaps://x 1 0 00 -\n");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].message_id, "<a@h>");
+  EXPECT_EQ(read[1].message_id, "");
+  EXPECT_EQ(read[1].sha, missing);
+  std::vector<RecordLine> trusted = TrustedLines(read, {stored});
+  ASSERT_EQ(trusted.size(), 1u);
+  EXPECT_EQ(trusted[0].uid, 1u);
+  // A document of another first line is no record.
+  EXPECT_TRUE(ParseRecord("Orvane fetch record 2\n" + text.substr(text.find('\n') + 1)).empty());
+}
+
+TEST(FetchRecordTest, MessageIds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Message-ID: <a@b>\r\nSubject: x\r\n\r\n", "<a@b>"},
+      {"Subject: x\r\nmessage-id:\r\n <long@\r\n\tfolded>\r\nTo: y\r\n", "<long@folded>"},
+      {"Subject: x\r\n\r\nMessage-ID: <in@body>\r\n", ""},
+      {"X-Message-ID: <no@b>\r\n", ""},
+  };
+  for (const auto& [head, id] : cases) EXPECT_EQ(MessageIdOf(head), id) << head;
+  EXPECT_EQ(RecordedMessageId("<a b@c>"), "<ab@c>");
+  EXPECT_EQ(RecordedMessageId(std::string(999, 'x')), "");
+}
+
+}  // namespace
+}  // namespace orv::fetch
