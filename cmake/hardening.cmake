@@ -24,4 +24,5 @@ if(ORV_HARDENING AND DPKG_BUILDFLAGS AND NOT ORV_SANITIZE AND NOT ORV_FUZZ
   add_compile_options(${ORV_HARDENING_CPPFLAGS} ${ORV_HARDENING_CXXFLAGS})
   add_link_options(${ORV_HARDENING_LDFLAGS})
   message(STATUS "Hardening: ${ORV_HARDENING_CPPFLAGS} ${ORV_HARDENING_CXXFLAGS} ${ORV_HARDENING_LDFLAGS}")
+  set(ORV_HARDENED ON)  # the test of the built programs holds them to it
 endif()

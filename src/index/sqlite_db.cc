@@ -35,10 +35,10 @@ bool HoldsWord(std::string_view text) {
   static Fts5Tokenizer* tokenizer = nullptr;
   static fts5_tokenizer methods{};
   static bool made = false;
+  static sqlite3* db = nullptr;  // stays open: the tokenizer belongs to it
   std::lock_guard<std::mutex> lock(mutex);
   if (!made) {
     made = true;
-    sqlite3* db = nullptr;
     if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
       void* user = nullptr;
       const char* args[] = {"remove_diacritics", "2"};
@@ -47,7 +47,6 @@ bool HoldsWord(std::string_view text) {
           methods.xCreate(user, args, 2, &tokenizer) != SQLITE_OK)
         tokenizer = nullptr;
     }
-    // The database stays open: the tokenizer belongs to it.
   }
   if (tokenizer == nullptr) return !text.empty();  // taken as a word; the table says no more
   bool found = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reader/fixtures.h"
+#include "support/sanitized.h"
 #include "reader/reader_client.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
@@ -116,7 +117,7 @@ TEST(ReaderClient, RunsOfSpacesAreBoundedAsTheyGrow) {
   // among them (their parent waited for them).
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
-  EXPECT_LT(children.ru_maxrss, 512 * 1024);  // KiB
+  EXPECT_LT(children.ru_maxrss, (test::kSanitized ? 1024 : 512) * 1024);  // KiB
 }
 
 TEST(ReaderClient, TheHelpersTogetherTakeAtMostHalfTheMemory) {

@@ -21,6 +21,7 @@
 #include "reliability/child_process.h"
 #include "reliability/folder_oracle.h"
 #include "store/folder.h"
+#include "support/sanitized.h"
 #include "support/temp_files.h"
 
 namespace orv {
@@ -247,6 +248,9 @@ TEST(TwoProgramsTest, TheSecondIsRefusedAndTheFolderStaysSound) {
 // orvtool add --split reads and splits its mbox with no lock held: a
 // listing beside it is answered within a second all along.
 TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
+  // The batch's writing holds the lock; under the sanitizers it alone
+  // takes longer than a reader waits.
+  if (test::kSanitized) GTEST_SKIP() << "timings of a plain build";
   test::TempDir dir;
   const std::string path = dir.path("F.ORV");
   {
