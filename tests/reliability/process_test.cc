@@ -247,6 +247,17 @@ TEST(TwoProgramsTest, TheSecondIsRefusedAndTheFolderStaysSound) {
 
 // orvtool add --split reads and splits its mbox with no lock held: a
 // listing beside it is answered within a second all along.
+// An mbox of 20,000 small messages, long enough to split for a while.
+std::string BigMbox(const test::TempDir& dir) {
+  const std::string mbox = dir.path("BIG.MBOX");
+  std::ofstream out(mbox, std::ios::binary);
+  for (int i = 0; i < 20000; ++i)
+    out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
+        << "@example.org\nTo: b@example.org\nSubject: message " << i
+        << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
+  return mbox;
+}
+
 TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
   // The batch's writing holds the lock; under the sanitizers it alone
   // takes longer than a reader waits.
@@ -257,14 +268,7 @@ TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
     std::unique_ptr<Folder> folder;
     ASSERT_TRUE(Folder::Create(path, &folder).ok());
   }
-  const std::string mbox = dir.path("BIG.MBOX");
-  {
-    std::ofstream out(mbox, std::ios::binary);
-    for (int i = 0; i < 20000; ++i)
-      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
-          << "@example.org\nTo: b@example.org\nSubject: message " << i
-          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
-  }
+  const std::string mbox = BigMbox(dir);
   QProcess add;
   add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
                                      QString::fromStdString(mbox)});
@@ -302,14 +306,7 @@ TEST(TwoProgramsTest, ASplitLeavesNothingBehind) {
     std::unique_ptr<Folder> folder;
     ASSERT_TRUE(Folder::Create(path, &folder).ok());
   }
-  const std::string mbox = dir.path("BIG.MBOX");
-  {
-    std::ofstream out(mbox, std::ios::binary);
-    for (int i = 0; i < 20000; ++i)
-      out << "From a@example.org Mon Jan  1 00:00:00 2024\nFrom: a" << i
-          << "@example.org\nTo: b@example.org\nSubject: message " << i
-          << "\nDate: Mon, 1 Jan 2024 10:00:00 +0000\n\nbody " << i << "\n\n";
-  }
+  const std::string mbox = BigMbox(dir);
   // Runs add --split until its directory shows, then sends `sig`.
   auto interrupted = [&](int sig) {
     QProcess add;
