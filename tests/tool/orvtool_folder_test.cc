@@ -274,6 +274,11 @@ TEST(OrvtoolFolderTest, AFullDiskIsReportedAndTheFolderStaysSound) {
   EXPECT_EQ(p.exitCode(), 1);
   EXPECT_EQ(p.readAllStandardError().toStdString(),
             "BIG.BIN and 1 more: Crash ?Disk Error -  1.\n");
+  // Alone, it is named before its message.
+  p.start("/bin/sh", {"-c", "ulimit -f 2000; exec \"$0\" add F.ORV BIG.BIN", ORV_BIN_DIR "/orvtool"});
+  p.waitForFinished(60000);
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_EQ(p.readAllStandardError().toStdString(), "BIG.BIN: Crash ?Disk Error -  1.\n");
   EXPECT_EQ(ReadFile(dir.path("F.ORV")).size(), 16644u);
   EXPECT_EQ(RunOrvtool({"check", "F.ORV"}, dir.path()).out, "ok\n");
 }
