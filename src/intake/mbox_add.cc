@@ -76,7 +76,11 @@ Slot g_slots[kSlots];
 // Removes the files of `dir` and `dir` itself, with async-signal-safe calls only.
 void RemoveSplitDirectory(const char* dir) {
   int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0) {
+  // Removing entries while reading the directory may pass some over: the
+  // reading starts again until a pass removes nothing.
+  for (bool removed = fd >= 0; removed;) {
+    removed = false;
+    ::lseek(fd, 0, SEEK_SET);
     alignas(8) char buffer[4096];
     for (;;) {
       long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
@@ -92,12 +96,12 @@ void RemoveSplitDirectory(const char* dir) {
         const auto* d = reinterpret_cast<const Dirent*>(buffer + at);
         const char* name = buffer + at + offsetof(Dirent, name);
         if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
-          ::unlinkat(fd, name, 0);
+          removed = ::unlinkat(fd, name, 0) == 0 || removed;
         at += d->reclen;
       }
     }
-    ::close(fd);
   }
+  if (fd >= 0) ::close(fd);
   ::rmdir(dir);
 }
 
