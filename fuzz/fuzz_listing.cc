@@ -6,6 +6,7 @@
 // must answer in list order, and an ASCII word found in an ASCII field by
 // a plain scan must never be missed.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -89,16 +90,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orv::ParseSortOrder(text);
 
   orv::ListingFilter filter;
-  // No index: the plain matcher the filter falls back on (the query
-  // language has a fuzz target of its own).
+  // No index: the query language over the fields held in memory (the
+  // parser has a fuzz target of its own).
   orv::FilterAnswer answer = filter.Match(docs, text, nullptr);
   if (!std::is_sorted(answer.docs.begin(), answer.docs.end())) std::abort();
   if (std::adjacent_find(answer.docs.begin(), answer.docs.end()) != answer.docs.end()) std::abort();
-  if (Ascii(text) && !text.empty())
-    for (std::size_t i = 0; i < docs.size(); ++i)
-      if (Ascii(docs[i].zsTo.view()) &&
-          orv::AsciiLower(docs[i].zsTo.view()).find(orv::AsciiLower(text)) != std::string::npos &&
-          !std::binary_search(answer.docs.begin(), answer.docs.end(), i))
-        std::abort();
+  // A plain word (ASCII letters and digits, no operator) that is a word of
+  // a document's To is found, whatever its case.
+  const std::string word = orv::AsciiLower(text);
+  const bool plain_word =
+      !word.empty() && word != "or" && word != "and" && word != "not" &&
+      std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  if (plain_word)
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      if (!Ascii(docs[i].zsTo.view())) continue;
+      const std::string to = orv::AsciiLower(docs[i].zsTo.view());
+      bool has = false;
+      for (std::size_t at = 0; at < to.size() && !has;) {
+        std::size_t end = at;
+        while (end < to.size() && std::isalnum(static_cast<unsigned char>(to[end]))) ++end;
+        has = to.compare(at, end - at, word) == 0 && end - at == word.size();
+        at = end + 1;
+      }
+      if (has && !std::binary_search(answer.docs.begin(), answer.docs.end(), i)) std::abort();
+    }
   return 0;
 }
