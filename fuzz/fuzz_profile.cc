@@ -1,5 +1,5 @@
 // Any bytes as the profile file: reading its values must end with values
-// inside their limits (the specs and extensions cut to 12 bytes, window
+// inside their limits (the file patterns and extensions cut to 12 bytes, window
 // places of sizes 1 to 100000), whatever the file holds.
 #include <cstdint>
 #include <cstdlib>
