@@ -55,3 +55,23 @@ function(orv_module name)
   set_target_properties(${target}_links PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF
                         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# A table written from ICU when building, so that the programs need no ICU
+# when they run:
+#
+#   orv_icu_table(MODULE base GENERATOR make_fold_table OUTPUT case_folds.inc)
+#
+# builds GENERATOR from GENERATOR.cc (beside the caller) against ICU, runs it
+# to write OUTPUT into the caller's binary directory, and lets the module's
+# sources include it.
+function(orv_icu_table)
+  cmake_parse_arguments(T "" "MODULE;GENERATOR;OUTPUT" "" ${ARGN})
+  add_executable(${T_GENERATOR} ${T_GENERATOR}.cc)
+  target_link_libraries(${T_GENERATOR} PRIVATE PkgConfig::ICU)
+  set_target_properties(${T_GENERATOR} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${T_OUTPUT})
+  add_custom_command(OUTPUT ${out} COMMAND ${T_GENERATOR} ${out} DEPENDS ${T_GENERATOR} VERBATIM)
+  add_custom_target(${T_GENERATOR}_output DEPENDS ${out})
+  add_dependencies(orv_${T_MODULE} ${T_GENERATOR}_output)
+  target_include_directories(orv_${T_MODULE} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

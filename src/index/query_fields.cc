@@ -1,67 +1,17 @@
 #include "index/query_fields.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include "base/ascii.h"
 #include "base/text_codec.h"
 #include "base/text_fold.h"
 #include "foundation/dates.h"
+#include "index/sqlite_db.h"
 #include "index/word_text.h"
 
 namespace orv::index {
 
 namespace {
-
-// SQLite's word tokenizer, with the word table's options, called directly.
-class Tokenizer {
- public:
-  Tokenizer() {
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) return;
-    sqlite3_stmt* st = nullptr;
-    fts5_api* api = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT fts5(?1)", -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_pointer(st, 1, &api, "fts5_api_ptr", nullptr);
-      sqlite3_step(st);
-    }
-    sqlite3_finalize(st);
-    void* context = nullptr;
-    if (api == nullptr || api->xFindTokenizer(api, "unicode61", &context, &type_) != SQLITE_OK)
-      return;
-    const char* args[] = {"remove_diacritics", "2"};
-    if (type_.xCreate(context, args, 2, &tokenizer_) != SQLITE_OK) tokenizer_ = nullptr;
-  }
-  ~Tokenizer() {
-    if (tokenizer_ != nullptr) type_.xDelete(tokenizer_);
-    sqlite3_close(db_);
-  }
-
-  std::vector<std::string> Words(std::string_view text) {
-    std::vector<std::string> words;
-    if (tokenizer_ == nullptr || text.empty()) return words;
-    std::lock_guard lock(mutex_);
-    type_.xTokenize(tokenizer_, &words, FTS5_TOKENIZE_DOCUMENT, text.data(),
-                    static_cast<int>(text.size()),
-                    [](void* into, int, const char* token, int n, int, int) {
-                      static_cast<std::vector<std::string>*>(into)->emplace_back(token, n);
-                      return SQLITE_OK;
-                    });
-    return words;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  fts5_tokenizer type_{};
-  Fts5Tokenizer* tokenizer_ = nullptr;
-  std::mutex mutex_;
-};
-
-Tokenizer& TheTokenizer() {
-  static Tokenizer tokenizer;
-  return tokenizer;
-}
 
 // The kind a stored name's extension tells: the word of the kind whose
 // files are named so, plain text for any other.
@@ -106,7 +56,7 @@ bool HasPhrase(const std::vector<std::string>& words, const std::vector<std::str
 std::vector<std::string> WordsOf(std::string_view text) {
   std::string prepared;
   AppendWordText(text, &prepared);
-  return TheTokenizer().Words(prepared);
+  return TokenizedWords(prepared);
 }
 
 DocumentFields FieldsOf(const DOC& doc) {

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace orv::index {
 
@@ -29,33 +31,61 @@ fts5_api* Fts5Of(sqlite3* db) {
 
 }  // namespace
 
-bool HoldsWord(std::string_view text) {
-  // The word table's tokenizer, from a database in memory made once.
-  static std::mutex mutex;
-  static Fts5Tokenizer* tokenizer = nullptr;
-  static fts5_tokenizer methods{};
-  static bool made = false;
-  static sqlite3* db = nullptr;  // stays open: the tokenizer belongs to it
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!made) {
-    made = true;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-      void* user = nullptr;
-      const char* args[] = {"remove_diacritics", "2"};
-      if (fts5_api* api = Fts5Of(db);
-          api == nullptr || api->xFindTokenizer(api, "unicode61", &user, &methods) != SQLITE_OK ||
-          methods.xCreate(user, args, 2, &tokenizer) != SQLITE_OK)
-        tokenizer = nullptr;
-    }
+namespace {
+
+// SQLite's unicode61 tokenizer with the word table's options, from a
+// database in memory made once; it stays open as long as the program (the
+// tokenizer belongs to it).
+class Tokenizer {
+ public:
+  Tokenizer() {
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    void* user = nullptr;
+    const char* args[] = {"remove_diacritics", "2"};
+    fts5_api* api = Fts5Of(db_);
+    if (api == nullptr || api->xFindTokenizer(api, "unicode61", &user, &methods_) != SQLITE_OK ||
+        methods_.xCreate(user, args, 2, &tokenizer_) != SQLITE_OK)
+      tokenizer_ = nullptr;
   }
-  if (tokenizer == nullptr) return !text.empty();  // taken as a word; the table says no more
-  bool found = false;
-  methods.xTokenize(tokenizer, &found, FTS5_TOKENIZE_QUERY, text.data(),
-                    static_cast<int>(text.size()), [](void* ctx, int, const char*, int, int, int) {
-                      *static_cast<bool*>(ctx) = true;
-                      return SQLITE_DONE;
-                    });
-  return found;
+  // (Never destroyed: the words may be asked for while the program ends.)
+
+  // False when SQLite offers no tokenizer.
+  bool Words(std::string_view text, std::vector<std::string>* words) {
+    if (tokenizer_ == nullptr) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    methods_.xTokenize(tokenizer_, words, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                       static_cast<int>(text.size()),
+                       [](void* into, int, const char* token, int n, int, int) {
+                         static_cast<std::vector<std::string>*>(into)->emplace_back(token, n);
+                         return SQLITE_OK;
+                       });
+    return true;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  fts5_tokenizer methods_{};
+  Fts5Tokenizer* tokenizer_ = nullptr;
+  std::mutex mutex_;
+};
+
+Tokenizer& TheTokenizer() {
+  static Tokenizer* tokenizer = new Tokenizer;  // reachable to the end
+  return *tokenizer;
+}
+
+}  // namespace
+
+std::vector<std::string> TokenizedWords(std::string_view text) {
+  std::vector<std::string> words;
+  if (!text.empty()) TheTokenizer().Words(text, &words);
+  return words;
+}
+
+bool HoldsWord(std::string_view text) {
+  std::vector<std::string> words;
+  if (!TheTokenizer().Words(text, &words)) return !text.empty();  // taken as a word
+  return !words.empty();
 }
 
 Db::~Db() { Close(); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/coding.h"
 #include "base/status.h"
@@ -21,6 +22,10 @@ namespace orv::index {
 // Whether the word table's tokenizer finds a word in valid UTF-8 `text`
 // (a text of symbols or punctuation only holds none).
 bool HoldsWord(std::string_view text);
+
+// The words that tokenizer takes out of valid UTF-8 `text`, as the word
+// table holds them (case and Latin accents folded).
+std::vector<std::string> TokenizedWords(std::string_view text);
 
 class Db {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "base/ascii.h"
 #include "index/folder_index.h"
 #include "index/query.h"
 #include "index/query_fields.h"
@@ -20,29 +19,6 @@ bool OnlyTags(const QueryNode& n) {
   if (n.kind == K::kText) return n.field == "tag";
   if (n.kind != K::kAnd && n.kind != K::kOr && n.kind != K::kNot) return false;
   return std::all_of(n.children.begin(), n.children.end(), OnlyTags);
-}
-
-bool HasTagLike(const catalogue::Facts* facts, const std::string& tag, bool prefix) {
-  if (!facts) return false;
-  if (!prefix) return facts->HasTag(tag);
-  const std::string want = AsciiLower(tag);
-  return std::any_of(facts->tags.begin(), facts->tags.end(),
-                     [&](const std::string& t) { return AsciiLower(t).rfind(want, 0) == 0; });
-}
-
-bool MatchesTags(const QueryNode& n, const catalogue::Facts* facts) {
-  using K = QueryNode::Kind;
-  auto each = [&](const QueryNode& c) { return MatchesTags(c, facts); };
-  switch (n.kind) {
-    case K::kText:
-      return HasTagLike(facts, n.text, n.prefix);
-    case K::kNot:
-      return !MatchesTags(n.children[0], facts);
-    case K::kOr:
-      return std::any_of(n.children.begin(), n.children.end(), each);
-    default:
-      return std::all_of(n.children.begin(), n.children.end(), each);
-  }
 }
 
 // A document's fields with what its catalogue adds: the whole name and
@@ -87,10 +63,13 @@ FilterAnswer ListingFilter::Match(const DocList& docs, std::string_view text,
   std::size_t covered = 0;
   Status s = index::ParseQuery(text, &query);
   if (s.ok() && catalogue_ && OnlyTags(query)) {
-    for (std::size_t i = 0; i < docs.size(); ++i)
-      if (!catalogue_->IsCatalogue(docs[i].iUDI) &&
-          MatchesTags(query, catalogue_->Find(docs[i].iUDI)))
-        answer.docs.push_back(i);
+    // A query of tags alone asks nothing but a document's tags.
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      if (catalogue_->IsCatalogue(docs[i].iUDI)) continue;
+      index::DocumentFields tags;
+      if (const catalogue::Facts* facts = catalogue_->Find(docs[i].iUDI)) tags.tags = facts->tags;
+      if (index::Matches(query, tags)) answer.docs.push_back(i);
+    }
     return answer;
   }
   if (s.ok()) s = index->Covered(docs, &covered);

@@ -1,9 +1,9 @@
 // orvtool add: adds documents to a folder, their fields read out of each
 // document unless given.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "base/sha256.h"
-#include "foundation/trash.h"
+#include "base/unique_fd.h"
 #include "catalogue/catalogue.h"
+#include "foundation/trash.h"
 #include "index/catalogue_facts.h"
 #include "index/duplicates.h"
 #include "index/folder_index.h"
@@ -119,17 +121,11 @@ struct CallFile {
 };
 
 std::optional<Sha256Value> FileDigest(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  Sha256 sha;
-  std::vector<char> buffer(1 << 20);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    sha.Update(ConstBytes(reinterpret_cast<const std::uint8_t*>(buffer.data()),
-                          static_cast<std::size_t>(in.gcount())));
-  }
-  if (in.bad()) return std::nullopt;
-  return sha.Finish();
+  UniqueFd fd;
+  Sha256Value value{};
+  if (!OpenRegularFile(path, O_RDONLY, &fd).ok() || !HashRestOfFile(fd.get(), &value))
+    return std::nullopt;
+  return value;
 }
 
 // The earlier file of this call whose bytes equal `file`'s, if any.
@@ -167,18 +163,18 @@ std::unique_ptr<index::FolderIndex> ExistingIndex(const Folder& folder) {
   return found;
 }
 
-// Warns of each file whose bytes are already in the folder (one line on
-// standard error); false when it is to be left out.
-bool CheckDuplicate(const Folder& folder, index::FolderIndex* idx, std::size_t covered,
-                    const std::string& path, bool skip) {
+// Warns of each file whose bytes are already among `docs` of the folder
+// (one line on standard error); false when it is to be left out.
+bool CheckDuplicate(const Folder& folder, const DocList& docs, index::FolderIndex* idx,
+                    std::size_t covered, const std::string& path, bool skip) {
   std::optional<std::size_t> found;
-  Status s = index::FindDuplicate(folder.docs(), ReaderOf(folder), path, idx, covered, &found);
+  Status s = index::FindDuplicate(docs, ReaderOf(folder), path, idx, covered, &found);
   if (!s.ok()) {
     std::cerr << path << ": " << s.message() << '\n';
     return true;
   }
   if (!found) return true;
-  const DOC& doc = folder.docs()[*found];
+  const DOC& doc = docs[*found];
   std::cerr << path << ": " << index::AlreadyInFolderText(doc.iUDI, DisplayName(doc.cOldFileName))
             << (skip ? " - not added" : "") << '\n';
   return !skip;
@@ -258,7 +254,7 @@ int Add(const std::vector<std::string>& args) {
   std::vector<CallFile> earlier;  // the files of this call kept so far
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (!a.has("external")) {
-      if (!CheckDuplicate(*folder, idx.get(), covered, paths[i], skip)) continue;
+      if (!CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip)) continue;
       struct stat st;
       CallFile file{paths[i]};
       if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -293,15 +289,8 @@ int Add(const std::vector<std::string>& args) {
   auto still_to_add = [&](const PendingDocument& doc, std::size_t since) {
     if (doc.external) return true;
     const DocList meanwhile(folder->docs().begin() + static_cast<std::ptrdiff_t>(since),
-                        folder->docs().end());
-    std::optional<std::size_t> found;
-    if (!index::FindDuplicate(meanwhile, ReaderOf(*folder), doc.path, nullptr, 0, &found).ok() || !found)
-      return true;
-    std::cerr << doc.path << ": "
-              << index::AlreadyInFolderText(meanwhile[*found].iUDI,
-                                            DisplayName(meanwhile[*found].cOldFileName))
-              << (skip ? " - not added" : "") << '\n';
-    return !skip;
+                            folder->docs().end());
+    return CheckDuplicate(*folder, meanwhile, nullptr, 0, doc.path, skip);
   };
   s = batch.empty() ? Status::Ok() : folder->AddDocuments(added, &results, still_to_add);
   const std::size_t added_end = folder->docs().size();
