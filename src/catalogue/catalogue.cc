@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/paths.h"
 #include "base/text_codec.h"
 #include "store/folder.h"
@@ -33,14 +34,7 @@ std::string_view NameOf(Field field) {
   return {};
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameTag(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
+bool SameTag(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 // Valid UTF-8 without control characters (C0, DEL, C1).
 bool IsCleanText(std::string_view text) { return IsValidUtf8(text) && MaskControls(text) == text; }

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/paths.h"
 #include "base/unique_fd.h"
 #include "fetch/fetch_record.h"
@@ -37,9 +38,7 @@ date Today() {
 
 // A mail document by its stored name: the extension EML, in any case.
 bool IsEmlName(const DOC& doc) {
-  std::string ext = PaddedName(doc).substr(8);
-  for (char& c : ext) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return ext == "EML ";
+  return EqualsIgnoringAsciiCase(PaddedName(doc).substr(8), "EML ");
 }
 
 Status WriteFile(const std::string& path, std::string_view bytes) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+
 namespace orv::fetch {
 
 namespace {
@@ -129,11 +131,9 @@ std::vector<std::string> ReadList(std::string_view answer) {
     line.remove_prefix(8);
     std::size_t close = line.find(')');
     if (close == std::string_view::npos) return;
-    std::string flags(line.substr(0, close));
-    std::transform(flags.begin(), flags.end(), flags.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    if (flags.find("\\NOSELECT") != std::string::npos ||
-        flags.find("\\NONEXISTENT") != std::string::npos)
+    const std::string flags = AsciiLower(line.substr(0, close));
+    if (flags.find("\\noselect") != std::string::npos ||
+        flags.find("\\nonexistent") != std::string::npos)
       return;
     line.remove_prefix(close + 1);
     if (line.empty() || line[0] != ' ') return;

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/ascii.h"
+
 namespace orv::fetch {
 
 namespace {
@@ -122,7 +124,7 @@ Status ParseMailAccount(std::string_view text, MailAccount* account) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '-' || c == '.' || c == ':';
     if (!ok) return bad("the host is not readable");
-    a.host += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    a.host += AsciiLower(c);
   }
   if (!port.empty() || hostport.back() == ':') {
     unsigned long n = 0;

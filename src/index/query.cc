@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/ascii.h"
 #include "index/document_text.h"
 #include "reader/kinds.h"
 #include "index/sqlite_db.h"
@@ -39,13 +40,6 @@ bool HasWord(std::string_view text) {
     kept.append(pictograph ? std::string_view(" ") : std::string_view(decoded).substr(at, n));
   }
   return HoldsWord(kept);
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 bool AllDigits(std::string_view s) {
@@ -209,9 +203,9 @@ class Parser {
       bool letters = true;
       for (char c : name) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
       // "Re:" with nothing after it is a word, not a field.
-      const bool known = IsFieldName(Lower(name));
+      const bool known = IsFieldName(AsciiLower(name));
       if (letters && (known || colon + 1 < word.size()))
-        return Field(Lower(name), at, at + colon + 1, out);
+        return Field(AsciiLower(name), at, at + colon + 1, out);
     }
     return Text("", word, at, out);
   }
@@ -238,7 +232,7 @@ class Parser {
     if (name == "kind") {
       std::string words;
       for (std::string_view k : KindWords()) {
-        if (Lower(value) == k) {
+        if (AsciiLower(value) == k) {
           out->kind = QueryNode::Kind::kKind;
           out->text = k;
           return Status::Ok();

@@ -177,8 +177,7 @@ std::string HtmlToText(std::string_view html) {
 }
 
 std::string MetaCharset(std::string_view html) {
-  std::string head(html.substr(0, 1024));
-  for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string head = AsciiLower(html.substr(0, 1024));
   for (std::size_t at = head.find("<meta"); at != std::string::npos;
        at = head.find("<meta", at + 5)) {
     std::size_t end = head.find('>', at);
