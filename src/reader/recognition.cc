@@ -172,8 +172,10 @@ std::string RecognitionCacheFile(std::string_view bytes, std::string_view langua
 
 std::optional<ForeignDocument> CachedRecognition(std::string_view bytes,
                                                  std::string_view languages) {
+  // Looking makes nothing: an entry is taken only as a file of the user's
+  // own that no one else may write (no one else can make one, nor put one
+  // in its place), wherever it lies.
   const std::string file = RecognitionCacheFile(bytes, languages);
-  if (!MakeEntryDirectory(file.substr(0, file.rfind('/')))) return std::nullopt;
   std::optional<std::string> read = ReadPrivateFile(file);
   if (!read) {
     ::unlink(file.c_str());  // none, or one not to be trusted: recognised afresh
