@@ -61,6 +61,19 @@ std::string KeywordValue(std::string_view text, std::string_view keyword, std::s
   return field;
 }
 
+// The same value whole (without the blanks and CR at its end, at most
+// kMaxWholeValue bytes) when the field cuts it; empty when it fits.
+constexpr std::size_t kMaxWholeValue = 1000;
+std::string WholeKeywordValue(std::string_view text, std::string_view keyword, std::size_t width) {
+  std::string_view value = text.substr(keyword.size());
+  const std::size_t start = value.find_first_not_of(' ');
+  const std::size_t end = value.find_last_not_of(" \r");
+  if (start == std::string_view::npos || end == std::string_view::npos) return {};
+  value = value.substr(start, end + 1 - start);
+  if (CharacterCut(value, width) == value.size()) return {};
+  return std::string(value.substr(0, CharacterCut(value, kMaxWholeValue)));
+}
+
 // "To:", "From:" and "Subject:" are each the first line from the start of
 // the data that begins with them: three searches, each rewinding to the
 // start. One pass over the lines finds the same three lines and stops once
@@ -73,10 +86,11 @@ void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
     std::string_view word;
     std::size_t width;
     std::string* field;
+    std::string* whole;  // the line's whole value, when the field cuts it
     bool found = false;
-  } keywords[] = {{"To:", kToWidth, &info->to},
-                  {"From:", kFromWidth, &info->from},
-                  {"Subject:", kSubjectWidth, &info->subject}};
+  } keywords[] = {{"To:", kToWidth, &info->to, &info->whole_to},
+                  {"From:", kFromWidth, &info->from, &info->whole_from},
+                  {"Subject:", kSubjectWidth, &info->subject, &info->whole_subject}};
   int missing = 3;
   stream.Seek(0);
   std::string line;
@@ -85,6 +99,7 @@ void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
     for (Keyword& k : keywords) {
       if (k.found || !IdentifyString(text, k.word)) continue;
       *k.field = KeywordValue(text, k.word, k.width);
+      *k.whole = WholeKeywordValue(text, k.word, k.width);
       k.found = true;
       --missing;
     }

@@ -75,6 +75,12 @@ TEST_F(OrvtoolCatalogueTest, AddKeepsWhatTheEntriesCutInOneCatalogue) {
                 "--date", "3/4/2026"});
   EXPECT_EQ(r.out, "added 4\n");
   EXPECT_EQ(Run({"list", "F.ORV", "--all", "--json"}).out.find("\"id\":5"), std::string::npos);
+  // A text's To line longer than the field: its whole value, not the cut.
+  dir_.Write("LONG.TXT", "To: Residents of Mill Lane and Upper Road\r\nFrom: Anna\r\n\r\nDear all\r\n");
+  EXPECT_EQ(Run({"add", "F.ORV", "LONG.TXT"}).status, 0);
+  const std::vector<std::string> now = Json();
+  EXPECT_EQ(Member(now.back(), "to_full"), "\"Residents of Mill Lane and Upper Road\"");
+  EXPECT_EQ(Member(now.back(), "from_full"), "\"Anna\"");
 }
 
 // A mail's whole To, From and Subject, as its reader read them.
