@@ -287,7 +287,8 @@ std::string ListingView::LineText(const ShownColumn& column, int k) const {
   if (k == 0) {
     std::string title = column.column->title;
     const SortOrder& order = state_->rows.order();
-    if (order.column == column.column->sort)
+    // Tags sorts nothing (its entry names the order of addition): no mark.
+    if (order.column == column.column->sort && column.column->sort != SortColumn::kAddition)
       title += order.descending ? " \u25BC" : " \u25B2";
     return title;
   }
@@ -387,7 +388,8 @@ void ListingView::mousePressEvent(QMouseEvent* event) {
     if (divider >= 0) {
       resizing_ = divider;
     } else if (at >= 0) {
-      emit headerClicked(columns[static_cast<std::size_t>(at)].column->sort);
+      if (columns[static_cast<std::size_t>(at)].column->sort != SortColumn::kAddition)
+        emit headerClicked(columns[static_cast<std::size_t>(at)].column->sort);
     }
     return;
   }
