@@ -95,16 +95,23 @@ Status PasswordFromTerminal(const std::string& shown, Secret* password) {
   if (!tty)
     return Status::InvalidArgument(
         "?No terminal to ask for the password on: give --password-command");
-  std::string prompt = "Password for " + shown + ": ";
-  if (::write(tty.get(), prompt.data(), prompt.size()) < 0) {
-  }
+  // The echo goes off before the prompt shows: a password typed the moment
+  // the prompt appears (or pasted) must never be echoed. What was typed
+  // before the prompt is dropped, as for any password prompt.
   termios old{};
   const bool not_a_terminal = ::tcgetattr(tty.get(), &old) != 0;
   if (!not_a_terminal) {
     termios quiet = old;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
-    ::tcsetattr(tty.get(), TCSANOW, &quiet);
+    ::tcsetattr(tty.get(), TCSAFLUSH, &quiet);
+  }
+  const std::string prompt = "Password for " + shown + ": ";
+  if (::write(tty.get(), prompt.data(), prompt.size()) < 0) {
+    const int error = errno;
+    if (!not_a_terminal) ::tcsetattr(tty.get(), TCSANOW, &old);
+    return Status::IOError("?Cannot ask for the password on the terminal: " +
+                           std::string(std::strerror(error)));
   }
   char c;
   bool too_long = false;
