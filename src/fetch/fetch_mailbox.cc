@@ -14,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "base/paths.h"
+#include "base/sha256.h"
 #include "base/unique_fd.h"
 #include "fetch/fetch_record.h"
 #include "intake/add_rules.h"
@@ -27,6 +28,15 @@ namespace orv::fetch {
 namespace {
 
 constexpr char kWorkPrefix[] = ".orv-fetch-";
+constexpr std::size_t kUniqueChars = 6;  // what mkdtemp puts for XXXXXX
+
+// The mark of one folder's working directories: ".orv-fetch-", 16
+// hexadecimal digits of the SHA-256 of the folder's file name, "-".
+std::string PrefixFor(const std::string& folder) {
+  Sha256 hash;
+  hash.Update(BaseName(folder));
+  return kWorkPrefix + HexText(hash.Finish()).substr(0, 16) + "-";
+}
 
 date Today() {
   std::time_t now = std::time(nullptr);
@@ -53,26 +63,35 @@ Status WriteFile(const std::string& path, std::string_view bytes) {
   return Status::Ok();
 }
 
-// The working directory beside the folder, and the ones killed fetches
-// left (the folder's lock keeps out any fetch that could still use them).
+// The working directory beside the folder, and the ones killed fetches into
+// the same folder left (the folder's lock keeps out any fetch that could
+// still use them). A fetch into another folder of the directory may be
+// running: its directories carry another folder's mark and are left alone.
 class WorkDir {
  public:
+  WorkDir() = default;
+  WorkDir(const WorkDir&) = delete;
+  WorkDir& operator=(const WorkDir&) = delete;
   ~WorkDir() {
+    if (path_.empty()) return;
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(path_, ec);
   }
+
   Status Make(const std::string& folder) {
     std::string dir = DirectoryOf(folder);
     if (dir.empty()) dir = ".";
+    const std::string prefix = PrefixFor(folder);
     if (DIR* d = ::opendir(dir.c_str())) {
       while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, kWorkPrefix, sizeof kWorkPrefix - 1) != 0) continue;
+        const std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + kUniqueChars || name.rfind(prefix, 0) != 0) continue;
         std::error_code ec;
         std::filesystem::remove_all(JoinPath(dir, e->d_name), ec);
       }
       ::closedir(d);
     }
-    std::string pattern = JoinPath(dir, std::string(kWorkPrefix) + "XXXXXX");
+    std::string pattern = JoinPath(dir, prefix + "XXXXXX");
     if (!::mkdtemp(pattern.data()))
       return Status::IOError("?Cannot make a directory beside " + folder + ": " +
                              std::strerror(errno));

@@ -143,15 +143,25 @@ TEST_F(FetchToolTest, KilledFetchRunAgainHoldsEveryMessageOnce) {
   EXPECT_GT(before.messages, 0);
   EXPECT_LT(before.messages, 2000);
 
+  // A fetch into another folder of the directory, running beside it.
+  const std::string others = ".orv-fetch-0123456789abcdef-Zq81xY";
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.path(others)));
+  dir_.Write(others + "/1", DovecotServer::Message(1));
+
   auto r = Fetch();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Summary(2000 - before.messages, 0, server_.Url()) + "\n");
   Held held = Holds();
   EXPECT_EQ(held.messages, 2000);
   EXPECT_EQ(held.ids.size(), 2000u);
-  // The messages the killed fetch had waiting beside the folder are gone.
-  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
-    EXPECT_NE(e.path().filename().string().rfind(".orv-fetch-", 0), 0u) << e.path();
+  // The messages the killed fetch had waiting beside the folder are gone;
+  // the other fetch's are not.
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = e.path().filename().string();
+    if (name == others) continue;
+    EXPECT_NE(name.rfind(".orv-fetch-", 0), 0u) << e.path();
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_.path(others + "/1")));
 }
 
 TEST_F(FetchToolTest, MailboxNumberedAnewIsComparedByMessageId) {
