@@ -217,11 +217,19 @@ Status ImapSession::Examine(std::uint32_t* uidvalidity, std::uint32_t* exists) {
   return Status::Ok();
 }
 
+std::vector<SearchSpan> SearchSpans(std::uint32_t exists) {
+  std::vector<SearchSpan> spans;
+  for (std::uint64_t low = 1; low <= exists; low += kSearchSpan)
+    spans.push_back({static_cast<std::uint32_t>(low),
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(exists, low + kSearchSpan - 1))});
+  std::reverse(spans.begin(), spans.end());
+  return spans;
+}
+
 Status ImapSession::Search(std::uint32_t exists, std::uint32_t first, const std::string& since,
                            std::vector<std::uint32_t>* uids) {
   std::vector<std::uint32_t> found;
-  for (std::uint64_t low = 1; low <= exists; low += kSearchSpan) {
-    const std::uint64_t high = std::min<std::uint64_t>(exists, low + kSearchSpan - 1);
+  for (const auto [low, high] : SearchSpans(exists)) {
     AnswerText answer;
     Sink sink{&answer};
     std::string command = "UID SEARCH " + std::to_string(low) + ":" + std::to_string(high) +

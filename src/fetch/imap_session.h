@@ -35,6 +35,18 @@ inline constexpr std::size_t kHeaderPrefixBytes = 64u << 10;
 inline constexpr std::uint32_t kSearchSpan = 1000;
 inline constexpr long kBufferBytes = 64 * 1024;
 
+// The message numbers 1..exists in spans of at most kSearchSpan, the last
+// span first. Another client may expunge while the spans are asked about;
+// the messages after an expunged one move down a number, so a span asked
+// later (a lower one) still holds every message that moved out of a span
+// not yet asked, and none is passed over. (Taken from the first span up,
+// a message could move from an unasked span into an asked one.)
+struct SearchSpan {
+  std::uint32_t low, high;
+  bool operator==(const SearchSpan&) const = default;
+};
+std::vector<SearchSpan> SearchSpans(std::uint32_t exists);
+
 struct SessionOptions {
   std::string cafile;  // empty: the system's certificate store
   // Asked while bytes come in; true stops the transfer ("Cancelled").

@@ -2,6 +2,9 @@
 // record.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "fetch/fetch_record.h"
 #include "fetch/imap_answers.h"
 #include "fetch/imap_session.h"
@@ -69,6 +72,34 @@ TEST(ImapAnswersTest, AnswerStopsAtItsBound) {
   EXPECT_FALSE(a.Append("g"));
   EXPECT_EQ(a.text(), "abc");
   EXPECT_TRUE(a.overflowed());
+}
+
+// A mailbox of `exists` messages asked about span by span while another
+// client expunges one message before any span: every message still there
+// at the end is in some span's answer.
+TEST(ImapSearchSpansTest, AnExpungeBetweenSpansPassesNoMessageOver) {
+  for (std::uint32_t exists : {0u, 1u, kSearchSpan, kSearchSpan + 1, 2 * kSearchSpan + 500}) {
+    const std::vector<SearchSpan> spans = SearchSpans(exists);
+    std::uint32_t covered = 0;
+    for (const SearchSpan& span : spans) covered += span.high - span.low + 1;
+    EXPECT_EQ(covered, exists);
+    for (std::size_t moment = 0; moment < spans.size(); ++moment) {
+      for (std::uint32_t gone : {1u, kSearchSpan, kSearchSpan + 1, exists}) {
+        if (gone == 0 || gone > exists) continue;
+        std::vector<std::uint32_t> mailbox(exists);  // UIDs by message number - 1
+        for (std::uint32_t n = 0; n < exists; ++n) mailbox[n] = 10 * n + 7;
+        std::set<std::uint32_t> found;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+          if (k == moment) mailbox.erase(mailbox.begin() + (gone - 1));
+          for (std::uint32_t n = spans[k].low; n <= spans[k].high && n <= mailbox.size(); ++n)
+            found.insert(mailbox[n - 1]);
+        }
+        for (std::uint32_t uid : mailbox)
+          EXPECT_EQ(found.count(uid), 1u) << exists << " messages, number " << gone
+                                          << " expunged before span " << moment;
+      }
+    }
+  }
 }
 
 TEST(MailAccountTest, Addresses) {
