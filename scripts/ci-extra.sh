@@ -15,7 +15,7 @@ cmake --build "$build" -j"$jobs" > "$build/build.log" 2>&1 || { tail -n 80 "$bui
 export QT_QPA_PLATFORM=offscreen
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$build" --output-on-failure -j"$jobs"
+  ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$jobs"
 
 targets=$(scripts/fuzz.sh --list | wc -l)
 seconds=$(( ${ORV_FUZZ_TOTAL_SECONDS:-600} / targets ))

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "${ORV_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)"
+ctest --test-dir "${ORV_BUILD_DIR:-build}" --output-on-failure --timeout 600 -j"$(nproc)"

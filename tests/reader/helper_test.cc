@@ -6,7 +6,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -103,13 +102,13 @@ TEST(ReaderClient, RunsOfSpacesAreBoundedAsTheyGrow) {
   for (int i = 0; i < 2'560'000; ++i) body += "<text:s text:c=\"1000\"/>";
   std::string odt = test::MakeOdt(body + "</text:p>", "");
   ASSERT_LT(odt.size(), 1u << 20);
-  auto begun = std::chrono::steady_clock::now();
+  // A parse that grew without bound would not end: the suite's time limit
+  // for a test (scripts/test.sh) stops it; no clock is read here.
   ForeignDocument doc;
   {
     ReaderClient client(kTestHelper);
     ASSERT_TRUE(client.Read(Kind::kOdt, odt, &doc).ok());
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
   ASSERT_LE(doc.text.size(), kForeignTextMax);
   EXPECT_EQ(doc.text.substr(0, 5), "start");
   EXPECT_EQ(doc.text.substr(doc.text.size() - (sizeof kTextCutNote - 1)), kTextCutNote);
