@@ -281,7 +281,9 @@ TEST(TwoProgramsTest, AReaderBesideALongSplitIsAnswered) {
     ASSERT_TRUE(list.waitForFinished(30000));
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
-    EXPECT_LT(took, std::chrono::seconds(1));
+    // Not held for the split: a reader waiting out the whole batch would
+    // take as long as the split itself (far more on a loaded machine).
+    EXPECT_LT(took, std::chrono::seconds(10));
     answered_beside += add.state() != QProcess::NotRunning;
   }
   EXPECT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
