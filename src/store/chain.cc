@@ -82,7 +82,9 @@ std::vector<std::string> BlockNotes(const ChainBlock& block, std::uint16_t heade
   if (used < block.slot_count() && block.next() != 0)
     notes.push_back("index block at " + At(block.pos()) +
                     " has free entries but is not the last block");
-  for (std::uint32_t k = used + 1; k < block.slot_count(); ++k) {
+  // Only the chain's last block can hold a killed batch's IDs: a batch
+  // links a new block only once the block before it holds every ID.
+  for (std::uint32_t k = used + 1; block.next() == 0 && k < block.slot_count(); ++k) {
     const EntrySlot e = block.slot(k);
     if (!e.free() && e.id() > header_last_id)
       notes.push_back("entry at " + At(e.offset) + " holds ID " + At(e.id()) +
@@ -96,7 +98,10 @@ void HiddenEntryRule::Add(const ChainBlock& block) {
     const EntrySlot e = block.slot(k);
     if (!e.free()) {
       max_id_ = std::max(max_id_, e.id());
-      if (k > block.used() && e.id() <= header_last_id_) behind_free_.push_back({e.offset, e.id()});
+      // Behind the first free entry: damage unless a killed batch can have
+      // left it (an ID above the header's, in the last block).
+      const bool killed_batch = e.id() > header_last_id_ && block.next() == 0;
+      if (k > block.used() && !killed_batch) behind_free_.push_back({e.offset, e.id()});
     } else if (std::any_of(e.bytes, e.bytes + kEntrySize, [](std::uint8_t b) { return b != 0; })) {
       fields_no_id_.push_back(e.offset);
     }

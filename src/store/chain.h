@@ -13,15 +13,18 @@
 //   - hidden entries (HiddenEntryRule): a batch writes its entries' fields
 //     with ID 0 first, then the IDs, then the header's last ID, so what this
 //     program's crash leaves behind a block's first free entry holds IDs
-//     above the header's last ID only. A slot there whose ID is not 0 and
-//     not above the header's last ID, or a slot with fields and ID 0 while
+//     above the header's last ID only, and only in the chain's last block
+//     (a new block is linked once the block before holds all its IDs). A
+//     slot there whose ID is not 0 and not above the header's last ID, one
+//     behind a free entry of a block that is not the last, or a slot with
+//     fields and ID 0 while
 //     the header's last ID is ahead of every slot's ID (the last
 //     document's ID zeroed, or an older writer's torn entry), is damage:
 //     a document no reader lists. Loading keeps its listing but the folder
 //     is not written to, the checker reports each, salvage recovers them.
 //   - notes (BlockNotes): a block with free entries that is not the last,
-//     an ID above the header's last one behind a block's first free entry
-//     (a killed batch's, which the next addition clears). Reading is not
+//     an ID above the header's last one behind the last block's first free
+//     entry (a killed batch's, which the next addition clears). Reading is not
 //     harmed.
 //
 // The walker yields every slot of every block, those behind the first

@@ -19,6 +19,7 @@
 #include "reliability/child_process.h"
 #include "retrieval/extract_volume.h"
 #include "retrieval/view_document.h"
+#include "store/chain.h"
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/folder_lock.h"
@@ -539,6 +540,37 @@ TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
   EXPECT_EQ(salvage.out, "saved 2 as 1\nsaved 3 as 2\nsaved 4 as 3\n") << salvage.err;
   EXPECT_EQ(RunOrvtool({"view", dir.path("NEW.ORV"), "3"}).out, "doc 4\n");
   EXPECT_EQ(RunOrvtool({"check", dir.path("NEW.ORV")}).out, "ok\n");
+}
+
+// IDs above the header's last one behind a free entry are what a killed
+// batch leaves, but only in the chain's last block: in an earlier block
+// they are documents no reader lists, and an addition (which would make
+// the header's last ID pass them) is refused.
+TEST(HostileFolderTest, IdsBehindAFreeEntryOfAnEarlierBlockAreDamage) {
+  TempDir dir;
+  const std::string path = dir.path("F.ORV");
+  std::unique_ptr<Folder> folder;
+  ASSERT_TRUE(Folder::Create(path, &folder).ok());
+  std::vector<PendingDocument> docs;
+  for (int i = 1; i <= kDefaultIndexSize + 2; ++i)
+    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
+  std::vector<Status> results;
+  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
+  folder.reset();
+  test::SetBytes(path, EntryOffset(kHeaderSize, 1), Le16(0));  // document 2's ID
+  test::SetBytes(path, kLastIdOffset, Le16(1));
+  const std::string before = ReadFile(path);
+
+  auto check = RunOrvtool({"check", path});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("damage: document 3 (entry at 516) stands after a free entry and is "
+                           "not listed\n"),
+            std::string::npos)
+      << check.out;
+  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
+  EXPECT_EQ(ReadFile(path), before);
 }
 
 // A FIFO, a directory or a device where a folder or a document is
