@@ -144,7 +144,7 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
     AppendBody(std::string_view(foreign.text).substr(std::min(foreign.header_end, foreign.text.size())), out);
     Filter text(&out->pieces);
     text.Add(foreign.text);
-    text.Finish();
+    text.Finish();    out->decoded = std::move(foreign.text);
   }
   if (out->body.size() > kMaxWordText) {
     out->body.resize(Utf8BoundaryAtOrBefore(out->body, kMaxWordText));

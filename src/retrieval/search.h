@@ -65,6 +65,12 @@ struct FindRequest {
   // to is not scanned: it cannot hold the text (an index that knows it).
   // Called on the calling thread, once per document Find would scan.
   std::function<bool(std::size_t index)> may_hold;
+  // When set, the text the reader decodes of document `index` as kept
+  // from an earlier reading by one that knows it current (the index's
+  // decoded texts): true with *text set, and Find scans it in place of the
+  // document, whose bytes are then not read; false, and the document is
+  // read as usual. Called on Find's scanning threads, several at once.
+  std::function<bool(std::size_t index, std::string* text)> decoded_text;
   // When set, Find counts its progress in it and stops at its Cancel.
   FindProgress* progress = nullptr;
 };
