@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "base/coding.h"
 #include "index/index_location.h"
 #include "store/file_io.h"
@@ -71,29 +75,74 @@ Status OpenTextsFile(const std::string& file, bool create, UniqueFd* out) {
 
 std::string TextsFile(const std::string& index_file) { return index_file + kTextsSuffix; }
 
-std::uint64_t TextChecksum(std::string_view text) {
-  // Four lanes of eight bytes, each multiplied and shifted, so that the
-  // multiplications of one step do not wait for each other.
-  constexpr std::uint64_t kP1 = 0x9E3779B97F4A7C15ull, kP2 = 0xC2B2AE3D27D4EB4Full;
+namespace {
+
+// TextChecksum's keys, one for each of its eight lanes.
+constexpr std::uint64_t kKey[8] = {
+    0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
+    0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x27D4EB2F165667C5ull, 0x94D049BB133111EBull};
+
+// One step of 64 bytes, one word a lane: a lane adds the product of the
+// halves of its word mixed with its key, and its neighbour's word, so
+// that every bit counts.
+void ChecksumStep(const std::uint8_t* q, std::uint64_t* acc) {
+  for (int k = 0; k < 8; ++k) {
+    const std::uint64_t mixed = getll(q + 8 * k) ^ kKey[k];
+    acc[k] += (mixed & 0xFFFFFFFFu) * (mixed >> 32);
+  }
+  for (int k = 0; k < 8; ++k) acc[k] += getll(q + 8 * (k ^ 1));
+}
+
+#if defined(__x86_64__)
+// The same steps over q[0..n), n a multiple of 64, two lanes a register
+// (SSE2, which every x86-64 processor has).
+void ChecksumSteps(const std::uint8_t* q, std::size_t n, std::uint64_t* acc) {
+  __m128i a[4], key[4];
+  for (int j = 0; j < 4; ++j) {
+    a[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * j));
+    key[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKey + 2 * j));
+  }
+  for (std::size_t i = 0; i < n; i += 64)
+    for (int j = 0; j < 4; ++j) {
+      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i + 16 * j));
+      const __m128i mixed = _mm_xor_si128(word, key[j]);
+      a[j] = _mm_add_epi64(a[j], _mm_mul_epu32(mixed, _mm_srli_epi64(mixed, 32)));
+      a[j] = _mm_add_epi64(a[j], _mm_shuffle_epi32(word, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+  for (int j = 0; j < 4; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * j), a[j]);
+}
+#else
+void ChecksumSteps(const std::uint8_t* q, std::size_t n, std::uint64_t* acc) {
+  for (std::size_t i = 0; i < n; i += 64) ChecksumStep(q + i, acc);
+}
+#endif
+
+std::uint64_t Checksum(std::string_view text, bool vector) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t n = text.size();
-  std::uint64_t lane[4] = {kP1, kP2, ~kP1, ~kP2};
-  std::size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    for (int k = 0; k < 4; ++k) {
-      lane[k] = (lane[k] ^ getll(p + i + 8 * k)) * kP1;
-      lane[k] ^= lane[k] >> 31;
-    }
-  std::uint8_t last[32] = {};
-  std::memcpy(last, p + i, n - i);
-  for (int k = 0; k < 4; ++k) lane[k] = ((lane[k] ^ getll(last + 8 * k)) * kP2) ^ (lane[k] >> 29);
-  std::uint64_t h = n * kP1;
-  for (int k = 0; k < 4; ++k) {
-    h = (h ^ lane[k]) * kP2;
-    h ^= h >> 32;
+  std::uint64_t acc[8];
+  for (int k = 0; k < 8; ++k) acc[k] = kKey[k] ^ n;
+  const std::size_t whole = n / 64 * 64;
+  if (vector) {
+    ChecksumSteps(p, whole, acc);
+  } else {
+    for (std::size_t i = 0; i < whole; i += 64) ChecksumStep(p + i, acc);
+  }
+  std::uint8_t last[64] = {};
+  std::memcpy(last, p + whole, n - whole);
+  ChecksumStep(last, acc);
+  std::uint64_t h = n * kKey[0];
+  for (int k = 0; k < 8; ++k) {
+    h = (h ^ acc[k]) * kKey[1];
+    h ^= h >> 29;
   }
   return h;
 }
+
+}  // namespace
+
+std::uint64_t TextChecksum(std::string_view text) { return Checksum(text, true); }
+std::uint64_t ReferenceTextChecksum(std::string_view text) { return Checksum(text, false); }
 
 DecodedTextsWriter::DecodedTextsWriter(Db& db, UniqueFd fd, std::uint64_t end)
     : insert_(db, "INSERT INTO texts(pos, id, stored, at, size, sum) VALUES(?,?,?,?,?,?)"),

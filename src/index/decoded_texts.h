@@ -45,6 +45,8 @@ std::string TextsFile(const std::string& index_file);
 // A checksum of `text` (64 bits, not a cryptographic hash: it tells a
 // damaged or cut text from the one written, at memory speed).
 std::uint64_t TextChecksum(std::string_view text);
+// The same, one lane at a time: the plain reference tests hold it against.
+std::uint64_t ReferenceTextChecksum(std::string_view text);
 
 // Writes the texts of one batch; made inside the batch's transaction,
 // which the rows then join.

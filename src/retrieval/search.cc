@@ -75,12 +75,19 @@ bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
   return true;
 }
 
+// A decoded text is fed in pieces that start at this size and double up
+// to kReadBlock: a text that holds the search text early (a common word)
+// is compacted no further than there, a long one still in large blocks.
+constexpr std::size_t kFirstTextPiece = 1024;
+
 // Whether the matcher finds its text in a document's whole decoded text.
 bool ScanText(std::string_view text, TextMatcher& matcher) {
   matcher.Reset();
-  if (!matcher.Feed(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-    matcher.Finish();
-  return matcher.found();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0, piece = kFirstTextPiece; at < text.size();
+       at += piece, piece = std::min(2 * piece, kReadBlock))
+    if (matcher.Feed(ConstBytes(p + at, std::min(piece, text.size() - at)))) return true;
+  return matcher.Finish();
 }
 
 // Scans one document's stored bytes until the matcher finds the text; of

@@ -39,6 +39,9 @@ bool AskIndex(const Folder& folder, const std::string& text, IndexHelp* help) {
   Status s = index::FolderIndex::OpenExisting(index::IndexFile(key), &idx);
   if (s.code() == Status::Code::kIOError) std::cerr << s.message() << '\n';  // refused: said
   if (!s.ok() || !idx->Covered(folder.docs(), &covered).ok() || covered == 0) return false;
+  // The filter is read once, in order: through a small page cache, whose
+  // pages are used again, not a large one made afresh for each read.
+  idx->db().Exec("PRAGMA cache_size=-2048");
   if (!index::SubstringCandidates(*idx, text, covered, folder.docs().size(), &help->may_hold).ok())
     return false;
   if (!index::DecodedTexts::Open(idx->db(), idx->file(), covered, &help->texts).ok())
