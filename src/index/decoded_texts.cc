@@ -184,21 +184,32 @@ Status DecodedTextsWriter::Add(std::size_t pos, const DOC& doc, std::string_view
 }
 
 Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t covered,
-                          std::unique_ptr<DecodedTexts>* out) {
+                          std::unique_ptr<DecodedTexts>* out,
+                          const std::vector<std::uint8_t>* wanted) {
   std::unique_ptr<DecodedTexts> texts(new DecodedTexts);
   *out = nullptr;
-  if (::access(TextsFile(index_file).c_str(), F_OK) != 0 ||
+  auto is_wanted = [&](std::size_t pos) {
+    return wanted == nullptr || (pos < wanted->size() && (*wanted)[pos] != 0);
+  };
+  std::size_t want = 0;
+  for (std::size_t pos = 0; pos < covered; ++pos) want += is_wanted(pos) ? 1 : 0;
+  if (want == 0 || ::access(TextsFile(index_file).c_str(), F_OK) != 0 ||
       !OpenTextsFile(TextsFile(index_file), false, &texts->fd_).ok()) {
+    texts->fd_.reset();
     *out = std::move(texts);  // none to give: every document is read
     return Status::Ok();
   }
-  Stmt q(db, "SELECT pos, id, stored, at, size, sum FROM texts WHERE pos < ?");
+  // A few positions are looked up one by one, many read in one pass.
+  const bool one_by_one = want * 8 < covered;
+  Stmt q(db, one_by_one ? "SELECT pos, id, stored, at, size, sum FROM texts WHERE pos = ?"
+                        : "SELECT pos, id, stored, at, size, sum FROM texts WHERE pos < ?");
   if (!q.ok()) return q.status();
-  q.Bind(1, static_cast<std::int64_t>(covered));
   texts->entries_.resize(covered);
-  while (q.Step()) {
+  auto take = [&] {
     const std::int64_t pos = q.Int(0);
-    if (pos < 0 || static_cast<std::uint64_t>(pos) >= covered) continue;
+    if (pos < 0 || static_cast<std::uint64_t>(pos) >= covered ||
+        !is_wanted(static_cast<std::size_t>(pos)))
+      return;
     Entry& e = texts->entries_[static_cast<std::size_t>(pos)];
     e.id = q.Int(1);
     e.stored = static_cast<std::uint64_t>(q.Int(2));
@@ -206,6 +217,17 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
     e.size = static_cast<std::uint64_t>(q.Int(4));
     e.sum = static_cast<std::uint64_t>(q.Int(5));
     ++texts->count_;
+  };
+  if (one_by_one) {
+    for (std::size_t pos = 0; pos < covered && q.status().ok(); ++pos) {
+      if (!is_wanted(pos)) continue;
+      q.Bind(1, static_cast<std::int64_t>(pos));
+      if (q.Step()) take();
+      q.Reset();
+    }
+  } else {
+    q.Bind(1, static_cast<std::int64_t>(covered));
+    while (q.Step()) take();
   }
   if (!q.status().ok()) return q.status();
   *out = std::move(texts);

@@ -71,9 +71,11 @@ class DecodedTexts {
  public:
   // Reads the rows of positions below `covered` (which the caller took
   // from FolderIndex::Covered) and opens the file; with no file, or none
-  // of the user's own, the texts are empty.
+  // of the user's own, the texts are empty. With `wanted`, only the rows
+  // of positions it marks (nonzero) are read: Find asks for no others.
   static Status Open(Db& db, const std::string& index_file, std::size_t covered,
-                     std::unique_ptr<DecodedTexts>* out);
+                     std::unique_ptr<DecodedTexts>* out,
+                     const std::vector<std::uint8_t>* wanted = nullptr);
 
   // The kept text of `doc`, at list position `pos`, into *text: true only
   // when there is one for that document and it reads back whole. May be

@@ -44,7 +44,8 @@ bool AskIndex(const Folder& folder, const std::string& text, IndexHelp* help) {
   idx->db().Exec("PRAGMA cache_size=-2048");
   if (!index::SubstringCandidates(*idx, text, covered, folder.docs().size(), &help->may_hold).ok())
     return false;
-  if (!index::DecodedTexts::Open(idx->db(), idx->file(), covered, &help->texts).ok())
+  if (!index::DecodedTexts::Open(idx->db(), idx->file(), covered, &help->texts, &help->may_hold)
+           .ok())
     help->texts.reset();  // the documents are read as without an index
   return true;
 }

@@ -87,7 +87,7 @@ std::vector<std::size_t> FindHits(const MemoryFolder& f, std::string_view text,
     EXPECT_TRUE(index->Covered(f.docs, &covered).ok());
     EXPECT_TRUE(SubstringCandidates(*index, text, covered, f.docs.size(), &may_hold).ok());
     request.may_hold = [&](std::size_t i) { return may_hold[i] != 0; };
-    EXPECT_TRUE(DecodedTexts::Open(index->db(), index->file(), covered, &texts).ok());
+    EXPECT_TRUE(DecodedTexts::Open(index->db(), index->file(), covered, &texts, &may_hold).ok());
     request.decoded_text = [&](std::size_t i, std::string* kept) {
       if (!texts->Get(i, f.docs[i], kept)) return false;
       ++used;  // FindHits scans on one thread
