@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -13,6 +14,7 @@
 
 #include "base/coding.h"
 #include "index/index_location.h"
+#include "reader/recognition.h"
 #include "store/file_io.h"
 
 namespace orv::index {
@@ -22,6 +24,7 @@ CREATE TABLE IF NOT EXISTS texts(
   pos INTEGER PRIMARY KEY,   -- position in the document list
   id INTEGER NOT NULL,       -- document ID
   stored INTEGER NOT NULL,   -- the document's stored size
+  reading TEXT NOT NULL,     -- DecodedTextReading
   at INTEGER NOT NULL,       -- where the text begins in the texts file
   size INTEGER NOT NULL,     -- its bytes
   sum INTEGER NOT NULL);     -- TextChecksum of them
@@ -72,6 +75,10 @@ Status OpenTextsFile(const std::string& file, bool create, UniqueFd* out) {
 }
 
 }  // namespace
+
+std::string DecodedTextReading(Kind kind) {
+  return MayRecognise(kind) ? RecognitionEngine() + " " + RecognitionLanguages() : std::string();
+}
 
 std::string TextsFile(const std::string& index_file) { return index_file + kTextsSuffix; }
 
@@ -145,7 +152,7 @@ std::uint64_t TextChecksum(std::string_view text) { return Checksum(text, true);
 std::uint64_t ReferenceTextChecksum(std::string_view text) { return Checksum(text, false); }
 
 DecodedTextsWriter::DecodedTextsWriter(Db& db, UniqueFd fd, std::uint64_t end)
-    : insert_(db, "INSERT INTO texts(pos, id, stored, at, size, sum) VALUES(?,?,?,?,?,?)"),
+    : insert_(db, "INSERT INTO texts(pos, id, stored, reading, at, size, sum) VALUES(?,?,?,?,?,?,?)"),
       fd_(std::move(fd)),
       end_(end) {}
 
@@ -170,15 +177,17 @@ Status DecodedTextsWriter::Open(Db& db, const std::string& index_file,
   return (*out)->insert_.ok() ? Status::Ok() : (*out)->insert_.status();
 }
 
-Status DecodedTextsWriter::Add(std::size_t pos, const DOC& doc, std::string_view text) {
+Status DecodedTextsWriter::Add(std::size_t pos, const DOC& doc, std::string_view text,
+                               std::string_view reading) {
   if (!WriteWhole(fd_.get(), end_, text.data(), text.size()))
     return Status::IOError("?Index: cannot write " + file_ + " (" + ErrnoText(errno) + ")");
   insert_.Bind(1, static_cast<std::int64_t>(pos));
   insert_.Bind(2, static_cast<std::int64_t>(doc.iUDI));
   insert_.Bind(3, static_cast<std::int64_t>(doc.ulByteCount));
-  insert_.Bind(4, static_cast<std::int64_t>(end_));
-  insert_.Bind(5, static_cast<std::int64_t>(text.size()));
-  insert_.Bind(6, static_cast<std::int64_t>(TextChecksum(text)));
+  insert_.Bind(4, reading);
+  insert_.Bind(5, static_cast<std::int64_t>(end_));
+  insert_.Bind(6, static_cast<std::int64_t>(text.size()));
+  insert_.Bind(7, static_cast<std::int64_t>(TextChecksum(text)));
   end_ += text.size();
   return insert_.Run();
 }
@@ -199,10 +208,16 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
     *out = std::move(texts);  // none to give: every document is read
     return Status::Ok();
   }
+  // The reading of a scan now, found once when a row asks for it.
+  std::optional<std::string> scan_reading;
+  auto reading_now = [&]() -> const std::string& {
+    if (!scan_reading) scan_reading = DecodedTextReading(Kind::kImage);
+    return *scan_reading;
+  };
   // A few positions are looked up one by one, many read in one pass.
   const bool one_by_one = want * 8 < covered;
-  Stmt q(db, one_by_one ? "SELECT pos, id, stored, at, size, sum FROM texts WHERE pos = ?"
-                        : "SELECT pos, id, stored, at, size, sum FROM texts WHERE pos < ?");
+  Stmt q(db, one_by_one ? "SELECT pos, id, stored, at, size, sum, reading FROM texts WHERE pos = ?"
+                        : "SELECT pos, id, stored, at, size, sum, reading FROM texts WHERE pos < ?");
   if (!q.ok()) return q.status();
   texts->entries_.resize(covered);
   auto take = [&] {
@@ -216,6 +231,9 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
     e.at = static_cast<std::uint64_t>(q.Int(3));
     e.size = static_cast<std::uint64_t>(q.Int(4));
     e.sum = static_cast<std::uint64_t>(q.Int(5));
+    // Most rows have none; one that has is compared with the reading now.
+    const std::string reading = q.Text(6);
+    e.reading = reading.empty() || reading == reading_now();
     ++texts->count_;
   };
   if (one_by_one) {
@@ -237,7 +255,8 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
 bool DecodedTexts::Get(std::size_t pos, const DOC& doc, std::string* text) const {
   if (!fd_ || pos >= entries_.size()) return false;
   const Entry& e = entries_[pos];
-  if (e.id < 0 || e.id != doc.iUDI || e.stored != doc.ulByteCount || e.size > (1ull << 40))
+  if (e.id < 0 || e.id != doc.iUDI || e.stored != doc.ulByteCount || !e.reading ||
+      e.size > (1ull << 40))
     return false;
   text->resize(static_cast<std::size_t>(e.size));
   return ReadWhole(fd_.get(), e.at, text->data(), text->size()) && TextChecksum(*text) == e.sum;

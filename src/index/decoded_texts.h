@@ -15,7 +15,8 @@
 //
 // A text is given back only for a document the index covers (the caller
 // asks FolderIndex::Covered first: the list and the folder file as the
-// index recorded them), whose ID and stored size are the row's, and only
+// index recorded them), whose ID and stored size are the row's, read as
+// the reader would read it now (the same languages for a scan), and only
 // when the bytes in the file have the size and checksum the row records.
 // Anything else (a damaged, cut or replaced file, a row of another
 // document) gives nothing back, and Find reads the document through the
@@ -30,11 +31,18 @@
 #include <vector>
 
 #include "index/sqlite_db.h"
+#include "reader/kinds.h"
 #include "store/doc.h"
 #include "base/status.h"
 #include "base/unique_fd.h"
 
 namespace orv::index {
+
+// What a reading of a document of `kind` depends on besides its bytes and
+// the reader's version: for the kinds whose reading may recognise text,
+// the recognition engine and the languages in use (reader/recognition.h);
+// empty for the others. A text kept with another one is not given back.
+std::string DecodedTextReading(Kind kind);
 
 // The table of the texts' rows, made with the index's other tables.
 extern const char kDecodedTextsSchemaSql[];
@@ -55,8 +63,9 @@ class DecodedTextsWriter {
   // `db` must be inside a write transaction; `index_file` is its file.
   static Status Open(Db& db, const std::string& index_file,
                      std::unique_ptr<DecodedTextsWriter>* out);
-  // Keeps `text` as the decoded text of `doc`, at list position `pos`.
-  Status Add(std::size_t pos, const DOC& doc, std::string_view text);
+  // Keeps `text` as the decoded text of `doc`, at list position `pos`,
+  // read as `reading` (DecodedTextReading) says.
+  Status Add(std::size_t pos, const DOC& doc, std::string_view text, std::string_view reading);
 
  private:
   DecodedTextsWriter(Db& db, UniqueFd fd, std::uint64_t end);
@@ -92,6 +101,7 @@ class DecodedTexts {
     std::uint64_t sum = 0;
     std::uint64_t stored = 0;  // the document's stored size
     std::int64_t id = -1;      // none when below 0
+    bool reading = true;       // read as the reader would read it now
   };
   DecodedTexts() = default;
   std::vector<Entry> entries_;  // by list position

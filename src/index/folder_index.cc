@@ -595,7 +595,7 @@ Status FolderIndex::WriteDocument(Writer& w, const DOC& doc, const PreparedDocum
   w.words.Bind(6, d.body);
   if (s.ok()) s = w.words.Run();
   if (s.ok() && d.decoded && !w.texts) s = DecodedTextsWriter::Open(db_, file_, &w.texts);
-  if (s.ok() && d.decoded) s = w.texts->Add(pos, doc, *d.decoded);
+  if (s.ok() && d.decoded) s = w.texts->Add(pos, doc, *d.decoded, d.decoded_reading);
   return s;
 }
 

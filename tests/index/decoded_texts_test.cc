@@ -1,10 +1,13 @@
-// The checksum that tells a kept decoded text from a damaged one.
+// The checksum that tells a kept decoded text from a damaged one, and what
+// else a kept text is keyed by.
 #include "index/decoded_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include "reader/recognition.h"
 
 namespace orv::index {
 namespace {
@@ -26,6 +29,18 @@ TEST(TextChecksumTest, EqualsTheReferenceAndTellsEveryChangedBit) {
     EXPECT_NE(TextChecksum(changed), sum) << n << " at " << at;
     EXPECT_NE(TextChecksum(text + '\0'), sum) << n;  // a zero byte more
   }
+}
+
+// A scan's or PDF's reading names the languages it was recognised in; a
+// mail's depends on nothing but its bytes.
+TEST(DecodedTextReadingTest, NamesTheLanguagesOfTheKindsThatMayRecognise) {
+  ASSERT_TRUE(SetRecognitionLanguages("deu"));
+  const std::string deu = DecodedTextReading(Kind::kPdf);
+  ASSERT_TRUE(SetRecognitionLanguages("eng"));
+  EXPECT_NE(DecodedTextReading(Kind::kPdf), deu);
+  EXPECT_EQ(DecodedTextReading(Kind::kImage), DecodedTextReading(Kind::kPdf));
+  EXPECT_EQ(DecodedTextReading(Kind::kMail), "");
+  EXPECT_TRUE(SetRecognitionLanguages(""));
 }
 
 }  // namespace

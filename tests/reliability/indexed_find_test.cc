@@ -257,6 +257,11 @@ TEST(FolderIndexTest, FindOverKeptDecodedTextsFindsWhatAScanFinds) {
     other.iUDI = static_cast<std::uint16_t>(other.iUDI + 100);
     EXPECT_FALSE(texts->Get(1, other, &text));
   }
+  // A text read with other languages than those in use now (as a scan's
+  // would be) is not given back.
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = 'an engine xx' WHERE pos = 1").ok());
+  EXPECT_EQ(KeptTexts(*index, f), 8u);
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = '' WHERE pos = 1").ok());
 
   std::vector<std::string> needles = {"pia", "M\xC3\xBCller", "kelvin", "note 5", "caf\xC3\xA9",
                                       "\xE8\xAA\x9E\xE3\x81\xAE"};
