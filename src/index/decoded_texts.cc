@@ -1,6 +1,7 @@
 #include "index/decoded_texts.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,7 +137,7 @@ std::uint64_t Checksum(std::string_view text, bool vector) {
     for (std::size_t i = 0; i < whole; i += 64) ChecksumStep(p + i, acc);
   }
   std::uint8_t last[64] = {};
-  std::memcpy(last, p + whole, n - whole);
+  if (n > whole) std::memcpy(last, p + whole, n - whole);
   ChecksumStep(last, acc);
   std::uint64_t h = n * kKey[0];
   for (int k = 0; k < 8; ++k) {
@@ -208,6 +209,9 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
     *out = std::move(texts);  // none to give: every document is read
     return Status::Ok();
   }
+  struct stat st;
+  if (::fstat(texts->fd_.get(), &st) != 0) texts->fd_.reset();
+  texts->file_size_ = texts->fd_ ? static_cast<std::uint64_t>(st.st_size) : 0;
   // The reading of a scan now, found once when a row asks for it.
   std::optional<std::string> scan_reading;
   auto reading_now = [&]() -> const std::string& {
@@ -255,8 +259,10 @@ Status DecodedTexts::Open(Db& db, const std::string& index_file, std::size_t cov
 bool DecodedTexts::Get(std::size_t pos, const DOC& doc, std::string* text) const {
   if (!fd_ || pos >= entries_.size()) return false;
   const Entry& e = entries_[pos];
+  // A row that reaches past the file (cut short since, or damaged) names
+  // no text.
   if (e.id < 0 || e.id != doc.iUDI || e.stored != doc.ulByteCount || !e.reading ||
-      e.size > (1ull << 40))
+      e.at > file_size_ || e.size > file_size_ - e.at)
     return false;
   text->resize(static_cast<std::size_t>(e.size));
   return ReadWhole(fd_.get(), e.at, text->data(), text->size()) && TextChecksum(*text) == e.sum;

@@ -107,6 +107,7 @@ class DecodedTexts {
   std::vector<Entry> entries_;  // by list position
   std::size_t count_ = 0;
   UniqueFd fd_;
+  std::uint64_t file_size_ = 0;  // of the texts file, when opened
 };
 
 }  // namespace orv::index

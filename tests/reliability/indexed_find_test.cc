@@ -262,6 +262,10 @@ TEST(FolderIndexTest, FindOverKeptDecodedTextsFindsWhatAScanFinds) {
   ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = 'an engine xx' WHERE pos = 1").ok());
   EXPECT_EQ(KeptTexts(*index, f), 8u);
   ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = '' WHERE pos = 1").ok());
+  // A row whose text would reach far past the file names none.
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET size = size + (1 << 50) WHERE pos = 2").ok());
+  EXPECT_EQ(KeptTexts(*index, f), 8u);
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET size = size - (1 << 50) WHERE pos = 2").ok());
 
   std::vector<std::string> needles = {"pia", "M\xC3\xBCller", "kelvin", "note 5", "caf\xC3\xA9",
                                       "\xE8\xAA\x9E\xE3\x81\xAE"};
