@@ -10,7 +10,8 @@
 // the document is kept on an external volume; the scan of a document stops
 // at its first match. Of a mail, mbox, PDF, DOCX or ODT document the text
 // its reader decodes (reader/reader_client.h) is scanned in place of its
-// stored bytes; when the reader fails, the stored bytes. Fields and text
+// stored bytes, or that text as kept from an earlier reading when the
+// request gives it (decoded_text); when the reader fails, the stored bytes. Fields and text
 // are compared decoded, character by character (store/text_fold.h), and
 // without "match case" case-folded. An empty search text is held by every
 // field, and by every stored text with a line feed or a kept character.
