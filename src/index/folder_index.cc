@@ -15,6 +15,7 @@
 
 #include "base/coding.h"
 #include "foundation/version.h"
+#include "index/decoded_texts.h"
 #include "index/prepared_document.h"
 #include "reader/foreign_document.h"
 #include "store/file_io.h"
@@ -32,7 +33,7 @@ namespace {
 constexpr char kSealSuffix[] = ".seal";
 
 // Bumped whenever the tables or what goes into them change.
-constexpr char kSchema[] = "6";
+constexpr char kSchema[] = "7";
 // A batch ends after this many documents at most.
 constexpr std::size_t kBatchDocuments = 2000;
 // Documents prepared at once, besides the thread that writes them: each
@@ -122,6 +123,7 @@ struct FolderIndex::Writer {
     return Status::Ok();
   }
   Stmt doc, words, piece;
+  std::unique_ptr<DecodedTextsWriter> texts;  // opened at the batch's first text
 };
 
 std::uint64_t FolderIndex::EntriesChecksum(const DocList& docs, std::size_t from, std::size_t to,
@@ -241,6 +243,7 @@ Status FolderIndex::OpenFile(bool create) {
 Status FolderIndex::MakeSchema() {
   Status s = db_.Exec("BEGIN IMMEDIATE");
   if (s.ok()) s = db_.Exec(kSchemaSql);
+  if (s.ok()) s = db_.Exec(kDecodedTextsSchemaSql);
   // Segments merged only once sixteen of one size are there: building
   // spends its time adding, not merging; a query still reads few.
   if (s.ok()) s = db_.Exec("INSERT INTO words(words, rank) VALUES('automerge', 16)");
@@ -300,7 +303,7 @@ Status FolderIndex::ReadState(State* state) {
 
 Status FolderIndex::Reset() {
   Status s = db_.Exec(
-      "DELETE FROM docs; DELETE FROM pieces;"
+      "DELETE FROM docs; DELETE FROM pieces; DELETE FROM texts;"
       "INSERT INTO words(words) VALUES('delete-all');");
   Stmt set(db_, "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)");
   const std::pair<const char*, std::string> values[] = {
@@ -355,9 +358,12 @@ Status FolderIndex::CheckUnsealed(const std::string& stamps) {
   if (count.Step() && ReadNumber(count.Text(0), &held)) {
     Stmt docs(db_, "SELECT count(*), coalesce(max(pos) + 1, 0) FROM docs");
     Stmt pieces(db_, "SELECT coalesce(max(pos) + 1, 0) FROM pieces");
-    if (!docs.Step() || !pieces.Step() || static_cast<std::uint64_t>(docs.Int(0)) != held ||
+    Stmt texts(db_, "SELECT coalesce(max(pos) + 1, 0) FROM texts");
+    if (!docs.Step() || !pieces.Step() || !texts.Step() ||
+        static_cast<std::uint64_t>(docs.Int(0)) != held ||
         static_cast<std::uint64_t>(docs.Int(1)) != held ||
-        static_cast<std::uint64_t>(pieces.Int(0)) > held)
+        static_cast<std::uint64_t>(pieces.Int(0)) > held ||
+        static_cast<std::uint64_t>(texts.Int(0)) > held)
       return damaged;
   }
   if (!count.status().ok()) return damaged;
@@ -588,6 +594,8 @@ Status FolderIndex::WriteDocument(Writer& w, const DOC& doc, const PreparedDocum
   for (int k = 0; k < 4; ++k) w.words.Bind(2 + k, d.fields[k]);
   w.words.Bind(6, d.body);
   if (s.ok()) s = w.words.Run();
+  if (s.ok() && d.decoded && !w.texts) s = DecodedTextsWriter::Open(db_, file_, &w.texts);
+  if (s.ok() && d.decoded) s = w.texts->Add(pos, doc, *d.decoded, d.decoded_reading);
   return s;
 }
 

@@ -1,6 +1,8 @@
 // The index beside one folder: an SQLite database of every document's
 // fields, kind, date, size, SHA-256 and text, for queries, for Find's
-// passing over documents that cannot match, and for naming duplicates.
+// passing over documents that cannot match, and for naming duplicates;
+// beside it the text the reader decoded of each document it reads, which
+// Find scans in place of reading the document again (decoded_texts.h).
 //
 // It is derived data: built from the folder alone, never the record.
 // Documents are kept by their list position (0 = the first added). A

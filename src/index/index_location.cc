@@ -96,7 +96,7 @@ std::vector<std::string> IndexFiles() {
 
 Status RemoveIndexFile(const std::string& file, bool* existed) {
   *existed = ::access(file.c_str(), F_OK) == 0;
-  for (const char* extra : {"-wal", "-shm", "-journal", ".seal", ".seal.new"})
+  for (const char* extra : {"-wal", "-shm", "-journal", ".seal", ".seal.new", ".texts"})
     ::unlink((file + extra).c_str());
   if (::unlink(file.c_str()) != 0 && errno != ENOENT)
     return Status::IOError("?Index: cannot remove " + file + " (" + ErrnoText(errno) + ")");

@@ -49,7 +49,8 @@ std::string IndexFile(const FolderKey& key);
 // The index databases in the cache directory, sorted by name.
 std::vector<std::string> IndexFiles();
 
-// Removes a database file with its write-ahead log and shared memory file;
+// Removes a database file with its write-ahead log, shared memory file and
+// decoded texts (decoded_texts.h);
 // *existed tells whether there was one.
 Status RemoveIndexFile(const std::string& file, bool* existed);
 

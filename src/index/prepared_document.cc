@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dates.h"
+#include "index/decoded_texts.h"
 #include "index/trigram_bits.h"
 #include "index/word_text.h"
 #include "reader/foreign_document.h"
@@ -144,7 +145,8 @@ Status PrepareDocument(const DOC& doc, const ReadFn& read, std::unique_ptr<Reade
     AppendBody(std::string_view(foreign.text).substr(std::min(foreign.header_end, foreign.text.size())), out);
     Filter text(&out->pieces);
     text.Add(foreign.text);
-    text.Finish();
+    text.Finish();    out->decoded = std::move(foreign.text);
+    out->decoded_reading = DecodedTextReading(kind);
   }
   if (out->body.size() > kMaxWordText) {
     out->body.resize(Utf8BoundaryAtOrBefore(out->body, kMaxWordText));

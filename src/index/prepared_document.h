@@ -30,6 +30,12 @@ struct PreparedDocument {
   // with an overlap that any search text fits in. An empty one (past the
   // first 64 MiB of a document's text) rules nothing out.
   std::vector<std::vector<std::uint8_t>> pieces;
+  // The text the reader decoded, as Find scans it (decoded_texts.h); none
+  // when the reader did not read the document.
+  std::optional<std::string> decoded;
+  // What else that text depends on: for a kind whose reading may recognise
+  // text (a scan, a PDF), the engine and languages (DecodedTextReading).
+  std::string decoded_reading;
 };
 
 // Reads `doc`'s stored bytes through `read` (which must allow calls from

@@ -75,6 +75,21 @@ bool DecodedText(const DOC& doc, ConstBytes head, const ReadAtFn& read,
   return true;
 }
 
+// A decoded text is fed in pieces that start at this size and double up
+// to kReadBlock: a text that holds the search text early (a common word)
+// is compacted no further than there, a long one still in large blocks.
+constexpr std::size_t kFirstTextPiece = 1024;
+
+// Whether the matcher finds its text in a document's whole decoded text.
+bool ScanText(std::string_view text, TextMatcher& matcher) {
+  matcher.Reset();
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0, piece = kFirstTextPiece; at < text.size();
+       at += piece, piece = std::min(2 * piece, kReadBlock))
+    if (matcher.Feed(ConstBytes(p + at, std::min(piece, text.size() - at)))) return true;
+  return matcher.Finish();
+}
+
 // Scans one document's stored bytes until the matcher finds the text; of
 // a document of today's kinds, the text its reader decodes. With `cancel`
 // set it stops between two blocks and sets *cancelled.
@@ -97,10 +112,7 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
     if (got < want) return EndsEarly(doc);
     std::string text;
     if (first && DecodedText(doc, ConstBytes(buffer.data(), got), read, reader, &text)) {
-      // The decoded text is the whole document: its end is the end.
-      if (!matcher.Feed(ConstBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())))
-        matcher.Finish();
-      *hit = matcher.found();
+      *hit = ScanText(text, matcher);  // the decoded text is the whole document
       return Status::Ok();
     }
     first = false;
@@ -121,8 +133,13 @@ Status ScanDocument(const DOC& doc, const ReadAtFn& read, TextMatcher& matcher,
 class TextScans {
  public:
   TextScans(const DocList& docs, const ReadAtFn& read, const TextMatcher& matcher,
-            FindProgress* progress)
-      : docs_(docs), read_(read), matcher_(matcher), progress_(progress), hit_(docs.size(), 0) {}
+            const FindRequest& request)
+      : docs_(docs),
+        read_(read),
+        matcher_(matcher),
+        progress_(request.progress),
+        decoded_text_(request.decoded_text),
+        hit_(docs.size(), 0) {}
 
   void Add(std::size_t index) {
     pending_.push_back(index);
@@ -162,14 +179,22 @@ class TextScans {
     TextMatcher matcher = matcher_;
     std::vector<std::uint8_t> buffer(kReadBlock);
     std::unique_ptr<ReaderClient> reader;  // started at the first document that needs it
+    std::string kept;                      // a decoded text kept by the index
     for (;;) {
       std::size_t k = next_.fetch_add(1);
       if (k >= pending_.size()) return;
       std::size_t index = pending_[k];
       if (index > failed_at_.load()) continue;  // past a failure nothing counts
       bool hit = false, cancelled = false;
-      Status s = ScanDocument(docs_[index], read_, matcher, buffer, &reader,
-                              progress_ ? &progress_->cancel : nullptr, &hit, &cancelled);
+      Status s;
+      if (progress_ != nullptr && progress_->cancel.load(std::memory_order_relaxed)) {
+        cancelled = true;
+      } else if (decoded_text_ && decoded_text_(index, &kept)) {
+        hit = ScanText(kept, matcher);
+      } else {
+        s = ScanDocument(docs_[index], read_, matcher, buffer, &reader,
+                         progress_ ? &progress_->cancel : nullptr, &hit, &cancelled);
+      }
       if (!s.ok() || cancelled) {
         StopAt(index, s);
         continue;
@@ -191,6 +216,7 @@ class TextScans {
   const ReadAtFn& read_;
   const TextMatcher& matcher_;
   FindProgress* progress_;
+  const std::function<bool(std::size_t, std::string*)>& decoded_text_;
   std::vector<std::size_t> pending_;
   std::uint64_t bytes_ = 0;
   std::vector<std::uint8_t> hit_;  // one byte per document: no two threads share one
@@ -221,7 +247,7 @@ Status Find(const DocList& docs, const ReadAtFn& read, const FindRequest& reques
   const TextMatcher matcher(request.text, match_case);
 
   std::vector<std::uint8_t> index_hit(docs.size(), 0);
-  TextScans scans(docs, read, matcher, request.progress);
+  TextScans scans(docs, read, matcher, request);
   for (std::size_t i = 0; i < docs.size(); ++i) {
     const DOC& doc = docs[i];
     if (by_index && IndexHolds(doc, needle, match_case))

@@ -10,7 +10,8 @@
 // the document is kept on an external volume; the scan of a document stops
 // at its first match. Of a mail, mbox, PDF, DOCX or ODT document the text
 // its reader decodes (reader/reader_client.h) is scanned in place of its
-// stored bytes; when the reader fails, the stored bytes. Fields and text
+// stored bytes, or that text as kept from an earlier reading when the
+// request gives it (decoded_text); when the reader fails, the stored bytes. Fields and text
 // are compared decoded, character by character (store/text_fold.h), and
 // without "match case" case-folded. An empty search text is held by every
 // field, and by every stored text with a line feed or a kept character.
@@ -65,6 +66,12 @@ struct FindRequest {
   // to is not scanned: it cannot hold the text (an index that knows it).
   // Called on the calling thread, once per document Find would scan.
   std::function<bool(std::size_t index)> may_hold;
+  // When set, the text the reader decodes of document `index` as kept
+  // from an earlier reading by one that knows it current (the index's
+  // decoded texts): true with *text set, and Find scans it in place of the
+  // document, whose bytes are then not read; false, and the document is
+  // read as usual. Called on Find's scanning threads, several at once.
+  std::function<bool(std::size_t index, std::string* text)> decoded_text;
   // When set, Find counts its progress in it and stops at its Cancel.
   FindProgress* progress = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
+#include "index/decoded_texts.h"
 #include "index/find_filter.h"
 #include "index/folder_index.h"
 #include "index/index_location.h"
@@ -21,10 +22,15 @@ namespace {
 
 constexpr char kUsage[] = "search FOLDER TEXT [--index] [--text] [--case] [--settings N] [--json]";
 
-// With an index of the folder (orvtool search never makes one), the
-// documents Find may pass over; false when there is no index to ask.
-bool PassOverByIndex(const Folder& folder, const std::string& text,
-                     std::vector<std::uint8_t>* may_hold) {
+// What an index of the folder (orvtool search never makes one) gives
+// Find: the documents it may pass over, and the decoded texts it keeps.
+struct IndexHelp {
+  std::vector<std::uint8_t> may_hold;
+  std::unique_ptr<index::DecodedTexts> texts;
+};
+
+// False when there is no index to ask.
+bool AskIndex(const Folder& folder, const std::string& text, IndexHelp* help) {
   index::FolderKey key;
   std::unique_ptr<index::FolderIndex> idx;
   std::size_t covered = 0;
@@ -33,7 +39,15 @@ bool PassOverByIndex(const Folder& folder, const std::string& text,
   Status s = index::FolderIndex::OpenExisting(index::IndexFile(key), &idx);
   if (s.code() == Status::Code::kIOError) std::cerr << s.message() << '\n';  // refused: said
   if (!s.ok() || !idx->Covered(folder.docs(), &covered).ok() || covered == 0) return false;
-  return index::SubstringCandidates(*idx, text, covered, folder.docs().size(), may_hold).ok();
+  // The filter is read once, in order: through a small page cache, whose
+  // pages are used again, not a large one made afresh for each read.
+  idx->db().Exec("PRAGMA cache_size=-2048");
+  if (!index::SubstringCandidates(*idx, text, covered, folder.docs().size(), &help->may_hold).ok())
+    return false;
+  if (!index::DecodedTexts::Open(idx->db(), idx->file(), covered, &help->texts, &help->may_hold)
+           .ok())
+    help->texts.reset();  // the documents are read as without an index
+  return true;
 }
 
 int SearchCommand(const std::vector<std::string>& args) {
@@ -57,9 +71,14 @@ int SearchCommand(const std::vector<std::string>& args) {
   const std::string text = CutSearchText(a.positional[1]);
   const bool json = a.has("json");
   FindRequest request{text, options};
-  std::vector<std::uint8_t> may_hold;
-  if (PassOverByIndex(*folder, text, &may_hold))
-    request.may_hold = [&may_hold](std::size_t i) { return may_hold[i] != 0; };
+  IndexHelp help;
+  if (AskIndex(*folder, text, &help)) {
+    request.may_hold = [&help](std::size_t i) { return help.may_hold[i] != 0; };
+    if (help.texts && help.texts->size() > 0)
+      request.decoded_text = [&](std::size_t i, std::string* kept) {
+        return help.texts->Get(i, folder->docs()[i], kept);
+      };
+  }
   std::string out;
   bool any = false;
   s = Find(*folder, request, [&](std::size_t index) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "foundation/listing_line.h"
+#include "index/decoded_texts.h"
 #include "index/index_location.h"
 #include "index/memory_folder.h"
 #include "index/sqlite_db.h"
@@ -111,6 +112,14 @@ TEST_F(IndexToolTest, MailIsIndexedAsItsReaderDecodesIt) {
                 .out,
             Line(a, 0));
   EXPECT_EQ(RunOrvtool({"query", a, "subject:board"}).out, Line(a, 0));
+  EXPECT_EQ(RunOrvtool({"search", a, "BERSETZUNGSB\xC3\x9CRO", "--text"}).out, Line(a, 0));
+  // Find scanned the text kept beside the index; blanked out, the mail is
+  // read through the reader again and found all the same.
+  const std::vector<std::string> files = index::IndexFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string texts = index::TextsFile(files[0]);
+  ASSERT_GT(std::filesystem::file_size(texts), 0u);
+  test::SetBytes(texts, 0, std::string(std::filesystem::file_size(texts), ' '));
   EXPECT_EQ(RunOrvtool({"search", a, "BERSETZUNGSB\xC3\x9CRO", "--text"}).out, Line(a, 0));
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "foundation/settings.h"
+#include "index/decoded_texts.h"
 #include "index/duplicates.h"
 #include "index/find_filter.h"
 #include "index/memory_folder.h"
@@ -72,19 +73,32 @@ MemoryFolder Generated(std::mt19937& rng, int count) {
   return f;
 }
 
+// Find's hits; with `index`, passing over what it rules out and scanning
+// the decoded texts it keeps (*kept_used counts those it gave back).
 std::vector<std::size_t> FindHits(const MemoryFolder& f, std::string_view text,
-                                  std::uint16_t options, FolderIndex* index) {
+                                  std::uint16_t options, FolderIndex* index,
+                                  std::size_t* kept_used = nullptr) {
   FindRequest request{text, options, 1};
   std::vector<std::uint8_t> may_hold;
+  std::unique_ptr<DecodedTexts> texts;
+  std::size_t used = 0;
   if (index != nullptr) {
     std::size_t covered = 0;
     EXPECT_TRUE(index->Covered(f.docs, &covered).ok());
     EXPECT_TRUE(SubstringCandidates(*index, text, covered, f.docs.size(), &may_hold).ok());
     request.may_hold = [&](std::size_t i) { return may_hold[i] != 0; };
+    EXPECT_TRUE(DecodedTexts::Open(index->db(), index->file(), covered, &texts, &may_hold).ok());
+    request.decoded_text = [&](std::size_t i, std::string* kept) {
+      if (!texts->Get(i, f.docs[i], kept)) return false;
+      ++used;  // FindHits scans on one thread
+      return true;
+    };
   }
+  if (kept_used != nullptr) *kept_used = 0;
   std::vector<std::size_t> hits;
   Status s = Find(f.docs, f.Reader(), request, [&](std::size_t i) { hits.push_back(i); });
   EXPECT_TRUE(s.ok()) << s.message();
+  if (kept_used != nullptr) *kept_used = used;
   return hits;
 }
 
@@ -161,6 +175,141 @@ TEST(FolderIndexTest, FindPassingOverIndexedDocumentsFindsWhatAScanFinds) {
   std::vector<std::uint8_t> may_hold;
   ASSERT_TRUE(SubstringCandidates(*index, "kelvin", f.docs.size(), f.docs.size(), &may_hold).ok());
   EXPECT_LT(std::count(may_hold.begin(), may_hold.end(), 1), static_cast<long>(f.docs.size()));
+}
+
+// Mails the reader decodes, of the same pieces: plain, base64 and a
+// multipart with an HTML part, in turn, and a letter after every three.
+MemoryFolder GeneratedMails(std::mt19937& rng, int count) {
+  auto base64 = [](const std::string& in) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); i += 3) {
+      const std::size_t n = std::min<std::size_t>(3, in.size() - i);
+      std::uint32_t v = 0;
+      for (std::size_t k = 0; k < 3; ++k)
+        v = v << 8 | (k < n ? static_cast<std::uint8_t>(in[i + k]) : 0u);
+      for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+      if (i % 57 == 54) out += '\n';
+    }
+    return out + '\n';
+  };
+  MemoryFolder f;
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    for (std::size_t n = 20 + rng() % 200, k = 0; k < n; ++k)
+      text += kPieces[rng() % kPieces.size()];
+    const std::string name = "M" + std::to_string(i) + ".EML";
+    const std::string head = "From: Pia <p@example.org>\nTo: Jo <j@example.org>\nSubject: Note " +
+                             std::to_string(i) + "\nMIME-Version: 1.0\nContent-Type: ";
+    if (i % 4 == 0)
+      f.Add(name, head + "text/plain; charset=utf-8\n\n" + text);
+    else if (i % 4 == 1)
+      f.Add(name, head + "text/plain; charset=utf-8\nContent-Transfer-Encoding: base64\n\n" +
+                      base64(text));
+    else if (i % 4 == 2)
+      f.Add(name, head + "multipart/alternative; boundary=b\n\n--b\n"
+                         "Content-Type: text/plain; charset=utf-8\n\n" +
+                      text + "\n--b\nContent-Type: text/html; charset=utf-8\n\n<html><body><p>" +
+                      text + "</p></body></html>\n--b--\n");
+    else
+      f.Add("L" + std::to_string(i) + ".TXT", text);
+  }
+  return f;
+}
+
+// How many documents of `f` the index gives a kept decoded text for.
+std::size_t KeptTexts(FolderIndex& index, const MemoryFolder& f) {
+  std::size_t covered = 0, count = 0;
+  EXPECT_TRUE(index.Covered(f.docs, &covered).ok());
+  std::unique_ptr<DecodedTexts> texts;
+  EXPECT_TRUE(DecodedTexts::Open(index.db(), index.file(), covered, &texts).ok());
+  std::string text;
+  for (std::size_t i = 0; i < f.docs.size(); ++i) count += texts->Get(i, f.docs[i], &text) ? 1 : 0;
+  return count;
+}
+
+// Find scans the decoded texts the index keeps in place of reading each
+// mail through the reader, with the hits of the plain scan; a kept text
+// that is damaged, cut short, of another document or of a folder replaced
+// since is never used.
+TEST(FolderIndexTest, FindOverKeptDecodedTextsFindsWhatAScanFinds) {
+  using namespace settings;
+  CacheHome cache;
+  std::mt19937 rng(33);
+  MemoryFolder f = GeneratedMails(rng, 12);
+  std::unique_ptr<FolderIndex> index;
+  ASSERT_TRUE(FolderIndex::Open(MemoryKey(), &index).ok());
+  UpdateReport report;
+  ASSERT_TRUE(Update(*index, f, &report).ok());
+  EXPECT_EQ(KeptTexts(*index, f), 9u);  // the mails; the letters are scanned as stored
+  {
+    std::unique_ptr<DecodedTexts> texts;
+    ASSERT_TRUE(DecodedTexts::Open(index->db(), index->file(), f.docs.size(), &texts).ok());
+    std::string text;
+    ASSERT_TRUE(texts->Get(1, f.docs[1], &text));
+    EXPECT_NE(text.find("Note 1"), std::string::npos);
+    EXPECT_EQ(text.find("base64"), std::string::npos);  // as the reader decoded it
+    DOC other = f.docs[1];
+    other.ulByteCount += 1;
+    EXPECT_FALSE(texts->Get(1, other, &text));
+    other = f.docs[1];
+    other.iUDI = static_cast<std::uint16_t>(other.iUDI + 100);
+    EXPECT_FALSE(texts->Get(1, other, &text));
+  }
+  // A text read with other languages than those in use now (as a scan's
+  // would be) is not given back.
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = 'an engine xx' WHERE pos = 1").ok());
+  EXPECT_EQ(KeptTexts(*index, f), 8u);
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET reading = '' WHERE pos = 1").ok());
+  // A row whose text would reach far past the file names none.
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET size = size + (1 << 50) WHERE pos = 2").ok());
+  EXPECT_EQ(KeptTexts(*index, f), 8u);
+  ASSERT_TRUE(index->db().Exec("UPDATE texts SET size = size - (1 << 50) WHERE pos = 2").ok());
+
+  std::vector<std::string> needles = {"pia", "M\xC3\xBCller", "kelvin", "note 5", "caf\xC3\xA9",
+                                      "\xE8\xAA\x9E\xE3\x81\xAE"};
+  for (int k = 0; k < 2; ++k) {  // raw slices of the stored bytes
+    std::size_t at = kHeaderSize + rng() % (f.file.size() - kHeaderSize - 16);
+    needles.push_back(f.file.substr(at, 3 + rng() % 6));
+  }
+  auto expect_as_scan = [&](const MemoryFolder& folder) {
+    for (const std::string& needle : needles)
+      for (std::uint16_t options : {kSearchText, std::uint16_t(kSearchText | kMatchCase)}) {
+        if (options != kSearchText && needle != needles[1]) continue;  // case: Müller alone
+        ASSERT_EQ(FindHits(folder, needle, options, index.get()),
+                  FindHits(folder, needle, options, nullptr))
+            << "'" << needle << "' options " << options;
+      }
+    // "pia" stands in every mail's text: each kept one is taken.
+    std::size_t used = 0;
+    FindHits(folder, "pia", kSearchText, index.get(), &used);
+    EXPECT_EQ(used, KeptTexts(*index, folder));
+  };
+  expect_as_scan(f);
+
+  // The first mail's text (the file's first bytes) blanked out, then the
+  // file cut short: those texts are read through the reader again.
+  const std::string file = TextsFile(index->file());
+  test::SetBytes(file, 0, std::string(40, ' '));
+  EXPECT_EQ(KeptTexts(*index, f), 8u);
+  expect_as_scan(f);
+  std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+  const std::size_t left = KeptTexts(*index, f);
+  EXPECT_LT(left, 8u);
+  expect_as_scan(f);
+
+  // The next update writes a new document's text past the last one named.
+  f.Add("NEW.EML", "From: Pia <p@example.org>\nSubject: New\n\nkelvin and M\xC3\xBCller\n");
+  ASSERT_TRUE(Update(*index, f, &report).ok());
+  EXPECT_EQ(report.added, 1u);
+  EXPECT_EQ(KeptTexts(*index, f), left + 1);
+  expect_as_scan(f);
+
+  // A folder in its place with other documents: nothing of the index is used.
+  MemoryFolder other = GeneratedMails(rng, 8);
+  EXPECT_EQ(KeptTexts(*index, other), 0u);
+  expect_as_scan(other);
 }
 
 // Each way the database can be lost or damaged, then the next update.
