@@ -160,7 +160,7 @@ h2=$(printf second | sha256sum | cut -c1-64)
   echo "9 $h1 tag: +none"
   echo "2 $h2 tag tax"
   echo "2 $h2 fetched: imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>"
-  echo "2 $h2 fetched: imap://jo@h:1143/Sent%20Items 7 2 -"
+  echo "2 $h2 fetched: imap://jo@h:1143/Sent%%20Items 7 2 -"
   echo "1 $h1 fetched: imaps://jo@h/INBOX 7 01 <a@h>"
 } | while IFS= read -r l; do printf -- "$l\n"; done > "$out/fuzz_catalogue/c0"
 printf 'Orvane catalogue 1\r\n1 %s tag: +a\r\n' "$h1" > "$out/fuzz_catalogue/c1"

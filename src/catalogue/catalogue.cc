@@ -37,8 +37,14 @@ std::string_view NameOf(Field field) {
 
 bool SameTag(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
-// Valid UTF-8 without control characters (C0, DEL, C1).
-bool IsCleanText(std::string_view text) { return IsValidUtf8(text) && MaskControls(text) == text; }
+// Valid UTF-8 without control characters (C0, DEL, C1). Printable ASCII
+// alone (every fetched line's mailbox, most values) is that without the
+// general check, which copies the text.
+bool IsCleanText(std::string_view text) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && c >= 0x20 && c < 0x7F;
+  return ascii || (IsValidUtf8(text) && MaskControls(text) == text);
+}
 
 bool Fail(std::string* why, const char* text) {
   *why = text;
@@ -75,6 +81,13 @@ bool ReadUid(std::string_view word, std::uint32_t* n) {
   if (v > 0xFFFFFFFFull) return false;
   *n = static_cast<std::uint32_t>(v);
   return true;
+}
+
+// Whether a line is a fetched one ("ID HASH fetched:"), read no further.
+bool IsFetchedLine(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  return blank != std::string_view::npos && line.size() > blank + 66 &&
+         line.substr(blank + 66).starts_with("fetched:");
 }
 
 // A catalogue's line as read, with where it stands.
@@ -131,13 +144,13 @@ void CollectLines(const DocList& docs, const ReadAtFn& read, bool fetched, Catal
       std::string_view text_line = rest.substr(0, end);
       ++number;
       if (text_line.empty() || text_line == "\r" || text_line[0] == '#') continue;
+      if (!fetched && IsFetchedLine(text_line)) continue;
       Held held{{}, doc.iUDI, number};
       std::string why;
       if (!ParseLine(text_line, &held.line, &why)) {
         out->Note(where + " line " + std::to_string(number) + ": " + why + "; ignored");
         continue;
       }
-      if (held.line.field == Field::kFetched && !fetched) continue;
       lines->push_back(std::move(held));
     }
   }

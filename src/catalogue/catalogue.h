@@ -36,7 +36,7 @@
 //
 // Fetched lines name every fetched message, and checking a line hashes
 // its document: they are read only when ReadOptions::fetched asks (the
-// fetch, salvage, check); other readers pass them over unchecked.
+// fetch, salvage, check); other readers pass them over unread.
 #pragma once
 
 #include <cstddef>
@@ -142,8 +142,7 @@ struct ReadOptions {
   HashFn hash;  // empty: HashStoredBytes through the reader
   // Salvage: the ID a line's ID has become (0: the document was lost).
   std::function<std::uint16_t(std::uint16_t)> id_now;
-  // Whether fetched lines are read; without, they are passed over (a
-  // malformed one is still a note).
+  // Whether fetched lines are read; without, they are passed over unread.
   bool fetched = false;
 };
 

@@ -345,10 +345,13 @@ TEST_F(CatalogueFolderTest, FetchedLinesAreReadWhenAskedFor) {
       missing{"imaps://jo@h/INBOX", 7, 3, ""};
   Line wrong = FetchedLine(of_b, missing);
   wrong.hash[0] ^= 1;
+  Line malformed = FetchedLine(of_b, missing);
+  malformed.value = "imaps://jo@h/INBOX 7";
   ASSERT_TRUE(WriteCatalogue(*folder_,
                              std::vector<Line>{
                                  FetchedLine(of_a, inbox),
-                                 FetchedLine(of_b, {"imaps://jo@h/INBOX", 7, 2, "<b@h>"}), wrong})
+                                 FetchedLine(of_b, {"imaps://jo@h/INBOX", 7, 2, "<b@h>"}), wrong,
+                                 malformed})
                   .ok());
   ASSERT_TRUE(WriteCatalogue(*folder_,
                              std::vector<Line>{FetchedLine(of_a, renumbered),
@@ -365,8 +368,10 @@ TEST_F(CatalogueFolderTest, FetchedLinesAreReadWhenAskedFor) {
   ASSERT_NE(cat.Find(b), nullptr);
   ASSERT_EQ(cat.Find(b)->fetched.size(), 1u);
   EXPECT_EQ(cat.Find(b)->fetched[0].uid, 2u);
-  ASSERT_EQ(cat.notes().size(), 1u);
-  EXPECT_NE(cat.notes()[0].find("other bytes"), std::string::npos) << cat.notes()[0];
+  ASSERT_EQ(cat.notes().size(), 2u);
+  EXPECT_NE(cat.notes()[0].find("line 6: not a fetched message"), std::string::npos)
+      << cat.notes()[0];
+  EXPECT_NE(cat.notes()[1].find("other bytes"), std::string::npos) << cat.notes()[1];
 
   // The lines of the facts read back as the same facts.
   std::vector<Line> again = LinesOfFacts(a, of_a.hash, *cat.Find(a));
