@@ -545,10 +545,15 @@ Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(st
   bool moved = false;
   for (const DOC& doc : saved.docs()) moved = moved || IsCatalogueEntry(doc);
   if (!moved) return Status::Ok();
+  // The new IDs of the documents that got another one; the copied lines
+  // still name the others as they stand.
+  std::vector<bool> renumbered(std::size_t{kMaxDocumentId} + 1, false);
   moved = false;
-  for (std::uint32_t id = 1; id <= kMaxDocumentId && !moved; ++id) {
+  for (std::uint32_t id = 1; id <= kMaxDocumentId; ++id) {
     const std::uint16_t now = id_now(static_cast<std::uint16_t>(id));
-    moved = now != 0 && now != id;
+    if (now == 0 || now == id) continue;
+    renumbered[now] = true;
+    moved = true;
   }
   if (!moved) return Status::Ok();
   const ReadAtFn read = ReaderOf(saved);
@@ -565,6 +570,7 @@ Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(st
   const Catalogue cat = ReadCatalogue(saved.docs(), read, options);
   std::vector<Line> lines;
   for (const DOC& doc : saved.docs()) {
+    if (!renumbered[doc.iUDI]) continue;
     const Facts* facts = cat.Find(doc.iUDI);
     auto hash = hashed.find(doc.iUDI);
     if (!facts || hash == hashed.end()) continue;

@@ -223,8 +223,10 @@ Status LostLines(const DOC& added, const PendingDocument& pending, std::string_v
 // After a salvage into the open folder `saved`: the facts its copied
 // catalogues give its documents under their old IDs (id_now maps an old ID
 // to the new one, 0 for a lost document) written again in a new catalogue
-// under the new IDs. Nothing is written when no ID changed or no document
-// has facts; *written (when given) is the number of lines written.
+// under the new IDs, for each document that got another ID (the copied
+// lines still name the others). Nothing is written when no ID changed or
+// no such document has facts; *written (when given) is the number of lines
+// written.
 Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(std::uint16_t)>& id_now,
                              std::size_t* written = nullptr);
 

@@ -422,28 +422,33 @@ TEST_F(CatalogueFolderTest, PendingCataloguesGoInTheDocumentsOwnBatch) {
 }
 
 // After a salvage that renumbered its documents, a new catalogue names
-// each by its new ID: names, tags, notes and fetched messages alike.
+// each by its new ID: names, tags, notes and fetched messages alike. A
+// document that kept its ID keeps its lines as they stand, once.
 TEST_F(CatalogueFolderTest, SalvageWritesTheFactsAgainUnderTheNewIds) {
-  // The saved folder: the old document 2 is now 1, the old 1 was lost,
-  // and the old catalogue, copied, names them by their old IDs.
-  const std::uint16_t now_1 = Add("b.eml", "second");
-  Line line = L(now_1, Field::kTag, "+tax");
-  line.id = 2;
-  const Fetched fetched{"imaps://jo@h/INBOX", 7, 2, "<b@h>"};
-  Line lost = FetchedLine(line, {"imaps://jo@h/INBOX", 7, 1, "<a@h>"});
-  lost.id = 1;
-  lost.hash = Sha256Of("first");
-  AddText(CatalogueText(std::vector<Line>{line, FetchedLine(line, fetched), lost}));
+  // The saved folder: the old document 1 kept its ID, the old 2 was lost,
+  // the old 3 is now 2, and the old catalogue (4, now 3), copied, names
+  // them by their old IDs.
+  const std::uint16_t kept = Add("a.eml", "first"), now_2 = Add("c.eml", "third");
+  Line line = L(now_2, Field::kTag, "+tax");
+  line.id = 3;
+  const Fetched fetched{"imaps://jo@h/INBOX", 7, 3, "<c@h>"};
+  Line lost = FetchedLine(line, {"imaps://jo@h/INBOX", 7, 2, "<b@h>"});
+  lost.id = 2;
+  lost.hash = Sha256Of("second");
+  const Line note = L(kept, Field::kNote, "paid");
+  AddText(CatalogueText(std::vector<Line>{line, FetchedLine(line, fetched), lost, note}));
   auto id_now = [](std::uint16_t id) {
-    return static_cast<std::uint16_t>(id == 2 ? 1 : id == 3 ? 2 : 0);
+    return static_cast<std::uint16_t>(id == 1 ? 1 : id == 3 ? 2 : id == 4 ? 3 : 0);
   };
   std::size_t written = 0;
   ASSERT_TRUE(CatalogueAfterSalvage(*folder_, id_now, &written).ok());
   EXPECT_EQ(written, 2u);
   Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), {.fetched = true});
-  ASSERT_NE(cat.Find(now_1), nullptr);
-  EXPECT_EQ(cat.Find(now_1)->tags, (std::vector<std::string>{"tax"}));
-  EXPECT_EQ(cat.Find(now_1)->fetched, (std::vector<Fetched>{fetched}));
+  ASSERT_NE(cat.Find(now_2), nullptr);
+  EXPECT_EQ(cat.Find(now_2)->tags, (std::vector<std::string>{"tax"}));
+  EXPECT_EQ(cat.Find(now_2)->fetched, (std::vector<Fetched>{fetched}));
+  ASSERT_NE(cat.Find(kept), nullptr);
+  EXPECT_EQ(cat.Find(kept)->notes, (std::vector<std::string>{"paid"}));
   EXPECT_EQ(cat.catalogue_count(), 2u);
 }
 
