@@ -1,7 +1,9 @@
 // The catalogue reader on any text: the input is the text of a catalogue
 // document in a folder of three documents. Reading never fails; what it
-// gives names only documents of the folder, with tags and values a line
-// may carry, and written out again as a catalogue it reads back the same.
+// gives names only documents of the folder, with tags, values and fetched
+// messages a line may carry, and written out again as a catalogue it reads
+// back the same. Without fetched lines asked for, it gives the same but
+// them.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,20 +43,26 @@ struct MemoryFolder {
 };
 
 bool Empty(const Facts& f) {
-  return !f.name && !f.to && !f.from && !f.subject && f.tags.empty() && f.notes.empty();
+  return !f.name && !f.to && !f.from && !f.subject && f.tags.empty() && f.notes.empty() &&
+         f.fetched.empty();
 }
 
-// The same facts (a document whose tags were all removed again has none).
-void Same(const Catalogue& a, const Catalogue& b) {
+// The same facts (a document whose tags were all removed again has none),
+// the fetched ones left out of `a`'s when not with_fetched.
+void Same(const Catalogue& a, const Catalogue& b, bool with_fetched = true) {
   std::size_t in_a = 0, in_b = 0;
-  for (const auto& [id, facts] : b.all()) in_b += !Empty(facts);
+  auto counted = [with_fetched](Facts facts) {
+    if (!with_fetched) facts.fetched.clear();
+    return !Empty(facts);
+  };
+  for (const auto& [id, facts] : b.all()) in_b += counted(facts);
   for (const auto& [id, facts] : a.all()) {
-    if (Empty(facts)) continue;
+    if (!counted(facts)) continue;
     ++in_a;
     const Facts* other = b.Find(id);
-    if (!other || other->name != facts.name || other->to != facts.to ||
-        other->from != facts.from || other->subject != facts.subject ||
-        other->tags != facts.tags || other->notes != facts.notes)
+    if (!other || other->name != facts.name || other->to != facts.to || other->from != facts.from ||
+        other->subject != facts.subject || other->tags != facts.tags ||
+        other->notes != facts.notes || (with_fetched && other->fetched != facts.fetched))
       std::abort();
   }
   if (in_a != in_b) std::abort();
@@ -66,13 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryFolder folder;
   for (const char* text : {"first", "second", "third"}) folder.Add(text, false);
   folder.Add(std::string(reinterpret_cast<const char*>(data), size), true);
-  const Catalogue cat = ReadCatalogue(folder.docs, folder.Reader());
+  const Catalogue cat = ReadCatalogue(folder.docs, folder.Reader(), {.fetched = true});
   if (cat.notes().size() > kMaxNotes + 1) std::abort();
+  // Read without fetched lines: the rest is the same, and no fetched fact.
+  const Catalogue plain = ReadCatalogue(folder.docs, folder.Reader());
+  for (const auto& [id, facts] : plain.all())
+    if (!facts.fetched.empty()) std::abort();
+  Same(cat, plain, false);
   std::vector<Line> lines;
   for (const auto& [id, facts] : cat.all()) {
     if (id < 1 || id > folder.docs.size()) std::abort();
     for (const std::string& tag : facts.tags)
       if (!IsTag(tag)) std::abort();
+    for (const Fetched& f : facts.fetched)
+      if (f.mailbox.empty() || f.mailbox.size() > kMaxMailbox ||
+          f.mailbox.find(' ') != std::string::npos || f.uidvalidity == 0 || f.uid == 0 ||
+          (!f.message_id.empty() && !IsLineMessageId(f.message_id)))
+        std::abort();
     Sha256Value hash{};
     if (!HashStoredBytes(folder.Reader(), folder.docs[id - 1u], &hash).ok()) std::abort();
     for (const Line& line : LinesOfFacts(id, hash, facts)) {
@@ -88,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* text : {"first", "second", "third"}) again.Add(text, false);
   again.Add(std::string(reinterpret_cast<const char*>(data), size), false);
   again.Add(CatalogueText(lines), true);
-  Same(cat, ReadCatalogue(again.docs, again.Reader()));
+  Same(cat, ReadCatalogue(again.docs, again.Reader(), {.fetched = true}));
   return 0;
 }

@@ -1,14 +1,14 @@
-// What a fetch reads of a mail server's answers and of its own record: the
-// bounded answer text fed in pieces, the UIDVALIDITY, EXISTS, SEARCH and
-// LIST lines, a message's Message-ID and the record's lines. None may read
-// outside the data; what each gives holds only what its form allows, and
-// a record written from the lines read reads back as the same lines.
+// What a fetch reads of a mail server's answers: the bounded answer text
+// fed in pieces, the UIDVALIDITY, EXISTS, SEARCH and LIST lines, a
+// message's Message-ID and an address. None may read outside the data, and
+// what each gives holds only what its form allows. (The catalogue's
+// fetched lines are fuzz_catalogue's.)
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "fetch/fetch_record.h"
+#include "catalogue/catalogue.h"
 #include "fetch/imap_answers.h"
 #include "fetch/imap_session.h"
 #include "fetch/mail_account.h"
@@ -43,15 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ParseMailAccount(account.RecordKey(), &again).ok() ||
         again.RecordKey() != account.RecordKey())
       std::abort();
+    // What the fetch records of a message from it is a fetched line the
+    // catalogue reads back.
+    if (account.RecordKey().size() <= orv::catalogue::kMaxMailbox) {
+      const orv::catalogue::Fetched f{account.RecordKey(), 1, 4294967295u, id};
+      orv::catalogue::Fetched back;
+      if (!orv::catalogue::ParseFetched(orv::catalogue::FetchedValue(f), &back) ||
+          back.mailbox != f.mailbox || (back.message_id != id && !back.message_id.empty()))
+        std::abort();
+    }
   }
-
-  std::vector<RecordLine> lines = ParseRecord(bytes);
-  std::vector<RecordLine> back = ParseRecord(RecordText(lines));
-  if (back.size() != lines.size()) std::abort();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (back[i].mailbox != lines[i].mailbox || back[i].uid != lines[i].uid ||
-        back[i].uidvalidity != lines[i].uidvalidity || back[i].sha != lines[i].sha ||
-        back[i].message_id != lines[i].message_id)
-      std::abort();
   return 0;
 }

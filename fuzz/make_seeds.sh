@@ -159,6 +159,9 @@ h2=$(printf second | sha256sum | cut -c1-64)
   echo "3 $h1 tag: +wrong"
   echo "9 $h1 tag: +none"
   echo "2 $h2 tag tax"
+  echo "2 $h2 fetched: imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>"
+  echo "2 $h2 fetched: imap://jo@h:1143/Sent%%20Items 7 2 -"
+  echo "1 $h1 fetched: imaps://jo@h/INBOX 7 01 <a@h>"
 } | while IFS= read -r l; do printf -- "$l\n"; done > "$out/fuzz_catalogue/c0"
 printf 'Orvane catalogue 1\r\n1 %s tag: +a\r\n' "$h1" > "$out/fuzz_catalogue/c1"
 printf 'Orvane catalogue 2\n1 %s tag: +a\n' "$h1" > "$out/fuzz_catalogue/c2"
@@ -175,11 +178,9 @@ done
 printf '[ORV]\nextexsion=.TXT\nDefaultSpecs=*.TXT\nFolderExtension=.ORV\nSETTINGS=57215\nDefaultFolder=/home/ann/LETTERS.ORV\nDefaultPath=/home/ann/\nMainWindow=10,20,800,600\nViewerSize=400,300\n[windows]\ndevice=Orvane PDF,PDF,/tmp/out.pdf\n[Extensions]\nTXT=xdg-open ^.TXT\ndoc=\n' \
   > "$out/fuzz_profile/full.ini"
 
-# fuzz_imap: a mail server's answers, an address, a fetch record.
+# fuzz_imap: a mail server's answers, an address, a message.
 printf '* FLAGS (\\Seen)\r\n* 3 EXISTS\r\n* OK [UIDVALIDITY 1798191204] UIDs valid\r\n' > "$out/fuzz_imap/examine"
 printf '* SEARCH 2 3 5 4294967295\r\n' > "$out/fuzz_imap/search"
 printf '* LIST (\\HasNoChildren) "." INBOX\r\n* LIST () "/" "Sent Items"\r\n* LIST (\\Noselect) NIL {5}\r\n' > "$out/fuzz_imap/list"
 printf 'imaps://jo%%40example.com@Mail.Example:1993/Sent%%20Items' > "$out/fuzz_imap/address"
-printf 'Orvane fetch record 1\nimaps://jo@h/INBOX 7 1 %s <a@h>\nimaps://jo@h/INBOX 7 2 %s -\n' \
-  "$(printf '%064d' 1)" "$(printf '%064d' 2)" > "$out/fuzz_imap/record"
 printf 'Subject: x\r\nMessage-ID:\r\n <a@\r\n\tb>\r\n\r\nbody\r\n' > "$out/fuzz_imap/message"

@@ -24,9 +24,10 @@ struct FieldName {
   Field field;
   std::string_view name;
 };
-constexpr FieldName kFields[] = {{Field::kName, "name"}, {Field::kTo, "to"},
-                                 {Field::kFrom, "from"}, {Field::kSubject, "subject"},
-                                 {Field::kTag, "tag"},   {Field::kNote, "note"}};
+constexpr FieldName kFields[] = {{Field::kName, "name"},      {Field::kTo, "to"},
+                                 {Field::kFrom, "from"},      {Field::kSubject, "subject"},
+                                 {Field::kTag, "tag"},        {Field::kNote, "note"},
+                                 {Field::kFetched, "fetched"}};
 
 std::string_view NameOf(Field field) {
   for (const FieldName& f : kFields)
@@ -36,8 +37,14 @@ std::string_view NameOf(Field field) {
 
 bool SameTag(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
-// Valid UTF-8 without control characters (C0, DEL, C1).
-bool IsCleanText(std::string_view text) { return IsValidUtf8(text) && MaskControls(text) == text; }
+// Valid UTF-8 without control characters (C0, DEL, C1). Printable ASCII
+// alone (every fetched line's mailbox, most values) is that without the
+// general check, which copies the text.
+bool IsCleanText(std::string_view text) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && c >= 0x20 && c < 0x7F;
+  return ascii || (IsValidUtf8(text) && MaskControls(text) == text);
+}
 
 bool Fail(std::string* why, const char* text) {
   *why = text;
@@ -49,6 +56,7 @@ std::size_t MaxFor(Field field) {
     case Field::kName: return kMaxName;
     case Field::kTag: return kMaxTag + 1;
     case Field::kNote: return kMaxLine;
+    case Field::kFetched: return kMaxLine;
     default: return kMaxField;
   }
 }
@@ -62,6 +70,92 @@ std::string Today() {
   return text;
 }
 
+// A UIDVALIDITY or UID: 1 to 4294967295 in decimal, no leading zero.
+bool ReadUid(std::string_view word, std::uint32_t* n) {
+  if (word.empty() || word.size() > 10 || word[0] == '0') return false;
+  std::uint64_t v = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (v > 0xFFFFFFFFull) return false;
+  *n = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+// Whether a line is a fetched one ("ID HASH fetched:"), read no further.
+bool IsFetchedLine(std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  return blank != std::string_view::npos && line.size() > blank + 66 &&
+         line.substr(blank + 66).starts_with("fetched:");
+}
+
+// A catalogue's line as read, with where it stands.
+struct Held {
+  Line line;
+  std::uint16_t catalogue;
+  std::size_t number;
+};
+
+// The lines of every catalogue of `docs`, parsed but not checked against
+// the documents they name; what is not read is a note of *out, and each
+// catalogue that counts is marked in it.
+void CollectLines(const DocList& docs, const ReadAtFn& read, bool fetched, Catalogue* out,
+                  std::vector<Held>* lines) {
+  std::uint64_t total = 0;
+  for (const DOC& doc : docs) {
+    if (!IsCatalogueEntry(doc)) continue;
+    const std::string where = "catalogue " + std::to_string(doc.iUDI);
+    if (doc.ulByteCount > kMaxCatalogueBytes || total + doc.ulByteCount > kMaxTotalBytes) {
+      out->Note(where + " is past the catalogues' bounds; not read");
+      continue;
+    }
+    // The first line decides before the rest is read.
+    const std::size_t head = std::min<std::size_t>(doc.ulByteCount, kFirstLine.size() + 2);
+    std::string_view first_bytes;
+    const std::string start = ReadStoredRange(read, doc, 0, head);
+    first_bytes = std::string_view(start).substr(0, start.find('\n'));
+    if (!first_bytes.empty() && first_bytes.back() == '\r') first_bytes.remove_suffix(1);
+    if (start.size() == head && first_bytes != kFirstLine) {
+      out->Note("document " + std::to_string(doc.iUDI) +
+                " has a catalogue's name but not its first line; an ordinary document");
+      continue;
+    }
+    const std::string text = ReadStoredRange(read, doc, 0, doc.ulByteCount);
+    if (start.size() != head || text.size() != doc.ulByteCount) {
+      out->Note(where + " could not be read");
+      continue;
+    }
+    std::string_view rest = text;
+    std::size_t end = rest.find('\n');
+    std::string_view first = rest.substr(0, end);
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    if (first != kFirstLine) {
+      out->Note("document " + std::to_string(doc.iUDI) +
+                " has a catalogue's name but not its first line; an ordinary document");
+      continue;
+    }
+    total += doc.ulByteCount;
+    out->MarkCatalogue(doc.iUDI);
+    std::size_t number = 1;
+    while (end != std::string_view::npos) {
+      rest.remove_prefix(end + 1);
+      end = rest.find('\n');
+      std::string_view text_line = rest.substr(0, end);
+      ++number;
+      if (text_line.empty() || text_line == "\r" || text_line[0] == '#') continue;
+      if (!fetched && IsFetchedLine(text_line)) continue;
+      Held held{{}, doc.iUDI, number};
+      std::string why;
+      if (!ParseLine(text_line, &held.line, &why)) {
+        out->Note(where + " line " + std::to_string(number) + ": " + why + "; ignored");
+        continue;
+      }
+      lines->push_back(std::move(held));
+    }
+  }
+}
+
 }  // namespace
 
 bool IsTag(std::string_view tag) {
@@ -69,6 +163,36 @@ bool IsTag(std::string_view tag) {
   for (char c : tag)
     if (c == ' ' || c == '\t' || c == ',') return false;
   return true;
+}
+
+bool IsLineMessageId(std::string_view id) {
+  return !id.empty() && id.size() <= kMaxMessageId && id != "-" &&
+         id.find(' ') == std::string_view::npos && IsCleanText(id);
+}
+
+bool ParseFetched(std::string_view value, Fetched* fetched) {
+  std::string_view words[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t blank = value.find(' ');
+    if ((blank == std::string_view::npos) != (i == 3)) return false;
+    words[i] = value.substr(0, blank);
+    value.remove_prefix(i == 3 ? value.size() : blank + 1);
+  }
+  Fetched f;
+  if (words[0].empty() || words[0].size() > kMaxMailbox || !IsCleanText(words[0]) ||
+      !ReadUid(words[1], &f.uidvalidity) || !ReadUid(words[2], &f.uid) ||
+      (words[3] != "-" && !IsLineMessageId(words[3])))
+    return false;
+  f.mailbox.assign(words[0]);
+  if (words[3] != "-") f.message_id.assign(words[3]);
+  *fetched = std::move(f);
+  return true;
+}
+
+std::string FetchedValue(const Fetched& fetched) {
+  return fetched.mailbox + " " + std::to_string(fetched.uidvalidity) + " " +
+         std::to_string(fetched.uid) + " " +
+         (IsLineMessageId(fetched.message_id) ? fetched.message_id : std::string("-"));
 }
 
 std::string LineValue(std::string_view text, std::size_t max) {
@@ -140,6 +264,11 @@ bool ParseLine(std::string_view text, Line* line, std::string* why) {
     case Field::kNote:
       if (value.empty()) return Fail(why, "an empty note");
       break;
+    case Field::kFetched: {
+      Fetched fetched;
+      if (!ParseFetched(value, &fetched)) return Fail(why, "not a fetched message");
+      break;
+    }
     default: break;
   }
   line->value.assign(value);
@@ -193,6 +322,13 @@ void Catalogue::Apply(const Line& line) {
     case Field::kFrom: facts.from = line.value; break;
     case Field::kSubject: facts.subject = line.value; break;
     case Field::kNote: facts.notes.push_back(line.value); break;
+    case Field::kFetched: {
+      Fetched fetched;
+      if (ParseFetched(line.value, &fetched) &&
+          std::find(facts.fetched.begin(), facts.fetched.end(), fetched) == facts.fetched.end())
+        facts.fetched.push_back(std::move(fetched));
+      break;
+    }
     case Field::kTag: {
       auto same = [&](const std::string& t) { return SameTag(t, line.value); };
       std::erase_if(facts.tags, same);
@@ -217,63 +353,8 @@ void Catalogue::Note(std::string text) {
 
 Catalogue ReadCatalogue(const DocList& docs, const ReadAtFn& read, const ReadOptions& options) {
   Catalogue out;
-  struct Held {
-    Line line;
-    std::uint16_t catalogue;
-    std::size_t number;
-  };
   std::vector<Held> lines;
-  std::uint64_t total = 0;
-  for (const DOC& doc : docs) {
-    if (!IsCatalogueEntry(doc)) continue;
-    const std::string where = "catalogue " + std::to_string(doc.iUDI);
-    if (doc.ulByteCount > kMaxCatalogueBytes || total + doc.ulByteCount > kMaxTotalBytes) {
-      out.Note(where + " is past the catalogues' bounds; not read");
-      continue;
-    }
-    // The first line decides before the rest is read.
-    const std::size_t head = std::min<std::size_t>(doc.ulByteCount, kFirstLine.size() + 2);
-    std::string_view first_bytes;
-    const std::string start = ReadStoredRange(read, doc, 0, head);
-    first_bytes = std::string_view(start).substr(0, start.find('\n'));
-    if (!first_bytes.empty() && first_bytes.back() == '\r') first_bytes.remove_suffix(1);
-    if (start.size() == head && first_bytes != kFirstLine) {
-      out.Note("document " + std::to_string(doc.iUDI) +
-               " has a catalogue's name but not its first line; an ordinary document");
-      continue;
-    }
-    const std::string text = ReadStoredRange(read, doc, 0, doc.ulByteCount);
-    if (start.size() != head || text.size() != doc.ulByteCount) {
-      out.Note(where + " could not be read");
-      continue;
-    }
-    std::string_view rest = text;
-    std::size_t end = rest.find('\n');
-    std::string_view first = rest.substr(0, end);
-    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-    if (first != kFirstLine) {
-      out.Note("document " + std::to_string(doc.iUDI) +
-               " has a catalogue's name but not its first line; an ordinary document");
-      continue;
-    }
-    total += doc.ulByteCount;
-    out.MarkCatalogue(doc.iUDI);
-    std::size_t number = 1;
-    while (end != std::string_view::npos) {
-      rest.remove_prefix(end + 1);
-      end = rest.find('\n');
-      std::string_view text_line = rest.substr(0, end);
-      ++number;
-      if (text_line.empty() || text_line == "\r" || text_line[0] == '#') continue;
-      Held held{{}, doc.iUDI, number};
-      std::string why;
-      if (!ParseLine(text_line, &held.line, &why)) {
-        out.Note(where + " line " + std::to_string(number) + ": " + why + "; ignored");
-        continue;
-      }
-      lines.push_back(std::move(held));
-    }
-  }
+  CollectLines(docs, read, options.fetched, &out, &lines);
   if (lines.empty()) return out;
 
   std::vector<std::int32_t> place(std::size_t{kMaxDocumentId} + 1, -1);
@@ -310,6 +391,15 @@ Catalogue ReadCatalogue(const DocList& docs, const ReadAtFn& read, const ReadOpt
     out.Apply(held.line);
   }
   return out;
+}
+
+bool LastFetched(const DocList& docs, const ReadAtFn& read, Fetched* fetched) {
+  Catalogue scratch;
+  std::vector<Held> lines;
+  CollectLines(docs, read, true, &scratch, &lines);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->line.field == Field::kFetched && ParseFetched(it->line.value, fetched)) return true;
+  return false;
 }
 
 std::string CatalogueText(std::span<const Line> lines) {
@@ -352,17 +442,12 @@ std::vector<Line> LinesOfFacts(std::uint16_t id, const Sha256Value& hash, const 
   if (facts.subject) add(Field::kSubject, *facts.subject);
   for (const std::string& tag : facts.tags) add(Field::kTag, tag);
   for (const std::string& note : facts.notes) add(Field::kNote, note);
+  for (const Fetched& fetched : facts.fetched) add(Field::kFetched, FetchedValue(fetched));
   return out;
 }
 
-Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
-                      std::vector<std::uint16_t>* ids) {
-  if (ids) ids->clear();
-  if (lines.empty()) return Status::Ok();
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-catalogue.XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr)
-    return Status::IOError("?The catalogue could not be written in " + DirectoryOf(dir));
+Status PendingCatalogues(std::span<const Line> lines, const std::string& dir,
+                         std::vector<PendingDocument>* batch) {
   // Lines of about a quarter of the bound per document keep each far
   // inside it.
   std::vector<std::string> texts;
@@ -376,21 +461,32 @@ Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  std::vector<PendingDocument> batch;
-  Status s;
-  for (std::size_t i = 0; i < texts.size() && s.ok(); ++i) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
     PendingDocument doc;
     doc.path = dir + "/catalogue" + std::to_string(i) + ".txt";
     std::ofstream file(doc.path, std::ios::binary | std::ios::trunc);
     file.write(texts[i].data(), static_cast<std::streamsize>(texts[i].size()));
-    if (!file.flush()) s = Status::IOError("?The catalogue could not be written - " + doc.path);
+    if (!file.flush()) return Status::IOError("?The catalogue could not be written - " + doc.path);
     doc.from = std::string(kFrom);
     doc.subject = std::string(kSubject);
     doc.day = {static_cast<std::int16_t>(tm.tm_mday), static_cast<std::int16_t>(tm.tm_mon + 1),
                static_cast<std::int16_t>(tm.tm_year)};
     doc.stored_name = std::string(kProgramStoredName);
-    batch.push_back(std::move(doc));
+    batch->push_back(std::move(doc));
   }
+  return Status::Ok();
+}
+
+Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
+                      std::vector<std::uint16_t>* ids) {
+  if (ids) ids->clear();
+  if (lines.empty()) return Status::Ok();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-catalogue.XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr)
+    return Status::IOError("?The catalogue could not be written in " + DirectoryOf(dir));
+  std::vector<PendingDocument> batch;
+  Status s = PendingCatalogues(lines, dir, &batch);
   const std::size_t before = folder.docs().size();
   std::vector<Status> results;
   if (s.ok()) s = folder.AddDocuments(batch, &results);
@@ -449,22 +545,37 @@ Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(st
   bool moved = false;
   for (const DOC& doc : saved.docs()) moved = moved || IsCatalogueEntry(doc);
   if (!moved) return Status::Ok();
+  // The new IDs of the documents that got another one; the copied lines
+  // still name the others as they stand.
+  std::vector<bool> renumbered(std::size_t{kMaxDocumentId} + 1, false);
   moved = false;
-  for (std::uint32_t id = 1; id <= kMaxDocumentId && !moved; ++id) {
+  for (std::uint32_t id = 1; id <= kMaxDocumentId; ++id) {
     const std::uint16_t now = id_now(static_cast<std::uint16_t>(id));
-    moved = now != 0 && now != id;
+    if (now == 0 || now == id) continue;
+    renumbered[now] = true;
+    moved = true;
   }
   if (!moved) return Status::Ok();
   const ReadAtFn read = ReaderOf(saved);
   ReadOptions options;
   options.id_now = id_now;
+  options.fetched = true;
+  // A document with facts was hashed to check its lines: once only.
+  std::unordered_map<std::uint16_t, Sha256Value> hashed;
+  options.hash = [&](const DOC& doc, Sha256Value* value) {
+    Status s = HashStoredBytes(read, doc, value);
+    if (s.ok()) hashed[doc.iUDI] = *value;
+    return s;
+  };
   const Catalogue cat = ReadCatalogue(saved.docs(), read, options);
   std::vector<Line> lines;
   for (const DOC& doc : saved.docs()) {
+    if (!renumbered[doc.iUDI]) continue;
     const Facts* facts = cat.Find(doc.iUDI);
-    Sha256Value hash{};
-    if (!facts || !HashStoredBytes(read, doc, &hash).ok()) continue;
-    for (Line& line : LinesOfFacts(doc.iUDI, hash, *facts)) lines.push_back(std::move(line));
+    auto hash = hashed.find(doc.iUDI);
+    if (!facts || hash == hashed.end()) continue;
+    for (Line& line : LinesOfFacts(doc.iUDI, hash->second, *facts))
+      lines.push_back(std::move(line));
   }
   if (written) *written = lines.size();
   return WriteCatalogue(saved, lines);

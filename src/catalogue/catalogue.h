@@ -15,14 +15,28 @@
 //   17 3fa2...c1 tag: +tax
 //   17 3fa2...c1 tag: -draft
 //   17 3fa2...c1 note: paid on 3 April
+//   17 3fa2...c1 fetched: imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>
 //
 // The fields are name, to, from, subject (the last such line wins), tag
-// (+ adds the tag, - removes it) and note (each line adds one). Empty
-// lines and lines beginning with '#' say nothing. The catalogues of a
-// folder are read in the order of addition, each line in turn; a line
-// whose ID and hash match no document of the folder (a salvage renumbered
-// it, the catalogue was carried into another folder), or that is
-// malformed or too long, is ignored with a note for `orvtool check`.
+// (+ adds the tag, - removes it), note (each line adds one) and fetched.
+// A fetched line says the document holds a message that `orvtool fetch`
+// took from a mailbox: its value is four words separated by one blank,
+// the mailbox as the fetch names it (MailAccount::RecordKey, no blank, at
+// most kMaxMailbox bytes), its UIDVALIDITY and the message's UID (decimal,
+// 1 to 4294967295, no leading zero) and the message's Message-ID without
+// blanks (at most kMaxMessageId bytes), "-" when it has none. Each such
+// line adds one (mailbox, UIDVALIDITY, UID) to the document, once; a
+// message found already in the folder gets a line naming the document
+// that holds it. Empty lines and lines beginning with '#' say nothing.
+// The catalogues of a folder are read in the order of addition, each line
+// in turn; a line whose ID and hash match no document of the folder (a
+// salvage renumbered it, the catalogue was carried into another folder),
+// or that is malformed or too long, is ignored with a note for `orvtool
+// check`.
+//
+// Fetched lines name every fetched message, and checking a line hashes
+// its document: they are read only when ReadOptions::fetched asks (the
+// fetch, salvage, check); other readers pass them over unread.
 #pragma once
 
 #include <cstddef>
@@ -56,12 +70,15 @@ inline constexpr std::size_t kMaxLine = 4096;
 inline constexpr std::size_t kMaxName = 255;
 inline constexpr std::size_t kMaxField = 1000;
 inline constexpr std::size_t kMaxTag = 64;
+// A fetched line's mailbox and Message-ID.
+inline constexpr std::size_t kMaxMailbox = 2048;
+inline constexpr std::size_t kMaxMessageId = 998;
 inline constexpr std::uint64_t kMaxCatalogueBytes = 16u << 20;
 inline constexpr std::uint64_t kMaxTotalBytes = 64u << 20;
 // The notes kept for check; the rest are counted.
 inline constexpr std::size_t kMaxNotes = 100;
 
-enum class Field { kName, kTo, kFrom, kSubject, kTag, kNote };
+enum class Field { kName, kTo, kFrom, kSubject, kTag, kNote, kFetched };
 
 struct Line {
   std::uint16_t id = 0;
@@ -69,6 +86,15 @@ struct Line {
   Field field = Field::kName;
   bool remove = false;  // a tag line's '-'
   std::string value;    // a tag without its sign
+};
+
+// What a fetched line says of its document.
+struct Fetched {
+  std::string mailbox;
+  std::uint32_t uidvalidity = 0;
+  std::uint32_t uid = 0;
+  std::string message_id;  // empty for none
+  bool operator==(const Fetched&) const = default;
 };
 
 // One line of a catalogue (without its '\n'; a '\r' before it is allowed).
@@ -85,11 +111,21 @@ bool IsTag(std::string_view tag);
 // bytes. Bytes that are not UTF-8 are read as Windows-1252.
 std::string LineValue(std::string_view text, std::size_t max);
 
+// A fetched line's value read (false when it is not of that form), and
+// written: a Message-ID that is not one a line may carry is written as
+// none.
+bool ParseFetched(std::string_view value, Fetched* fetched);
+std::string FetchedValue(const Fetched& fetched);
+// Whether a Message-ID may stand in a fetched line: 1 to kMaxMessageId
+// bytes of UTF-8 with no blank or control character, and not "-".
+bool IsLineMessageId(std::string_view id);
+
 // What the catalogues say of one document.
 struct Facts {
   std::optional<std::string> name, to, from, subject;
   std::vector<std::string> tags;  // in the order they were added
   std::vector<std::string> notes;
+  std::vector<Fetched> fetched;             // each once, in the order recorded
   bool HasTag(std::string_view tag) const;  // ASCII letters in either case
 };
 
@@ -106,6 +142,8 @@ struct ReadOptions {
   HashFn hash;  // empty: HashStoredBytes through the reader
   // Salvage: the ID a line's ID has become (0: the document was lost).
   std::function<std::uint16_t(std::uint16_t)> id_now;
+  // Whether fetched lines are read; without, they are passed over unread.
+  bool fetched = false;
 };
 
 // The catalogues of a folder, applied.
@@ -139,15 +177,28 @@ class Catalogue {
 // Never fails: what cannot be read is a note.
 Catalogue ReadCatalogue(const DocList& docs, const ReadAtFn& read, const ReadOptions& options = {});
 
+// What the last fetched line of the catalogues says, its document not
+// checked (for a form to start from, without hashing every message);
+// false when there is none.
+bool LastFetched(const DocList& docs, const ReadAtFn& read, Fetched* fetched);
+
+// The catalogue documents that hold `lines` (more than one when they
+// exceed kMaxCatalogueBytes), for an addition of the caller's: each
+// document's text is written to a file in `dir` (catalogueN.txt, N from
+// 0), and appended to *batch as a pending document with the catalogue's
+// stored name, From and Subject, dated today. Nothing for no lines. The
+// caller adds them (Folder::AddDocuments) and removes the files.
+Status PendingCatalogues(std::span<const Line> lines, const std::string& dir,
+                         std::vector<PendingDocument>* batch);
+
 // The text of a catalogue document holding `lines`.
 std::string CatalogueText(std::span<const Line> lines);
 
 // A line of `field` for `doc`: its ID and the hash of its stored bytes.
 Status LineFor(const DOC& doc, const ReadAtFn& read, Field field, std::string value, Line* line);
 
-// Appends a catalogue of `lines` to the open folder in one addition (more
-// than one document when the lines exceed kMaxCatalogueBytes), dated
-// today. Nothing is written for no lines. *ids (when given) gets the IDs
+// Appends a catalogue of `lines` to the open folder in one addition of its
+// own (PendingCatalogues). Nothing is written for no lines. *ids (when given) gets the IDs
 // of the catalogues added.
 Status WriteCatalogue(Folder& folder, std::span<const Line> lines,
                       std::vector<std::uint16_t>* ids = nullptr);
@@ -172,8 +223,10 @@ Status LostLines(const DOC& added, const PendingDocument& pending, std::string_v
 // After a salvage into the open folder `saved`: the facts its copied
 // catalogues give its documents under their old IDs (id_now maps an old ID
 // to the new one, 0 for a lost document) written again in a new catalogue
-// under the new IDs. Nothing is written when no ID changed or no document
-// has facts; *written (when given) is the number of lines written.
+// under the new IDs, for each document that got another ID (the copied
+// lines still name the others). Nothing is written when no ID changed or
+// no such document has facts; *written (when given) is the number of lines
+// written.
 Status CatalogueAfterSalvage(Folder& saved, const std::function<std::uint16_t(std::uint16_t)>& id_now,
                              std::size_t* written = nullptr);
 

@@ -5,7 +5,7 @@
 // progress window with Cancel while the messages come in, and a message
 // with what was added.
 //
-// It starts from the account the folder's record names last, so fetching
+// It starts from the account the folder's catalogue names last, so fetching
 // again a week later is Fetch at once. The password is kept only when
 // "Remember the password" is ticked, and then in the desktop's secret
 // service (qtkeychain), never in the profile; unticked, a kept one is

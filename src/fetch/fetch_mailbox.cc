@@ -1,7 +1,6 @@
 #include "fetch/fetch_mailbox.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,14 +8,13 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ascii.h"
 #include "base/paths.h"
 #include "base/sha256.h"
-#include "base/unique_fd.h"
-#include "fetch/fetch_record.h"
+#include "catalogue/catalogue.h"
 #include "intake/add_rules.h"
 #include "intake/document_info.h"
 #include "intake/mbox_add.h"
@@ -29,6 +27,7 @@ namespace {
 
 constexpr char kWorkPrefix[] = ".orv-fetch-";
 constexpr std::size_t kUniqueChars = 6;  // what mkdtemp puts for XXXXXX
+static_assert(kMaxMessageIdBytes == catalogue::kMaxMessageId);
 
 // The mark of one folder's working directories: ".orv-fetch-", 16
 // hexadecimal digits of the SHA-256 of the folder's file name, "-".
@@ -48,19 +47,9 @@ date Today() {
 
 // A mail document by its stored name: the extension EML, in any case.
 bool IsEmlName(const DOC& doc) {
-  return EqualsIgnoringAsciiCase(PaddedName(doc).substr(8), "EML ");
-}
-
-Status WriteFile(const std::string& path, std::string_view bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!fd) return Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Status::IOError("?Cannot write " + path + ": " + std::strerror(errno));
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Status::Ok();
+  std::string name = doc.cOldFileName.str();
+  name.resize(kNameWidth, ' ');
+  return EqualsIgnoringAsciiCase(std::string_view(name).substr(8), "EML ");
 }
 
 // The working directory beside the folder, and the ones killed fetches into
@@ -104,45 +93,70 @@ class WorkDir {
   std::string path_;
 };
 
+// A document of the folder (or of the batch on its way), as a fetched
+// line names it.
+struct Named {
+  std::uint16_t id = 0;
+  Sha256Value sha{};
+};
+
 // What the folder holds of mail: the SHA-256 of each stored .EML document,
-// and the Message-IDs it is known to hold with the document of each.
+// the Message-IDs it is known to hold, each with the first document that
+// holds it, and what the catalogue's fetched lines say.
 struct FolderMail {
-  std::set<Sha256Value> hashes;
-  std::map<std::string, Sha256Value> ids;
-  std::vector<RecordLine> trusted;  // the record's lines that count
+  std::map<Sha256Value, Named> hashes;
+  std::map<std::string, Named> ids;
+  std::vector<catalogue::Fetched> fetched;  // the fetched lines that count
 };
 
 Status ReadFolderMail(const Folder& folder, FolderMail* mail) {
   ReadAtFn read = ReaderOf(folder);
+  // Every stored .EML document is hashed once, for the comparison by
+  // SHA-256 and for the catalogue's check of the lines that name it.
+  std::unordered_map<std::uint16_t, Sha256Value> eml;
   for (const DOC& doc : folder.docs()) {
     if ((doc.wDocStatus & kStatusExternal) || !IsEmlName(doc)) continue;
     Sha256Value sha;
     Status s = HashStoredBytes(read, doc, &sha);
     if (!s.ok()) return s;
-    mail->hashes.insert(sha);
+    eml.emplace(doc.iUDI, sha);
+    mail->hashes.emplace(sha, Named{doc.iUDI, sha});
     std::string head =
         ReadStoredRange(read, doc, 0, std::min<std::size_t>(doc.ulByteCount, kHeaderPrefixBytes));
     std::string id = RecordedMessageId(MessageIdOf(head));
-    if (!id.empty()) mail->ids.emplace(id, sha);
+    if (!id.empty()) mail->ids.emplace(id, Named{doc.iUDI, sha});
   }
-  std::vector<RecordLine> lines;
-  Status s = LoadRecord(folder.docs(), read, &lines);
-  if (!s.ok()) return s;
-  mail->trusted = TrustedLines(std::move(lines), mail->hashes);
-  for (const RecordLine& r : mail->trusted)
-    if (!r.message_id.empty()) mail->ids.emplace(r.message_id, r.sha);
+  // Only a mail document holds a fetched message: a line naming another
+  // counts for nothing.
+  catalogue::ReadOptions options;
+  options.fetched = true;
+  options.hash = [&eml](const DOC& doc, Sha256Value* value) {
+    auto it = eml.find(doc.iUDI);
+    if (it == eml.end()) return Status::InvalidArgument("?Not a mail document");
+    *value = it->second;
+    return Status::Ok();
+  };
+  const catalogue::Catalogue cat = catalogue::ReadCatalogue(folder.docs(), read, options);
+  for (const DOC& doc : folder.docs()) {
+    const catalogue::Facts* facts = cat.Find(doc.iUDI);
+    if (!facts || facts->fetched.empty()) continue;
+    const Named named{doc.iUDI, eml.at(doc.iUDI)};
+    for (const catalogue::Fetched& f : facts->fetched) {
+      mail->fetched.push_back(f);
+      if (!f.message_id.empty()) mail->ids.emplace(f.message_id, named);
+    }
+  }
   return Status::Ok();
 }
 
 // One batch on its way into the folder.
 struct Batch {
-  std::vector<std::string> paths;  // the message files
-  std::vector<RecordLine> lines;   // the record of the messages and of those skipped
+  std::vector<std::string> paths;      // the message files
+  std::vector<catalogue::Line> lines;  // the messages' fetched lines, and the skipped ones'
   std::uint64_t bytes = 0;
 };
 
-Status AddBatch(Folder& folder, const MailAccount& account, const std::string& work, Batch* batch,
-                FetchSummary* summary) {
+Status AddBatch(Folder& folder, const std::string& work, Batch* batch, FetchSummary* summary) {
   if (batch->paths.empty() && batch->lines.empty()) return Status::Ok();
   std::vector<DocumentInfo> infos = GetDocumentInfos(batch->paths);
   const date today = Today();
@@ -156,20 +170,12 @@ Status AddBatch(Folder& folder, const MailAccount& account, const std::string& w
     d.day = infos[i].dated ? infos[i].own_date : today;
     docs.push_back(std::move(d));
   }
-  std::string record = JoinPath(work, kFetchRecordName);
-  Status s = WriteFile(record, RecordText(batch->lines));
-  if (!s.ok()) return s;
-  PendingDocument r;
-  r.path = record;
-  r.to = FormField("Fetch record", kToWidth);
-  r.from = FormField(kFetchRecordFrom, kFromWidth);
-  r.subject = FormField(account.RecordKey(), kSubjectWidth);
-  r.day = today;
-  docs.push_back(std::move(r));
+  Status s = catalogue::PendingCatalogues(batch->lines, work, &docs);
   std::vector<Status> results;
-  s = folder.AddDocuments(docs, &results);
+  if (s.ok()) s = folder.AddDocuments(docs, &results);
   for (std::size_t i = 0; s.ok() && i < results.size(); ++i)
     if (!results[i].ok()) s = results[i];
+  for (std::size_t i = batch->paths.size(); i < docs.size(); ++i) ::unlink(docs[i].path.c_str());
   if (!s.ok()) return s;
   summary->added += batch->paths.size();
   for (const std::string& p : batch->paths) ::unlink(p.c_str());
@@ -180,9 +186,9 @@ Status AddBatch(Folder& folder, const MailAccount& account, const std::string& w
 }  // namespace
 
 bool LastRecordedAccount(const Folder& folder, MailAccount* account) {
-  std::vector<RecordLine> lines;
-  if (!LoadRecord(folder.docs(), ReaderOf(folder), &lines).ok() || lines.empty()) return false;
-  return ParseMailAccount(lines.back().mailbox, account).ok();
+  catalogue::Fetched last;
+  return catalogue::LastFetched(folder.docs(), ReaderOf(folder), &last) &&
+         ParseMailAccount(last.mailbox, account).ok();
 }
 
 std::string ImapDate(const date& day) {
@@ -206,6 +212,10 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
                     const FetchOptions& options, FetchSummary* summary) {
   *summary = {};
   if (folder.read_only()) return Status::InvalidArgument("?Folder is read-only - " + folder.path());
+  const std::string key = account.RecordKey();
+  if (key.size() > catalogue::kMaxMailbox)
+    return Status::InvalidArgument("?The address is longer than the folder's catalogue records (" +
+                                   std::to_string(catalogue::kMaxMailbox) + " characters)");
   std::uint32_t uidvalidity = 0, exists = 0;
   Status s = session.Examine(&uidvalidity, &exists);
   if (!s.ok()) return s;
@@ -213,10 +223,9 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
   FolderMail mail;
   s = ReadFolderMail(folder, &mail);
   if (!s.ok()) return s;
-  const std::string key = account.RecordKey();
   bool named = false;
   std::uint32_t highest = 0;
-  for (const RecordLine& r : mail.trusted) {
+  for (const catalogue::Fetched& r : mail.fetched) {
     if (r.mailbox != key) continue;
     named = true;
     if (r.uidvalidity == uidvalidity) highest = std::max(highest, r.uid);
@@ -235,8 +244,12 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
   if (!s.ok()) return s;
   Batch batch;
   auto cancelled = [&] { return options.cancelled && options.cancelled(); };
-  auto skip = [&](std::uint32_t uid, const Sha256Value& sha, const std::string& id) {
-    batch.lines.push_back({key, uidvalidity, uid, sha, id});
+  auto line = [&](const Named& doc, std::uint32_t uid, const std::string& id) {
+    return catalogue::Line{doc.id, doc.sha, catalogue::Field::kFetched, false,
+                           catalogue::FetchedValue({key, uidvalidity, uid, id})};
+  };
+  auto skip = [&](std::uint32_t uid, const Named& doc, const std::string& id) {
+    batch.lines.push_back(line(doc, uid, id));
     ++summary->skipped;
   };
   for (std::size_t n = 0; n < uids.size(); ++n) {
@@ -267,23 +280,26 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
     }
     std::string id = RecordedMessageId(MessageIdOf(file.head));
     auto known = id.empty() ? mail.ids.end() : mail.ids.find(id);
+    auto same = id.empty() ? mail.hashes.find(file.sha) : mail.hashes.end();
     if (known != mail.ids.end()) {
       skip(uid, known->second, id);
       ::unlink(path.c_str());
-    } else if (id.empty() && mail.hashes.count(file.sha)) {
-      skip(uid, file.sha, id);
+    } else if (same != mail.hashes.end()) {
+      skip(uid, same->second, id);
       ::unlink(path.c_str());
     } else {
+      // The ID the message gets in this batch, and the hash of its bytes.
+      const Named added{next_id, file.sha};
       batch.paths.push_back(path);
       batch.bytes += file.size;
-      batch.lines.push_back({key, uidvalidity, uid, file.sha, id});
-      mail.hashes.insert(file.sha);
-      if (!id.empty()) mail.ids.emplace(id, file.sha);
+      batch.lines.push_back(line(added, uid, id));
+      mail.hashes.emplace(file.sha, added);
+      if (!id.empty()) mail.ids.emplace(id, added);
     }
     if (options.progress) options.progress(n + 1, uids.size());
     if (batch.paths.size() >= options.batch_messages || batch.bytes >= options.batch_bytes ||
         batch.lines.size() >= 4 * options.batch_messages) {
-      s = AddBatch(folder, account, work.path(), &batch, summary);
+      s = AddBatch(folder, work.path(), &batch, summary);
       if (!s.ok()) return s;
     }
   }
@@ -291,7 +307,7 @@ Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& acc
   // a failure of the server or the connection it is dropped, and the next
   // fetch asks for it again.
   if (s.ok() || s.message() == "Cancelled") {
-    Status added = AddBatch(folder, account, work.path(), &batch, summary);
+    Status added = AddBatch(folder, work.path(), &batch, summary);
     if (!added.ok()) return added;
   }
   return s;

@@ -1,11 +1,17 @@
 // Archiving an IMAP mailbox into a folder: each message a mail document
 // named MSGnnnnn.EML (nnnnn the ID it gets), its fields read by the reader
-// as for an .eml file, added in durable batches, each with the record of
-// what it holds (fetch_record.h).
+// as for an .eml file, added in durable batches. Each batch ends with a
+// catalogue document (catalogue.h) of one fetched line a message, added in
+// the same Folder::AddDocuments: the line names the document by the ID it
+// gets and the SHA-256 of the fetched bytes, and says the mailbox
+// (MailAccount::RecordKey), its UIDVALIDITY, the UID and the Message-ID.
+// A line counts only when the folder holds a mail document with that ID
+// and those bytes, so the record never runs ahead of what is stored, and
+// salvage carries it to the documents' new IDs.
 //
 // Which messages are asked for:
-// - the record names this mailbox under its UIDVALIDITY today: the UIDs
-//   above the highest one recorded;
+// - the catalogue names this mailbox under its UIDVALIDITY today: the
+//   UIDs above the highest one recorded;
 // - it names the mailbox under another UIDVALIDITY only (the server
 //   numbered it afresh): every UID, each first asked for its Message-ID
 //   alone, and only those whose Message-ID the folder does not hold are
@@ -13,8 +19,8 @@
 // - it does not name the mailbox: every UID.
 // A message whose Message-ID the folder holds already (a recorded one, or
 // the Message-ID header of a stored .EML document), or without one whose
-// SHA-256 is that of a stored .EML document, is skipped: its line in the
-// record names the document that holds it, so it is not asked for again.
+// SHA-256 is that of a stored .EML document, is skipped: its fetched line
+// names the document that holds it, so it is not asked for again.
 //
 // A fetch killed at any moment leaves whole batches only; run again, it
 // goes on after the last one. The folder must be open for writing (the
@@ -58,8 +64,9 @@ struct FetchSummary {
 Status FetchMailbox(Folder& folder, ImapSession& session, const MailAccount& account,
                     const FetchOptions& options, FetchSummary* summary);
 
-// The mailbox the folder's record names last (the account last fetched
-// into it), for a form to start from; false when it names none.
+// The mailbox the folder's catalogue names last in a fetched line (the
+// account last fetched into it), for a form to start from; false when it
+// names none.
 bool LastRecordedAccount(const Folder& folder, MailAccount* account);
 
 // The IMAP date ("15-Mar-1992") of a date.

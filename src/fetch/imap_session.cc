@@ -304,4 +304,12 @@ std::string MessageIdOf(std::string_view head) {
   return out;
 }
 
+std::string RecordedMessageId(std::string_view id) {
+  std::string out;
+  for (char c : id)
+    if (static_cast<unsigned char>(c) > ' ' && c != 0x7F) out += c;
+  if (out.size() > kMaxMessageIdBytes || out == "-") return {};
+  return out;
+}
+
 }  // namespace orv::fetch

@@ -94,4 +94,13 @@ class ImapSession {
 // the header alone or a message's start), unfolded; empty when there is none.
 std::string MessageIdOf(std::string_view head);
 
+// The longest Message-ID the fetch compares by (catalogue::kMaxMessageId);
+// a longer one counts as none.
+inline constexpr std::size_t kMaxMessageIdBytes = 998;
+
+// A Message-ID as the fetch compares and records it: without blanks and
+// control bytes, empty when nothing is left, it is "-" or it is longer
+// than kMaxMessageIdBytes.
+std::string RecordedMessageId(std::string_view id);
+
 }  // namespace orv::fetch

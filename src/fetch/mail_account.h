@@ -25,7 +25,7 @@ struct MailAccount {
   // The server's address with `mailbox` (escaped) and `rest` after it
   // (";UID=5"), for libcurl.
   std::string MailboxUrl(std::string_view rest = {}) const;
-  // How the fetch record names the mailbox: the scheme, the user, the host,
+  // How the catalogue's fetched lines name the mailbox: the scheme, the user, the host,
   // the port when it is not the scheme's own and the mailbox, escaped so
   // that it holds no blank: "imaps://jo@mail.example/INBOX".
   std::string RecordKey() const;

@@ -39,7 +39,8 @@ int RunCheck(const std::vector<std::string>& args) {
   }
   std::unique_ptr<Folder> folder;
   if (!damage && Folder::Open(parsed.positional[0], &folder, {.access = FolderAccess::kRead}).ok()) {
-    const catalogue::Catalogue cat = catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder));
+    const catalogue::Catalogue cat =
+        catalogue::ReadCatalogue(folder->docs(), ReaderOf(*folder), {.fetched = true});
     for (const std::string& note : cat.notes()) out += "note: " + note + "\n";
   }
   if (out.empty()) out = "ok\n";

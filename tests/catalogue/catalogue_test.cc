@@ -15,6 +15,12 @@ using test::TempDir;
 
 const std::string kHash(64, 'a');
 
+Sha256Value Sha256Of(std::string_view text) {
+  Sha256 hash;
+  hash.Update(text);
+  return hash.Finish();
+}
+
 TEST(CatalogueLineTest, GoodLines) {
   struct Case {
     std::string text;
@@ -33,6 +39,10 @@ TEST(CatalogueLineTest, GoodLines) {
       {"3 " + kHash + " tag: +tax", 3, Field::kTag, false, "tax"},
       {"3 " + kHash + " tag: -Entwurf-2026", 3, Field::kTag, true, "Entwurf-2026"},
       {"4 " + kHash + " note: paid on 3 April\r", 4, Field::kNote, false, "paid on 3 April"},
+      {"17 " + kHash + " fetched: imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>",
+       17, Field::kFetched, false, "imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>"},
+      {"5 " + kHash + " fetched: imap://jo%40x@h:1143/Sent%20Items 4294967295 1 -", 5,
+       Field::kFetched, false, "imap://jo%40x@h:1143/Sent%20Items 4294967295 1 -"},
   };
   for (const Case& c : cases) {
     Line line;
@@ -77,15 +87,64 @@ TEST(CatalogueLineTest, BadAndOversizedLines) {
       "17" + h + "note:",
       "17" + h + "note: " + std::string(kMaxLine, 'x'),
       "17" + h + "note: bell\a",
-      "17" + h + "note: \xC2\x85",           // C1 control
-      "17" + h + "note: M\xFCller",          // not UTF-8
+      "17" + h + "note: \xC2\x85",   // C1 control
+      "17" + h + "note: M\xFCller",  // not UTF-8
       "17" + h + "note: a\nb",
+      "17" + h + "fetched:",
+      "17" + h + "fetched: imaps://h/INBOX 7 1",
+      "17" + h + "fetched: imaps://h/INBOX 7 1 <a@h> more",
+      "17" + h + "fetched: imaps://h/INBOX 7 1 <a@h> ",
+      "17" + h + "fetched: imaps://h/INBOX  7 1 <a@h>",
+      "17" + h + "fetched:  imaps://h/INBOX 7 1 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 0 1 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 0 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 07 1 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 4294967296 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 12345678901 1 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 -1 <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 1x <a@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 1 <a@h>\t",
+      "17" + h + "fetched: imaps://h/INBOX 7 1 <\xFF@h>",
+      "17" + h + "fetched: imaps://h/INBOX 7 1 " + std::string(kMaxMessageId + 1, 'i'),
+      "17" + h + "fetched: " + std::string(kMaxMailbox + 1, 'm') + " 7 1 -",
   };
   for (const std::string& text : cases) {
     Line line;
     std::string why;
     EXPECT_FALSE(ParseLine(text, &line, &why)) << text;
     EXPECT_FALSE(why.empty()) << text;
+  }
+}
+
+// A fetched line's value as read and as written again; a Message-ID no
+// line may carry is written as none.
+TEST(CatalogueLineTest, FetchedValues) {
+  const struct {
+    std::string value;
+    Fetched fetched;
+  } cases[] = {
+      {"imaps://jo@mail.example/INBOX 1798191204 17 <a1@mail.example>",
+       {"imaps://jo@mail.example/INBOX", 1798191204, 17, "<a1@mail.example>"}},
+      {"imaps://h/INBOX 1 4294967295 -", {"imaps://h/INBOX", 1, 4294967295u, ""}},
+      {"imaps://h/M\xC3\xBCller 7 2 <\xC3\xBC@h>",
+       {"imaps://h/M\xC3\xBCller", 7, 2, "<\xC3\xBC@h>"}},
+      {std::string(kMaxMailbox, 'm') + " 7 2 " + std::string(kMaxMessageId, 'i'),
+       {std::string(kMaxMailbox, 'm'), 7, 2, std::string(kMaxMessageId, 'i')}},
+  };
+  for (const auto& c : cases) {
+    Fetched read;
+    ASSERT_TRUE(ParseFetched(c.value, &read)) << c.value;
+    EXPECT_EQ(read, c.fetched) << c.value;
+    EXPECT_EQ(FetchedValue(read), c.value);
+    Line line;
+    std::string why;
+    EXPECT_TRUE(ParseLine("1 " + kHash + " fetched: " + c.value, &line, &why)) << why;
+  }
+  const std::string written_as_none[] = {"<a\xFF@h>", "<a\x85@h>", "-", "<a b@h>",
+                                         std::string(kMaxMessageId + 1, 'i')};
+  for (const std::string& id : written_as_none) {
+    EXPECT_FALSE(IsLineMessageId(id)) << id;
+    EXPECT_EQ(FetchedValue({"imaps://h/INBOX", 7, 2, id}), "imaps://h/INBOX 7 2 -") << id;
   }
 }
 
@@ -266,6 +325,131 @@ TEST_F(CatalogueFolderTest, LinesFollowTheirDocumentToItsNewId) {
   Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), moved);
   EXPECT_EQ(cat.Find(a), nullptr);  // a's bytes are not b's
   EXPECT_EQ(cat.notes().size(), 1u);
+}
+
+Line FetchedLine(const Line& of, const Fetched& fetched) {
+  Line line = of;
+  line.field = Field::kFetched;
+  line.value = FetchedValue(fetched);
+  return line;
+}
+
+// Fetched lines: each (mailbox, UIDVALIDITY, UID) once per document, in
+// the order recorded, read only when asked for, and only where the ID and
+// hash name the document; the last one is found without the check.
+TEST_F(CatalogueFolderTest, FetchedLinesAreReadWhenAskedFor) {
+  const std::uint16_t a = Add("a.eml", "first"), b = Add("b.eml", "second");
+  const Line of_a = L(a, Field::kNote, "x"), of_b = L(b, Field::kNote, "x");
+  const Fetched inbox{"imaps://jo@h/INBOX", 7, 1, "<a@h>"},
+      renumbered{"imaps://jo@h/INBOX", 9, 4, "<a@h>"}, other{"imap://jo@h/INBOX", 7, 1, ""},
+      missing{"imaps://jo@h/INBOX", 7, 3, ""};
+  Line wrong = FetchedLine(of_b, missing);
+  wrong.hash[0] ^= 1;
+  Line malformed = FetchedLine(of_b, missing);
+  malformed.value = "imaps://jo@h/INBOX 7";
+  ASSERT_TRUE(WriteCatalogue(*folder_,
+                             std::vector<Line>{
+                                 FetchedLine(of_a, inbox),
+                                 FetchedLine(of_b, {"imaps://jo@h/INBOX", 7, 2, "<b@h>"}), wrong,
+                                 malformed})
+                  .ok());
+  ASSERT_TRUE(WriteCatalogue(*folder_,
+                             std::vector<Line>{FetchedLine(of_a, renumbered),
+                                               FetchedLine(of_a, inbox), FetchedLine(of_a, other)})
+                  .ok());
+  Catalogue plain = Read();
+  EXPECT_TRUE(plain.all().empty());
+  EXPECT_TRUE(plain.notes().empty());
+  EXPECT_EQ(plain.catalogue_count(), 2u);
+
+  Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), {.fetched = true});
+  ASSERT_NE(cat.Find(a), nullptr);
+  EXPECT_EQ(cat.Find(a)->fetched, (std::vector<Fetched>{inbox, renumbered, other}));
+  ASSERT_NE(cat.Find(b), nullptr);
+  ASSERT_EQ(cat.Find(b)->fetched.size(), 1u);
+  EXPECT_EQ(cat.Find(b)->fetched[0].uid, 2u);
+  ASSERT_EQ(cat.notes().size(), 2u);
+  EXPECT_NE(cat.notes()[0].find("line 6: not a fetched message"), std::string::npos)
+      << cat.notes()[0];
+  EXPECT_NE(cat.notes()[1].find("other bytes"), std::string::npos) << cat.notes()[1];
+
+  // The lines of the facts read back as the same facts.
+  std::vector<Line> again = LinesOfFacts(a, of_a.hash, *cat.Find(a));
+  ASSERT_TRUE(WriteCatalogue(*folder_, again).ok());
+  EXPECT_EQ(ReadCatalogue(folder_->docs(), ReaderOf(*folder_), {.fetched = true}).Find(a)->fetched,
+            cat.Find(a)->fetched);
+
+  Fetched last;
+  ASSERT_TRUE(LastFetched(folder_->docs(), ReaderOf(*folder_), &last));
+  EXPECT_EQ(last, other);
+  TempDir dir;
+  ASSERT_TRUE(Folder::Create(dir.path("G.ORV"), &folder_).ok());
+  Add("a.eml", "first");
+  EXPECT_FALSE(LastFetched(folder_->docs(), ReaderOf(*folder_), &last));
+}
+
+// The catalogue of an addition goes in the same batch as the documents
+// it names, by the IDs they get there.
+TEST_F(CatalogueFolderTest, PendingCataloguesGoInTheDocumentsOwnBatch) {
+  Add("a.txt", "first");
+  std::vector<PendingDocument> batch(2);
+  batch[0].path = dir_.Write("m1.eml", "one");
+  batch[1].path = dir_.Write("m2.eml", "two");
+  for (PendingDocument& d : batch) d.day = {1, 2, 126};
+  std::vector<Line> lines;
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    Line line;
+    line.id = static_cast<std::uint16_t>(folder_->last_id() + 1 + i);
+    line.hash = Sha256Of(i == 0 ? "one" : "two");
+    line.field = Field::kFetched;
+    line.value = FetchedValue({"imaps://jo@h/INBOX", 7, i + 1u, ""});
+    lines.push_back(line);
+  }
+  ASSERT_TRUE(PendingCatalogues(lines, dir_.path(), &batch).ok());
+  ASSERT_EQ(batch.size(), 3u);
+  EXPECT_EQ(batch[2].stored_name, kProgramStoredName);
+  std::vector<Status> results;
+  ASSERT_TRUE(folder_->AddDocuments(batch, &results).ok());
+  Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), {.fetched = true});
+  EXPECT_TRUE(cat.notes().empty());
+  EXPECT_TRUE(cat.IsCatalogue(4));
+  for (std::uint16_t id : {2, 3}) {
+    ASSERT_NE(cat.Find(id), nullptr) << id;
+    EXPECT_EQ(cat.Find(id)->fetched[0].uid, id - 1u);
+  }
+  EXPECT_TRUE(PendingCatalogues({}, dir_.path(), &batch).ok());
+  EXPECT_EQ(batch.size(), 3u);
+}
+
+// After a salvage that renumbered its documents, a new catalogue names
+// each by its new ID: names, tags, notes and fetched messages alike. A
+// document that kept its ID keeps its lines as they stand, once.
+TEST_F(CatalogueFolderTest, SalvageWritesTheFactsAgainUnderTheNewIds) {
+  // The saved folder: the old document 1 kept its ID, the old 2 was lost,
+  // the old 3 is now 2, and the old catalogue (4, now 3), copied, names
+  // them by their old IDs.
+  const std::uint16_t kept = Add("a.eml", "first"), now_2 = Add("c.eml", "third");
+  Line line = L(now_2, Field::kTag, "+tax");
+  line.id = 3;
+  const Fetched fetched{"imaps://jo@h/INBOX", 7, 3, "<c@h>"};
+  Line lost = FetchedLine(line, {"imaps://jo@h/INBOX", 7, 2, "<b@h>"});
+  lost.id = 2;
+  lost.hash = Sha256Of("second");
+  const Line note = L(kept, Field::kNote, "paid");
+  AddText(CatalogueText(std::vector<Line>{line, FetchedLine(line, fetched), lost, note}));
+  auto id_now = [](std::uint16_t id) {
+    return static_cast<std::uint16_t>(id == 1 ? 1 : id == 3 ? 2 : id == 4 ? 3 : 0);
+  };
+  std::size_t written = 0;
+  ASSERT_TRUE(CatalogueAfterSalvage(*folder_, id_now, &written).ok());
+  EXPECT_EQ(written, 2u);
+  Catalogue cat = ReadCatalogue(folder_->docs(), ReaderOf(*folder_), {.fetched = true});
+  ASSERT_NE(cat.Find(now_2), nullptr);
+  EXPECT_EQ(cat.Find(now_2)->tags, (std::vector<std::string>{"tax"}));
+  EXPECT_EQ(cat.Find(now_2)->fetched, (std::vector<Fetched>{fetched}));
+  ASSERT_NE(cat.Find(kept), nullptr);
+  EXPECT_EQ(cat.Find(kept)->notes, (std::vector<std::string>{"paid"}));
+  EXPECT_EQ(cat.catalogue_count(), 2u);
 }
 
 TEST_F(CatalogueFolderTest, ManyLinesMakeMoreThanOneCatalogue) {

@@ -1,11 +1,13 @@
 // orvtool fetch against a Dovecot server the tests start (dovecot_server.h):
 // the first fetch, the later ones, a fetch killed and run again, a
-// mailbox numbered anew, --since, and each way it must fail.
+// mailbox numbered anew, a folder salvaged between fetches, --since, and
+// each way it must fail.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -13,9 +15,11 @@
 #include <memory>
 #include <thread>
 
+#include "catalogue/catalogue.h"
 #include "fetch/imap_session.h"
 #include "store/folder.h"
 #include "store/read_at.h"
+#include "store/stored_hash.h"
 #include "support/dovecot_server.h"
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"
@@ -26,6 +30,7 @@ namespace {
 using test::DovecotServer;
 using test::ReadFile;
 using test::RunOrvtool;
+using test::SetBytes;
 using test::TempDir;
 
 class FetchToolTest : public ::testing::Test {
@@ -53,11 +58,12 @@ class FetchToolTest : public ::testing::Test {
     return RunOrvtool(FetchArgs(server_.Url(), std::move(more)));
   }
 
-  // The Message-ID of each mail document, counted, and the number of
-  // documents of each stored name's form.
+  // The Message-ID of each mail document, counted, the number of mail
+  // documents and of catalogue documents, and the catalogues' text.
   struct Held {
     std::map<std::string, int> ids;
-    int messages = 0, records = 0;
+    int messages = 0, catalogues = 0;
+    std::string lines;
   };
   Held Holds() {
     Held held;
@@ -70,8 +76,9 @@ class FetchToolTest : public ::testing::Test {
       if (name.rfind("MSG", 0) == 0) {
         ++held.messages;
         ++held.ids[fetch::MessageIdOf(ReadStoredRange(read, doc, 0, doc.ulByteCount))];
-      } else if (name.rfind("FETCHREC", 0) == 0) {
-        ++held.records;
+      } else if (catalogue::IsCatalogueEntry(doc)) {
+        ++held.catalogues;
+        held.lines += ReadStoredRange(read, doc, 0, doc.ulByteCount);
       }
     }
     return held;
@@ -95,14 +102,36 @@ TEST_F(FetchToolTest, FirstFetchTakesEveryMessageThenOnlyTheNewOnes) {
   Held held = Holds();
   EXPECT_EQ(held.messages, 2000);
   EXPECT_EQ(held.ids.size(), 2000u);
-  EXPECT_EQ(held.records, 4);         // one a batch of 500
+  EXPECT_EQ(held.catalogues, 4);      // one a batch of 500
   EXPECT_EQ(server_.SeenCount(), 0);  // read without marking anything seen
+  // Each message's line names its document by ID and hash.
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Open(folder_, &folder, {.access = FolderAccess::kRead}).ok());
+    const DOC& first = folder->docs()[0];
+    Sha256Value sha{};
+    ASSERT_TRUE(HashStoredBytes(ReaderOf(*folder), first, &sha).ok());
+    const std::string line = "\n1 " + HexText(sha) + " fetched: " + server_.Url() + " ";
+    const std::size_t at = held.lines.find(line);
+    ASSERT_NE(at, std::string::npos) << held.lines.substr(0, 400);
+    const std::size_t from = at + line.size();
+    const std::string rest = held.lines.substr(from, held.lines.find('\n', from) - from);
+    // UIDVALIDITY, UID, Message-ID.
+    const std::string id =
+        fetch::MessageIdOf(ReadStoredRange(ReaderOf(*folder), first, 0, first.ulByteCount));
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), ' '), 2) << rest;
+    EXPECT_EQ(rest.substr(rest.rfind(' ') + 1), id) << rest;
+  }
+  // Every line counts.
+  EXPECT_EQ(RunOrvtool({"check", folder_}).out, "ok\n");
 
-  // The fields come from the reader, as for an .eml file.
+  // The fields come from the reader, as for an .eml file; the catalogues
+  // are not listed.
   auto list = RunOrvtool({"list", folder_});
   EXPECT_NE(list.out.find("MSG00001EML"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("Letter 1 "), std::string::npos);
   EXPECT_NE(list.out.find("Anna Bell"), std::string::npos);
+  EXPECT_EQ(list.out.find("CATALOG"), std::string::npos);
 
   r = Fetch();
   ASSERT_EQ(r.status, 0) << r.err;
@@ -184,22 +213,75 @@ TEST_F(FetchToolTest, MailboxNumberedAnewIsComparedByMessageId) {
   EXPECT_EQ(held.ids.size(), 23u);
 }
 
-// A record whose lines name documents the folder does not hold (a file of
-// that name added by hand) counts for nothing.
-TEST_F(FetchToolTest, ARecordNamingNoStoredDocumentIsPassedOver) {
+// Fetched lines count only where they name a stored mail document by its
+// ID and bytes. A user's file of the catalogue's name and form is an
+// ordinary document; a catalogue's lines naming the IDs the messages get
+// but other bytes, or a document that holds no mail, count for nothing
+// (had any counted, the mailbox would be taken as numbered anew).
+TEST_F(FetchToolTest, LinesNamingNoStoredMailCountForNothing) {
   server_.DeliverMany(1, 5);
-  std::string record = "Orvane fetch record 1\n";
+  auto value = [&](int uid) {
+    return server_.Url() + " 1 " + std::to_string(uid) + " <" + std::to_string(uid) +
+           ".fetch@orvane.test>";
+  };
+  std::string text = std::string(catalogue::kFirstLine) + "\n";
   for (int uid = 1; uid <= 5; ++uid)
-    record += server_.Url() + " 1 " + std::to_string(uid) + " " + std::string(64, 'a') + " <" +
-              std::to_string(uid) + ".fetch@orvane.test>\n";
-  dir_.Write("FETCHREC.TXT", record);
-  auto r = RunOrvtool({"add", folder_, dir_.path("FETCHREC.TXT"), "--to", "T", "--from", "Orvane",
+    text += std::to_string(uid + 2) + " " + std::string(64, 'a') + " fetched: " + value(uid) + "\n";
+  dir_.Write("_CATALOG.TXT", text);
+  auto r = RunOrvtool({"add", folder_, dir_.path("_CATALOG.TXT"), "--to", "T", "--from", "Orvane",
                        "--subject", "S", "--date", "1/1/2024"});
   ASSERT_EQ(r.status, 0) << r.err;
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Open(folder_, &folder).ok());
+    std::vector<catalogue::Line> lines;
+    for (int uid = 1; uid <= 5; ++uid) {
+      catalogue::Line line{
+          static_cast<std::uint16_t>(uid + 2), {}, catalogue::Field::kFetched, false, value(uid)};
+      line.hash.fill(0xAA);
+      lines.push_back(line);
+    }
+    catalogue::Line of_no_mail;
+    ASSERT_TRUE(catalogue::LineFor(folder->docs()[0], ReaderOf(*folder), catalogue::Field::kFetched,
+                                   value(1), &of_no_mail)
+                    .ok());
+    lines.push_back(of_no_mail);
+    ASSERT_TRUE(catalogue::WriteCatalogue(*folder, lines).ok());
+  }
   r = Fetch();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, Summary(5, 0, server_.Url()) + "\n");
   EXPECT_EQ(Holds().messages, 5);
+  r = Fetch();
+  EXPECT_EQ(r.out, Summary(0, 0, server_.Url()) + "\n");
+}
+
+// Salvage renumbers the documents behind a lost one; the fetched lines
+// follow them, so the next fetch takes only what is new.
+TEST_F(FetchToolTest, SalvagedFolderFetchesOnlyWhatIsNew) {
+  server_.DeliverMany(1, 20);
+  ASSERT_EQ(Fetch().status, 0);
+  std::string lost_id;
+  {
+    std::unique_ptr<Folder> folder;
+    ASSERT_TRUE(Folder::Open(folder_, &folder, {.access = FolderAccess::kRead}).ok());
+    const DOC first = folder->docs()[0];
+    lost_id = fetch::MessageIdOf(ReadStoredRange(ReaderOf(*folder), first, 0, first.ulByteCount));
+    folder.reset();
+    SetBytes(folder_, first.lpPointer + first.ulByteCount, "X");  // its end byte
+  }
+  auto r = RunOrvtool({"salvage", folder_, dir_.path("NEW")});
+  ASSERT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("saved 2 as 1\n"), std::string::npos) << r.out;
+  std::filesystem::rename(dir_.path("NEW.ORV"), folder_);
+  server_.DeliverMany(21, 22);
+  r = Fetch();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Summary(2, 0, server_.Url()) + "\n");
+  Held held = Holds();
+  EXPECT_EQ(held.messages, 21);
+  EXPECT_EQ(held.ids.size(), 21u);
+  EXPECT_EQ(held.ids.count(lost_id), 0u) << lost_id;  // lost, and not asked for again
 }
 
 TEST_F(FetchToolTest, AMessageAlreadyInTheFolderIsSkipped) {

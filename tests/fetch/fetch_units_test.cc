@@ -1,11 +1,11 @@
-// What a fetch reads of a server's answers, of an address and of its own
-// record.
+// What a fetch reads of a server's answers, of an address and of a
+// message's Message-ID. (Its record is the catalogue's fetched lines:
+// tests/catalogue.)
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
-#include "fetch/fetch_record.h"
 #include "fetch/imap_answers.h"
 #include "fetch/imap_session.h"
 #include "fetch/mail_account.h"
@@ -137,30 +137,7 @@ TEST(MailAccountTest, Addresses) {
   }
 }
 
-TEST(FetchRecordTest, TextReadsBackAndCountsOnlyWhatIsStored) {
-  Sha256Value stored{}, missing{};
-  stored[0] = 1;
-  missing[0] = 2;
-  std::vector<RecordLine> lines = {
-      {"imaps://jo@h/INBOX", 7, 1, stored, "<a@h>"},
-      {"imaps://jo@h/INBOX", 7, 2, missing, ""},
-  };
-  std::string text = RecordText(lines);
-  EXPECT_EQ(text.substr(0, text.find('\n')), "Orvane fetch record 1");
-  EXPECT_NE(text.find(" 7 2 " + HexText(missing) + " -\n"), std::string::npos);
-  std::vector<RecordLine> read = ParseRecord(text + "bad line\nimaps://x 1 0 00 -\n");
-  ASSERT_EQ(read.size(), 2u);
-  EXPECT_EQ(read[0].message_id, "<a@h>");
-  EXPECT_EQ(read[1].message_id, "");
-  EXPECT_EQ(read[1].sha, missing);
-  std::vector<RecordLine> trusted = TrustedLines(read, {stored});
-  ASSERT_EQ(trusted.size(), 1u);
-  EXPECT_EQ(trusted[0].uid, 1u);
-  // A document of another first line is no record.
-  EXPECT_TRUE(ParseRecord("Orvane fetch record 2\n" + text.substr(text.find('\n') + 1)).empty());
-}
-
-TEST(FetchRecordTest, MessageIds) {
+TEST(FetchMessageIdTest, MessageIds) {
   const std::pair<const char*, const char*> cases[] = {
       {"Message-ID: <a@b>\r\nSubject: x\r\n\r\n", "<a@b>"},
       {"Subject: x\r\nmessage-id:\r\n <long@\r\n\tfolded>\r\nTo: y\r\n", "<long@folded>"},
@@ -170,6 +147,8 @@ TEST(FetchRecordTest, MessageIds) {
   for (const auto& [head, id] : cases) EXPECT_EQ(MessageIdOf(head), id) << head;
   EXPECT_EQ(RecordedMessageId("<a b@c>"), "<ab@c>");
   EXPECT_EQ(RecordedMessageId(std::string(999, 'x')), "");
+  EXPECT_EQ(RecordedMessageId(std::string(998, 'x')), std::string(998, 'x'));
+  EXPECT_EQ(RecordedMessageId(" - "), "");
 }
 
 }  // namespace
