@@ -141,7 +141,7 @@ Status Search::FindWithProgress(std::vector<std::size_t>* found, bool* out_of_me
   const std::string text = text_->text().toStdString();  // UTF-8
   FindProgress progress;
   FindRequest request{text, work_};
-  if (pass_over_) request.may_hold = pass_over_(text);
+  if (index_help_) index_help_(text, &request);
   request.progress = &progress;
 
   Status s;

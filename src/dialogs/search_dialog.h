@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "foundation/ids.h"
+#include "retrieval/search.h"
 #include "base/status.h"
 
 class QLineEdit;
@@ -71,11 +72,12 @@ class Search : public QDialog {
   // Closing the dialog during a Find stops it too.
   void RunFind();
 
-  // Given a search text, says which documents cannot hold it, so that Find
-  // passes over them (FindRequest::may_hold); an index provides it. Find
-  // scans every document without it.
-  using PassOver = std::function<std::function<bool(std::size_t)>(std::string_view text)>;
-  void SetPassOver(PassOver pass_over) { pass_over_ = std::move(pass_over); }
+  // Given a search text, fills in what an index can tell Find: which
+  // documents cannot hold it (FindRequest::may_hold) and the decoded texts
+  // it keeps (FindRequest::decoded_text). Find reads every document
+  // without it.
+  using IndexHelp = std::function<void(std::string_view text, FindRequest* request)>;
+  void SetIndexHelp(IndexHelp help) { index_help_ = std::move(help); }
 
   // How long a Find runs before its progress window shows (half a second);
   // a test shortens it to see the window on a small folder.
@@ -85,7 +87,7 @@ class Search : public QDialog {
 
  private:
   int progress_after_ms_ = 500;
-  PassOver pass_over_;
+  IndexHelp index_help_;
   Status FindWithProgress(std::vector<std::size_t>* found, bool* out_of_memory);
   void ToggleOption(int id, std::uint16_t bit);
   void Collect(bool for_extract);

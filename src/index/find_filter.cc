@@ -45,4 +45,30 @@ Status SubstringCandidates(FolderIndex& index, std::string_view text, std::size_
   return Status::Ok();
 }
 
+namespace {
+
+bool HelpFindCovered(FolderIndex& index, const DocList& docs, std::string_view text,
+                     FindHelp* help) {
+  std::size_t covered = 0;
+  if (!index.Covered(docs, &covered).ok() || covered == 0) return false;
+  // The filter is read once, in order: through a small page cache, whose
+  // pages are used again, not a large one made afresh for each read.
+  index.db().Exec("PRAGMA cache_size=-2048");
+  if (!SubstringCandidates(index, text, covered, docs.size(), &help->may_hold).ok()) return false;
+  if (!DecodedTexts::Open(index.db(), index.file(), covered, &help->texts, &help->may_hold).ok())
+    help->texts.reset();  // the documents are read as without an index
+  return true;
+}
+
+}  // namespace
+
+bool HelpFind(FolderIndex& index, const DocList& docs, std::string_view text, FindHelp* help) {
+  *help = FindHelp{};
+  if (!index.db().Exec("BEGIN").ok()) return false;
+  const bool helped = HelpFindCovered(index, docs, text, help);
+  index.db().Exec("COMMIT");
+  if (!helped) *help = FindHelp{};
+  return helped;
+}
+
 }  // namespace orv::index

@@ -12,9 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "index/decoded_texts.h"
 #include "index/folder_index.h"
 #include "base/status.h"
 
@@ -25,5 +27,17 @@ namespace orv::index {
 // When the index cannot help, every entry is 1.
 Status SubstringCandidates(FolderIndex& index, std::string_view text, std::size_t covered,
                            std::size_t doc_count, std::vector<std::uint8_t>* may_hold);
+
+// All an index gives Find over the folder whose list is `docs`: the
+// documents it may pass over (SubstringCandidates) and the decoded texts
+// it keeps of the others (null when none can be read).
+struct FindHelp {
+  std::vector<std::uint8_t> may_hold;
+  std::unique_ptr<DecodedTexts> texts;
+};
+// What is covered, the filter and the texts' rows are read in one read
+// transaction: one state of the index, though another program rebuilds it
+// meanwhile. False when the index covers none of `docs` or cannot be read.
+bool HelpFind(FolderIndex& index, const DocList& docs, std::string_view text, FindHelp* help);
 
 }  // namespace orv::index

@@ -97,15 +97,17 @@ index::FolderIndex* FolderIndexer::Reading() {
   return reading_.get();
 }
 
-std::function<bool(std::size_t)> FolderIndexer::PassOver(const Folder& folder,
-                                                         std::string_view text) {
+void FolderIndexer::HelpFind(const Folder& folder, std::string_view text, FindRequest* request) {
   index::FolderIndex* idx = Reading();
-  std::size_t covered = 0;
-  if (idx == nullptr || !idx->Covered(folder.docs(), &covered).ok() || covered == 0) return {};
-  auto may_hold = std::make_shared<std::vector<std::uint8_t>>();
-  if (!index::SubstringCandidates(*idx, text, covered, folder.docs().size(), may_hold.get()).ok())
-    return {};
-  return [may_hold](std::size_t i) { return i >= may_hold->size() || (*may_hold)[i] != 0; };
+  auto help = std::make_shared<index::FindHelp>();
+  if (idx == nullptr || !index::HelpFind(*idx, folder.docs(), text, help.get())) return;
+  request->may_hold = [help](std::size_t i) {
+    return i >= help->may_hold.size() || help->may_hold[i] != 0;
+  };
+  if (help->texts && help->texts->size() > 0)
+    request->decoded_text = [help, &folder](std::size_t i, std::string* kept) {
+      return i < folder.docs().size() && help->texts->Get(i, folder.docs()[i], kept);
+    };
 }
 
 std::optional<std::size_t> FolderIndexer::Duplicate(const Folder& folder, const std::string& path) {

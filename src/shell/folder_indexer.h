@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "index/folder_index.h"
+#include "retrieval/search.h"
 #include "store/folder.h"
 
 class QLabel;
@@ -44,9 +45,11 @@ class FolderIndexer : public QObject {
   // Waits until the background work is done (tests).
   void Wait();
 
-  // For Find over `folder`: the documents that cannot hold `text`, or an
-  // empty function when the index cannot tell.
-  std::function<bool(std::size_t)> PassOver(const Folder& folder, std::string_view text);
+  // For a Find of `text` over `folder` (which must outlive the Find): the
+  // documents that cannot hold it (request->may_hold) and the decoded
+  // texts the index keeps (request->decoded_text); both left empty when
+  // the index cannot tell.
+  void HelpFind(const Folder& folder, std::string_view text, FindRequest* request);
 
   // The list position of a document of `folder` whose bytes equal the file
   // at `path`; exact with or without the index.

@@ -421,9 +421,8 @@ void MainWindow::onSearch() {
   }
   for (;;) {
     Search dialog(state_.folder.get(), &state_.wSettings, this);
-    dialog.SetPassOver([this](std::string_view text) {
-      return state_.folder ? indexer_->PassOver(*state_.folder, text)
-                           : std::function<bool(std::size_t)>();
+    dialog.SetIndexHelp([this](std::string_view text, FindRequest* request) {
+      if (state_.folder) indexer_->HelpFind(*state_.folder, text, request);
     });
     int r = dialog.exec();
     if (dialog.settings_changed()) SaveSettings();

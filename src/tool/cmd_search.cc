@@ -22,44 +22,16 @@ namespace {
 
 constexpr char kUsage[] = "search FOLDER TEXT [--index] [--text] [--case] [--settings N] [--json]";
 
-// What an index of the folder (orvtool search never makes one) gives
-// Find: the documents it may pass over, and the decoded texts it keeps.
-struct IndexHelp {
-  std::vector<std::uint8_t> may_hold;
-  std::unique_ptr<index::DecodedTexts> texts;
-};
-
-bool AskCoveredIndex(const Folder& folder, const std::string& text, index::FolderIndex& idx,
-                     IndexHelp* help) {
-  std::size_t covered = 0;
-  if (!idx.Covered(folder.docs(), &covered).ok() || covered == 0) return false;
-  // The filter is read once, in order: through a small page cache, whose
-  // pages are used again, not a large one made afresh for each read.
-  idx.db().Exec("PRAGMA cache_size=-2048");
-  if (!index::SubstringCandidates(idx, text, covered, folder.docs().size(), &help->may_hold).ok())
-    return false;
-  if (!index::DecodedTexts::Open(idx.db(), idx.file(), covered, &help->texts, &help->may_hold)
-           .ok())
-    help->texts.reset();  // the documents are read as without an index
-  return true;
-}
-
-// False when there is no index to ask.
-bool AskIndex(const Folder& folder, const std::string& text, IndexHelp* help) {
+// What an index of the folder gives Find; false when there is no index to
+// ask (orvtool search never makes one).
+bool AskIndex(const Folder& folder, const std::string& text, index::FindHelp* help) {
   index::FolderKey key;
   std::unique_ptr<index::FolderIndex> idx;
   if (!index::KeyOf(folder.path(), &key).ok() || ::access(index::IndexFile(key).c_str(), F_OK) != 0)
     return false;
   Status s = index::FolderIndex::OpenExisting(index::IndexFile(key), &idx);
   if (s.code() == Status::Code::kIOError) std::cerr << s.message() << '\n';  // refused: said
-  if (!s.ok()) return false;
-  // What is covered, the filter and the texts' rows are read in one read
-  // transaction: one state of the index, though another program rebuilds
-  // it meanwhile.
-  if (!idx->db().Exec("BEGIN").ok()) return false;
-  const bool asked = AskCoveredIndex(folder, text, *idx, help);
-  idx->db().Exec("COMMIT");
-  return asked;
+  return s.ok() && index::HelpFind(*idx, folder.docs(), text, help);
 }
 
 int SearchCommand(const std::vector<std::string>& args) {
@@ -83,7 +55,7 @@ int SearchCommand(const std::vector<std::string>& args) {
   const std::string text = CutSearchText(a.positional[1]);
   const bool json = a.has("json");
   FindRequest request{text, options};
-  IndexHelp help;
+  index::FindHelp help;
   if (AskIndex(*folder, text, &help)) {
     request.may_hold = [&help](std::size_t i) { return help.may_hold[i] != 0; };
     if (help.texts && help.texts->size() > 0)

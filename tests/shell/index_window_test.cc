@@ -61,19 +61,36 @@ TEST_F(IndexWindowTest, BuiltOnOpenExtendedAfterAnAdditionAndExactForFind) {
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(static_cast<QLabel*>(progress)->text(), "");
 
-  auto may_hold = window_->indexer().PassOver(*state().folder, "\xC3\xBCller");
-  ASSERT_TRUE(may_hold);
-  EXPECT_TRUE(may_hold(0));
-  EXPECT_FALSE(may_hold(1));
+  FindRequest request{"\xC3\xBCller", 0};
+  window_->indexer().HelpFind(*state().folder, request.text, &request);
+  ASSERT_TRUE(request.may_hold);
+  EXPECT_TRUE(request.may_hold(0));
+  EXPECT_FALSE(request.may_hold(1));
 
   // A document the index does not hold yet is never passed over.
   AddDocument("MORE.TXT", "M\xC3\xBCller again");
-  may_hold = window_->indexer().PassOver(*state().folder, "\xC3\xBCller");
-  ASSERT_TRUE(may_hold);
-  EXPECT_TRUE(may_hold(2));
+  request = FindRequest{"\xC3\xBCller", 0};
+  window_->indexer().HelpFind(*state().folder, request.text, &request);
+  ASSERT_TRUE(request.may_hold);
+  EXPECT_TRUE(request.may_hold(2));
   window_->FolderChanged();
   window_->indexer().Wait();
   EXPECT_EQ(Covered(), 3u);
+
+  // A mail's text as the reader decoded it comes back from the index, so
+  // Find does not read the mail through the reader again.
+  AddDocument("LETTER.EML",
+              "From: a@example.org\r\nSubject: s\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+              "TcO8bGxlciBwYWlk\r\n");  // "Müller paid"
+  window_->FolderChanged();
+  window_->indexer().Wait();
+  request = FindRequest{"paid", 0};
+  window_->indexer().HelpFind(*state().folder, request.text, &request);
+  ASSERT_TRUE(request.decoded_text);
+  std::string kept;
+  EXPECT_TRUE(request.decoded_text(3, &kept));
+  EXPECT_NE(kept.find("M\xC3\xBCller paid"), std::string::npos) << kept;
+  EXPECT_FALSE(request.decoded_text(0, &kept));  // a text file is read as it is
 }
 
 // The filter asks the index: fields, dates, exclusion and the text itself;
