@@ -177,6 +177,8 @@ void Stmt::Reset() {
 
 std::int64_t Stmt::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
 
+double Stmt::Real(int col) const { return sqlite3_column_double(stmt_, col); }
+
 std::string Stmt::Text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : "";

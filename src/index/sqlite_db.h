@@ -80,6 +80,7 @@ class Stmt {
   void Reset();
 
   std::int64_t Int(int col) const;
+  double Real(int col) const;
   std::string Text(int col) const;
   // The bytes of a blob, valid until the next step.
   ConstBytes Blob(int col) const;
