@@ -24,7 +24,7 @@ constexpr char kUsage[] = "query [--rank] [--settings N] FOLDER QUERY | query --
 Status QueryFolder(const std::string& path, const index::QueryNode& query, bool rank,
                    std::uint16_t columns, bool with_path, std::string* out, std::size_t* hits) {
   Indexed indexed;
-  Status s = OpenIndexed(path, &indexed);
+  Status s = OpenIndexedToQuery(path, &indexed);
   if (!s.ok()) return s;
   const DocList& docs = indexed.source->docs();
   std::vector<std::size_t> positions;

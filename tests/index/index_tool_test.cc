@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "foundation/listing_line.h"
+#include "index/folder_index.h"
+#include "index/folder_source.h"
 #include "index/index_location.h"
 #include "index/memory_folder.h"
 #include "index/sqlite_db.h"
@@ -224,6 +226,27 @@ TEST_F(IndexToolTest, AnIndexChangedBehindItsBackIsCheckedFirst) {
     EXPECT_EQ(RunOrvtool({"query", a, "rent OR lease"}).out, Line(a, 0) + Line(a, 1));
     EXPECT_EQ(RunOrvtool({"query", a, "date:2026-01-01"}).out, ".... No Match ....\n");
   }
+}
+
+// An index brought up to date by a program that stopped before it read
+// the catalogue again is not current: a query reads the catalogue first,
+// and finds the tag given since.
+TEST_F(IndexToolTest, AQueryReadsTheCatalogueAnUpdateLeftUnread) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax"}).out, ".... No Match ....\n");
+  ASSERT_EQ(RunOrvtool({"tag", a, "1", "+tax"}).status, 0);
+  {
+    std::unique_ptr<index::FolderSource> source;
+    ASSERT_TRUE(index::FolderSource::Open(a, &source).ok());
+    std::unique_ptr<index::FolderIndex> idx;
+    ASSERT_TRUE(index::FolderIndex::Open(source->key(), &idx).ok());
+    index::UpdateReport report;
+    ASSERT_TRUE(idx->Update(source->docs(), source->reader(), {}, &report).ok());
+    EXPECT_EQ(report.added, 1u);
+  }
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax"}).out, Line(a, 0));
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax OR rent"}).out, Line(a, 0));
 }
 
 // An index is current only when made by this program's readers, and only
