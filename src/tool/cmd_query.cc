@@ -30,9 +30,13 @@ Status QueryFolder(const std::string& path, const index::QueryNode& query, bool 
   std::vector<std::size_t> positions;
   s = index::RunQuery(*indexed.index, query, docs.size(), rank, &positions);
   if (!s.ok()) return s;
-  for (std::size_t pos : positions) {
-    if (with_path) *out += indexed.source->key().path + ": ";
-    *out += ListingLine(docs[pos], columns) + '\n';
+  const std::string prefix = with_path ? indexed.source->key().path + ": " : std::string();
+  char line[kMaxListingLineBytes];
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const auto length = static_cast<std::size_t>(WriteListingLine(docs[positions[k]], columns, line) - line);
+    // Room for the lines to come, were they as long as the first.
+    if (k == 0) out->reserve(out->size() + positions.size() * (prefix.size() + length + 1));
+    out->append(prefix).append(line, length).push_back('\n');
   }
   *hits += positions.size();
   return Status::Ok();
