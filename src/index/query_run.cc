@@ -117,10 +117,16 @@ Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered,
                 std::vector<std::size_t>* positions) {
   // An index made before the catalogue's tables gets them empty.
   if (Status made = MakeFactsTables(index.db()); !made.ok()) return made;
+  // The sets' statements read one state of the index, as the one
+  // statement does (another program may commit meanwhile).
+  Db& db = index.db();
+  const bool own = db.Autocommit();
   bool answered = false;
-  Status s = QueryPositions(index.db(), query, covered, positions, &answered);
+  Status s = own ? db.Exec("BEGIN") : Status::Ok();
+  if (s.ok()) s = QueryPositions(db, query, covered, positions, &answered);
   const std::string ranked = rank ? RankedMatch(query) : std::string();
-  if (s.ok() && answered) s = RankPositions(index.db(), ranked, positions);
+  if (s.ok() && answered) s = RankPositions(db, ranked, positions);
+  if (own) db.Exec(s.ok() ? "COMMIT" : "ROLLBACK");
   // Anything the sets cannot answer, a failure too, as the plain statement
   // answers it.
   if (!s.ok() || !answered) return RunQueryReference(index, query, covered, rank, positions);

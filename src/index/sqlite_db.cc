@@ -123,6 +123,8 @@ Status Db::Failure(std::string_view doing) {
   return corrupt_ ? Status::Corruption(text) : Status::IOError(text);
 }
 
+bool Db::Autocommit() const { return db_ == nullptr || sqlite3_get_autocommit(db_) != 0; }
+
 Status Db::Exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Failure(sql);
   return Status::Ok();

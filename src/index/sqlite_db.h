@@ -46,6 +46,8 @@ class Db {
   // Runs SQL that returns no rows (one or more statements).
   Status Exec(const char* sql);
   sqlite3* handle() const { return db_; }
+  // Whether no transaction is open (each statement is its own).
+  bool Autocommit() const;
   // Whether the last failure was a damaged database file.
   bool corrupt() const { return corrupt_; }
 
