@@ -70,6 +70,11 @@ std::vector<std::pair<const char*, std::string>> Versions() {
           {"reader", std::to_string(kReaderVersion)}};
 }
 
+// The state the catalogue's facts were gathered from, as meta keeps it.
+std::string MarkOf(const std::string& stamp, std::size_t count, std::uint64_t checksum) {
+  return stamp + " " + std::to_string(count) + " " + std::to_string(checksum);
+}
+
 // Corruption when the index's schema, program or reader version is not
 // this program's.
 Status CheckVersions(Db& db, const std::string& file) {
@@ -150,11 +155,12 @@ std::uint64_t FolderIndex::EntriesChecksum(const DocList& docs, std::size_t from
   return h;
 }
 
-std::uint64_t FolderIndex::LoadedEntriesChecksum(const DocList& docs, std::size_t count) {
-  std::uint64_t h = kChecksumStart;
+std::uint64_t FolderIndex::LoadedEntriesChecksum(std::span<const DOC> docs,
+                                                 std::uint64_t start) {
+  std::uint64_t h = start;
   std::uint8_t bytes[kEntrySize] = {};
-  for (std::size_t i = 0; i < count; ++i) {
-    EncodeEntry(docs[i], bytes);
+  for (const DOC& doc : docs) {
+    EncodeEntry(doc, bytes);
     h = Mix(h, bytes);
   }
   return h;
@@ -163,7 +169,7 @@ std::uint64_t FolderIndex::LoadedEntriesChecksum(const DocList& docs, std::size_
 bool FolderIndex::EntriesMatch(const DocList& docs, std::size_t count, std::uint64_t want) {
   // Either sum equal to the one recorded means the entries are those
   // indexed: each is the sum of entries as they read back, once or twice.
-  return count == 0 || LoadedEntriesChecksum(docs, count) == want ||
+  return count == 0 || LoadedEntriesChecksum(std::span(docs).first(count)) == want ||
          EntriesChecksum(docs, 0, count) == want;
 }
 
@@ -456,15 +462,24 @@ std::string FolderIndex::StateMark(const DocList& docs) {
   // This connection's own last commit needs no sum again.
   const bool known = mine_ && mine_->count == st.count && mine_->checksum == st.checksum;
   if (!known && !EntriesMatch(docs, st.count, st.checksum)) return std::string();
-  return RecordedStamp() + " " + std::to_string(st.count) + " " + std::to_string(st.checksum);
+  return MarkOf(RecordedStamp(), st.count, st.checksum);
 }
 
 bool FolderIndex::Current(const DocList& docs) {
-  if (!FolderAsRecorded()) return false;
+  std::size_t count = 0;
+  std::uint64_t checksum = 0;
+  return CurrentState(&count, &checksum) && count == docs.size() &&
+         EntriesMatch(docs, count, checksum);
+}
+
+bool FolderIndex::CurrentState(std::size_t* count, std::uint64_t* checksum) {
+  State st;
+  if (!FolderAsRecorded() || !ReadState(&st).ok() || !st.matches) return false;
   Stmt q(db_, "SELECT value FROM meta WHERE name = 'facts'");
-  if (!q.Step()) return false;
-  const std::string mark = q.Text(0);
-  return !mark.empty() && mark == StateMark(docs);
+  if (!q.Step() || q.Text(0) != MarkOf(RecordedStamp(), st.count, st.checksum)) return false;
+  *count = st.count;
+  *checksum = st.checksum;
+  return true;
 }
 
 Status FolderIndex::Update(const DocList& docs, const ReadFn& read, const UpdateOptions& options,

@@ -49,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "index/document_text.h"
@@ -104,6 +105,10 @@ class FolderIndex {
   // (catalogue_facts.h) were gathered from that same state: nothing to
   // update, so that a query only reads.
   bool Current(const DocList& docs);
+  // The same asked before the list is read: whether the index is current
+  // for the list it recorded, of *count entries whose checksum is
+  // *checksum (set when true), should the folder's list be that.
+  bool CurrentState(std::size_t* count, std::uint64_t* checksum);
 
   // What the catalogue's facts of `docs` are gathered from, for Current:
   // the folder's stamp, the count and the checksum the index recorded,
@@ -133,7 +138,8 @@ class FolderIndex {
   // EntriesChecksum(docs, 0, count) for entries as loaded from the file
   // (DecodeEntry), which read back as they are: each is encoded once,
   // instead of encoded, read back and encoded again.
-  static std::uint64_t LoadedEntriesChecksum(const DocList& docs, std::size_t count);
+  static std::uint64_t LoadedEntriesChecksum(std::span<const DOC> docs,
+                                             std::uint64_t start = kChecksumStart);
 
  private:
   FolderIndex() = default;

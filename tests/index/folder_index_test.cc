@@ -26,15 +26,15 @@ TEST(EntriesChecksumTest, TheQuickSumOfLoadedEntriesIsThePlainOne) {
     DOC doc(Unset{});
     DecodeEntry(entry, &doc);
     docs.push_back(doc);
-    ASSERT_EQ(FolderIndex::LoadedEntriesChecksum(docs, docs.size()),
+    ASSERT_EQ(FolderIndex::LoadedEntriesChecksum(docs),
               FolderIndex::EntriesChecksum(docs, 0, docs.size()))
         << "entry " << i;
   }
-  EXPECT_EQ(FolderIndex::LoadedEntriesChecksum(docs, 0), FolderIndex::kChecksumStart);
+  EXPECT_EQ(FolderIndex::LoadedEntriesChecksum({}), FolderIndex::kChecksumStart);
   // One entry changed changes it.
-  const std::uint64_t all = FolderIndex::LoadedEntriesChecksum(docs, docs.size());
+  const std::uint64_t all = FolderIndex::LoadedEntriesChecksum(docs);
   docs[700].ulByteCount ^= 1;
-  EXPECT_NE(FolderIndex::LoadedEntriesChecksum(docs, docs.size()), all);
+  EXPECT_NE(FolderIndex::LoadedEntriesChecksum(docs), all);
 }
 
 }  // namespace

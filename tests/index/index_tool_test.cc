@@ -249,6 +249,35 @@ TEST_F(IndexToolTest, AQueryReadsTheCatalogueAnUpdateLeftUnread) {
   EXPECT_EQ(RunOrvtool({"query", a, "tag:tax OR rent"}).out, Line(a, 0));
 }
 
+// An index that says it is current (its stamp, count and catalogue's state
+// all as recorded) is still held against the list: one whose checksum is
+// not that of the folder's entries is made anew before it answers,
+// instead of answering with words the folder does not hold.
+TEST_F(IndexToolTest, AnIndexIsHeldAgainstTheListItSaysItHolds) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple pie"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  EXPECT_EQ(RunOrvtool({"query", a, "apple"}).out, Line(a, 0));
+  {
+    index::Db db;
+    ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+    std::string checksum;
+    {
+      index::Stmt q(db, "SELECT value FROM meta WHERE name = 'checksum'");
+      ASSERT_TRUE(q.Step());
+      checksum = q.Text(0);
+    }
+    const std::string other = std::to_string(std::stoull(checksum) + 1);
+    index::Stmt set(db, "UPDATE meta SET value = replace(value, ?1, ?2) WHERE name IN "
+                        "('checksum', 'facts')");
+    set.Bind(1, checksum);
+    set.Bind(2, other);
+    ASSERT_TRUE(set.Run().ok());
+    ASSERT_TRUE(db.Exec("INSERT INTO words(rowid, body) VALUES(0, 'mango')").ok());
+  }
+  EXPECT_EQ(RunOrvtool({"query", a, "mango"}).out, ".... No Match ....\n");
+  EXPECT_EQ(RunOrvtool({"query", a, "apple"}).out, Line(a, 0));
+}
+
 // An index is current only when made by this program's readers, and only
 // for the folder that is at its path: one replaced (another inode) has
 // its old index removed, by a query of every folder and by --drop.
