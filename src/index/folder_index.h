@@ -21,6 +21,10 @@
 // makes the index anew when one differs, and Covered trusts none of it
 // until then.
 //
+// A query of an index that is current (Current: the folder as recorded,
+// the list the one it holds, the catalogue's facts gathered from that
+// state) writes nothing: no update, no schema, no seal again.
+//
 // The index file itself is checked when it changed otherwise than by a
 // writer of ours that finished: each of our writes ends by recording the
 // size and times of the database and its log beside it (".seal"), and so
@@ -135,9 +139,11 @@ class FolderIndex {
   static std::uint64_t EntriesChecksum(const DocList& docs, std::size_t from, std::size_t to,
                                        std::uint64_t start = kChecksumStart);
   static constexpr std::uint64_t kChecksumStart = 14695981039346656037ull;
-  // EntriesChecksum(docs, 0, count) for entries as loaded from the file
-  // (DecodeEntry), which read back as they are: each is encoded once,
-  // instead of encoded, read back and encoded again.
+  // EntriesChecksum of `docs`, going on from `start`, for entries as loaded
+  // from the file (DecodeEntry), which read back as they are: each is
+  // encoded once, instead of encoded, read back and encoded again. (For an
+  // entry that did not read back as it is, the sum would differ: never a
+  // list taken for another.)
   static std::uint64_t LoadedEntriesChecksum(std::span<const DOC> docs,
                                              std::uint64_t start = kChecksumStart);
 
