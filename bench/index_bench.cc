@@ -4,7 +4,8 @@
 // and its index are made in $TMPDIR/orv_index_bench and kept for the next
 // run; the index goes to a cache directory there.
 //
-//   BM_Query/N   query N of kQueries
+//   BM_Query/N        query N of kQueries
+//   BM_QueryPlain/N   the same as one SQL statement (the plain answer)
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -90,7 +91,8 @@ Setup& GetSetup() {
   return setup;
 }
 
-void BM_Query(benchmark::State& state) {
+template <auto Run>
+void Query(benchmark::State& state) {
   Setup& s = GetSetup();
   const char* text = kQueries[state.range(0)];
   std::size_t hits = 0;
@@ -98,13 +100,17 @@ void BM_Query(benchmark::State& state) {
     orv::index::QueryNode query;
     std::vector<std::size_t> positions;
     if (!orv::index::ParseQuery(text, &query).ok() ||
-        !orv::index::RunQuery(*s.index, query, s.source->docs().size(), false, &positions).ok())
+        !Run(*s.index, query, s.source->docs().size(), false, &positions).ok())
       state.SkipWithError("the query failed");
     hits = positions.size();
   }
   state.SetLabel(std::string(text) + " (" + std::to_string(hits) + " hits)");
 }
+void BM_Query(benchmark::State& state) { Query<orv::index::RunQuery>(state); }
 BENCHMARK(BM_Query)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+// The same queries as the one plain statement.
+void BM_QueryPlain(benchmark::State& state) { Query<orv::index::RunQueryReference>(state); }
+BENCHMARK(BM_QueryPlain)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,6 +62,12 @@ Status StoreCatalogueFacts(FolderIndex& index, const DocList& docs, const ReadFn
       }
     }
   }
+  // The state they were gathered from (FolderIndex::Current).
+  if (s.ok()) {
+    Stmt mark(db, "INSERT OR REPLACE INTO meta(name, value) VALUES('facts', ?)");
+    mark.Bind(1, index.StateMark(docs));
+    s = mark.Run();
+  }
   if (s.ok()) return db.Exec("COMMIT");
   db.Exec("ROLLBACK");
   return s;

@@ -24,7 +24,8 @@ class FolderIndex;
 Status MakeFactsTables(Db& db);
 
 // Reads the catalogues of `docs` and puts what they say in the tables,
-// replacing what was there.
+// replacing what was there, with the index's state they were gathered
+// from (FolderIndex::StateMark).
 Status StoreCatalogueFacts(FolderIndex& index, const DocList& docs, const ReadFn& read);
 
 }  // namespace orv::index

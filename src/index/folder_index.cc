@@ -71,6 +71,26 @@ std::vector<std::pair<const char*, std::string>> Versions() {
           {"reader", std::to_string(kReaderVersion)}};
 }
 
+// The state the catalogue's facts were gathered from, as meta keeps it.
+std::string MarkOf(const std::string& stamp, std::size_t count, std::uint64_t checksum) {
+  return stamp + " " + std::to_string(count) + " " + std::to_string(checksum);
+}
+
+// Corruption when the index's schema, program or reader version is not
+// this program's.
+Status CheckVersions(Db& db, const std::string& file) {
+  Stmt q(db, "SELECT value FROM meta WHERE name = ?");
+  for (const auto& [name, want] : Versions()) {
+    q.Bind(1, name);
+    bool row = q.Step();
+    if (!q.status().ok()) return Status::Corruption(q.status().message());
+    if (!row || q.Text(0) != want)
+      return Status::Corruption("?Index: " + file + " is of another version");
+    q.Reset();
+  }
+  return Status::Ok();
+}
+
 // The checksum going on from `h` over one entry's kEntrySize bytes (those
 // past its fields zero), eight at a time in two lanes: a query checks every
 // entry of the list, and a byte at a time one multiplication waited for the
@@ -135,6 +155,24 @@ std::uint64_t FolderIndex::EntriesChecksum(const DocList& docs, std::size_t from
     h = Mix(h, bytes);
   }
   return h;
+}
+
+std::uint64_t FolderIndex::LoadedEntriesChecksum(std::span<const DOC> docs,
+                                                 std::uint64_t start) {
+  std::uint64_t h = start;
+  std::uint8_t bytes[kEntrySize] = {};
+  for (const DOC& doc : docs) {
+    EncodeEntry(doc, bytes);
+    h = Mix(h, bytes);
+  }
+  return h;
+}
+
+bool FolderIndex::EntriesMatch(const DocList& docs, std::size_t count, std::uint64_t want) {
+  // Either sum equal to the one recorded means the entries are those
+  // indexed: each is the sum of entries as they read back, once or twice.
+  return count == 0 || LoadedEntriesChecksum(std::span(docs).first(count)) == want ||
+         EntriesChecksum(docs, 0, count) == want;
 }
 
 Status FolderIndex::Open(const FolderKey& key, std::unique_ptr<FolderIndex>* out) {
@@ -225,19 +263,12 @@ Status FolderIndex::OpenFile(bool create) {
   // One there already is checked first when it changed since our last write.
   if (s.ok() && !made) s = CheckUnsealed(stamps);
   if (!s.ok() && s.code() == Status::Code::kCorruption) return s;
-  if (s.ok() && create) s = MakeSchema();
+  // One of this version was made whole (its schema and versions are one
+  // transaction): nothing to write, so that a query only reads.
+  if (s.ok() && create && (made || !CheckVersions(db_, file_).ok())) s = MakeSchema();
   if (!s.ok()) return db_.corrupt() ? Status::Corruption(s.message()) : s;
   // Another schema, program or reader version: the caller makes it anew.
-  Stmt q(db_, "SELECT value FROM meta WHERE name = ?");
-  for (const auto& [name, want] : Versions()) {
-    q.Bind(1, name);
-    bool row = q.Step();
-    if (!q.status().ok()) return Status::Corruption(q.status().message());
-    if (!row || q.Text(0) != want)
-      return Status::Corruption("?Index: " + file_ + " is of another version");
-    q.Reset();
-  }
-  return Status::Ok();
+  return CheckVersions(db_, file_);
 }
 
 Status FolderIndex::MakeSchema() {
@@ -329,6 +360,8 @@ void FolderIndex::Seal() {
   // Written whole, then renamed over the last: never half of one.
   const std::string seal = file_ + kSealSuffix, fresh = seal + ".new";
   const std::string text = FileStamps();
+  if (text == sealed_) return;  // as it is (a query that only read)
+  sealed_ = text;
   UniqueFd fd(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd && ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
       fd.Close() && ::rename(fresh.c_str(), seal.c_str()) == 0)
@@ -344,6 +377,7 @@ Status FolderIndex::CheckUnsealed(const std::string& stamps) {
     const ssize_t n = fd ? ::read(fd.get(), buffer, sizeof buffer) : -1;
     if (n > 0) sealed.assign(buffer, static_cast<std::size_t>(n));
   }
+  sealed_ = sealed;
   sound_ = !sealed.empty() && sealed == stamps;
   if (sound_) return Status::Ok();
   // Changed by no writer of ours, or one that did not finish: the
@@ -423,10 +457,35 @@ Status FolderIndex::Covered(const DocList& docs, std::size_t* count) {
   State st;
   Status s = ReadState(&st);
   if (!s.ok()) return s;
-  if (st.matches && st.count <= docs.size() &&
-      (st.count == 0 || EntriesChecksum(docs, 0, st.count) == st.checksum))
+  if (st.matches && st.count <= docs.size() && EntriesMatch(docs, st.count, st.checksum))
     *count = st.count;
   return Status::Ok();
+}
+
+std::string FolderIndex::StateMark(const DocList& docs) {
+  State st;
+  if (!ReadState(&st).ok() || !st.matches || st.count != docs.size()) return std::string();
+  // This connection's own last commit needs no sum again.
+  const bool known = mine_ && mine_->count == st.count && mine_->checksum == st.checksum;
+  if (!known && !EntriesMatch(docs, st.count, st.checksum)) return std::string();
+  return MarkOf(RecordedStamp(), st.count, st.checksum);
+}
+
+bool FolderIndex::Current(const DocList& docs) {
+  std::size_t count = 0;
+  std::uint64_t checksum = 0;
+  return CurrentState(&count, &checksum) && count == docs.size() &&
+         EntriesMatch(docs, count, checksum);
+}
+
+bool FolderIndex::CurrentState(std::size_t* count, std::uint64_t* checksum) {
+  State st;
+  if (!FolderAsRecorded() || !ReadState(&st).ok() || !st.matches) return false;
+  Stmt q(db_, "SELECT value FROM meta WHERE name = 'facts'");
+  if (!q.Step() || q.Text(0) != MarkOf(RecordedStamp(), st.count, st.checksum)) return false;
+  *count = st.count;
+  *checksum = st.checksum;
+  return true;
 }
 
 Status FolderIndex::Update(const DocList& docs, const ReadFn& read, const UpdateOptions& options,
@@ -468,7 +527,7 @@ Status FolderIndex::UpdateOnce(const DocList& docs, const ReadFn& read,
     }
     const bool known = mine_ && mine_->count == st.count && mine_->checksum == st.checksum;
     const bool valid = st.matches && st.count <= docs.size() &&
-                       (known || EntriesChecksum(docs, 0, st.count) == st.checksum);
+                       (known || EntriesMatch(docs, st.count, st.checksum));
     if (!valid || reset_) {
       if (first) {
         report->rebuilt = true;

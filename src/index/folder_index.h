@@ -23,6 +23,10 @@
 // makes the index anew when one differs, and Covered trusts none of it
 // until then.
 //
+// A query of an index that is current (Current: the folder as recorded,
+// the list the one it holds, the catalogue's facts gathered from that
+// state) writes nothing: no update, no schema, no seal again.
+//
 // The index file itself is checked when it changed otherwise than by a
 // writer of ours that finished: each of our writes ends by recording the
 // size and times of the database and its log beside it (".seal"), and so
@@ -51,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "index/document_text.h"
@@ -101,6 +106,21 @@ class FolderIndex {
   // Update checks them).
   Status Covered(const DocList& docs, std::size_t* count);
 
+  // Whether the index holds exactly `docs` (no more, no fewer), the folder
+  // file is as it recorded (FolderAsRecorded), and the catalogue's facts
+  // (catalogue_facts.h) were gathered from that same state: nothing to
+  // update, so that a query only reads.
+  bool Current(const DocList& docs);
+  // The same asked before the list is read: whether the index is current
+  // for the list it recorded, of *count entries whose checksum is
+  // *checksum (set when true), should the folder's list be that.
+  bool CurrentState(std::size_t* count, std::uint64_t* checksum);
+
+  // What the catalogue's facts of `docs` are gathered from, for Current:
+  // the folder's stamp, the count and the checksum the index recorded,
+  // when they are those of `docs`; empty when not.
+  std::string StateMark(const DocList& docs);
+
   // Whether the folder file's size, modification and change times are
   // those the index recorded after its last update, or follow from them
   // by this process's own additions (store/own_additions.h).
@@ -121,6 +141,13 @@ class FolderIndex {
   static std::uint64_t EntriesChecksum(const DocList& docs, std::size_t from, std::size_t to,
                                        std::uint64_t start = kChecksumStart);
   static constexpr std::uint64_t kChecksumStart = 14695981039346656037ull;
+  // EntriesChecksum of `docs`, going on from `start`, for entries as loaded
+  // from the file (DecodeEntry), which read back as they are: each is
+  // encoded once, instead of encoded, read back and encoded again. (For an
+  // entry that did not read back as it is, the sum would differ: never a
+  // list taken for another.)
+  static std::uint64_t LoadedEntriesChecksum(std::span<const DOC> docs,
+                                             std::uint64_t start = kChecksumStart);
 
  private:
   FolderIndex() = default;
@@ -134,6 +161,10 @@ class FolderIndex {
     bool matches = false;  // of this key, schema and program
   };
   Status ReadState(State* state);
+  // Whether the first `count` entries of `docs` have the checksum `want`,
+  // as loaded entries first, then by the plain checksum (an entry this
+  // process added may not read back as it is).
+  static bool EntriesMatch(const DocList& docs, std::size_t count, std::uint64_t want);
   struct Writer;  // the statements of one batch
   Status IndexBatch(const DocList& docs, const ReadFn& read, std::uint64_t batch_bytes,
                     std::size_t from, std::size_t* to);
@@ -158,6 +189,9 @@ class FolderIndex {
   bool reset_ = false;
   // Found sound, or written by this connection: sealed again on closing.
   bool sound_ = false;
+  // What the seal holds, as read at opening or last written: not written
+  // again the same.
+  std::string sealed_;
   std::string stamp_;  // the folder file's, as the update in progress began
 };
 

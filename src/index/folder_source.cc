@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/regular_file.h"
 #include "base/unique_fd.h"
 #include "store/file_io.h"
 #include "store/folder.h"
+#include "store/folder_format.h"
 #include "base/unique_fd.h"
 
 namespace orv::index {
@@ -28,6 +30,10 @@ Status FolderSource::Open(const std::string& path, std::unique_ptr<FolderSource>
   source->file_ = NewPosixFileIo(fd.release());
   source->key_.device = static_cast<std::uint64_t>(st.st_dev);
   source->key_.inode = static_cast<std::uint64_t>(st.st_ino);
+  // Room for as many entries as the file could hold, so that the list
+  // never moves while it grows (pages that stay unused cost nothing).
+  source->docs_.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(kMaxDocumentId, static_cast<std::uint64_t>(st.st_size) / kEntrySize)));
   s = Folder::Scan(source->key_.path, [&](std::span<const DOC> block) {
     source->docs_.insert(source->docs_.end(), block.begin(), block.end());
   });

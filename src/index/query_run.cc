@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "index/catalogue_facts.h"
+#include "index/query_sets.h"
 #include "index/word_text.h"
 
 namespace orv::index {
@@ -78,7 +79,6 @@ void Build(const QueryNode& n, Sql* sql) {
   }
 }
 
-// The text terms that are not excluded: what relevance is measured by.
 void PositiveTerms(const QueryNode& n, std::string* expr) {
   if (n.kind == QueryNode::Kind::kNot) return;
   if (n.kind == QueryNode::Kind::kText) {
@@ -89,6 +89,12 @@ void PositiveTerms(const QueryNode& n, std::string* expr) {
 }
 
 }  // namespace
+
+std::string RankedMatch(const QueryNode& query) {
+  std::string expr;
+  PositiveTerms(query, &expr);
+  return expr;
+}
 
 std::string MatchExpression(const QueryNode& term) {
   std::string words;
@@ -109,13 +115,32 @@ std::string MatchExpression(const QueryNode& term) {
 
 Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered, bool rank,
                 std::vector<std::size_t>* positions) {
+  // An index made before the catalogue's tables gets them empty.
+  if (Status made = MakeFactsTables(index.db()); !made.ok()) return made;
+  // The sets' statements read one state of the index, as the one
+  // statement does (another program may commit meanwhile).
+  Db& db = index.db();
+  const bool own = db.Autocommit();
+  bool answered = false;
+  Status s = own ? db.Exec("BEGIN") : Status::Ok();
+  if (s.ok()) s = QueryPositions(db, query, covered, positions, &answered);
+  const std::string ranked = rank ? RankedMatch(query) : std::string();
+  if (s.ok() && answered) s = RankPositions(db, ranked, positions);
+  if (own) db.Exec(s.ok() ? "COMMIT" : "ROLLBACK");
+  // Anything the sets cannot answer, a failure too, as the plain statement
+  // answers it.
+  if (!s.ok() || !answered) return RunQueryReference(index, query, covered, rank, positions);
+  return s;
+}
+
+Status RunQueryReference(FolderIndex& index, const QueryNode& query, std::size_t covered,
+                         bool rank, std::vector<std::size_t>* positions) {
   positions->clear();
   // An index made before the catalogue's tables gets them empty.
   if (Status made = MakeFactsTables(index.db()); !made.ok()) return made;
   Sql sql;
   Build(query, &sql);
-  std::string ranked;
-  if (rank) PositiveTerms(query, &ranked);
+  const std::string ranked = rank ? RankedMatch(query) : std::string();
   std::string text = "SELECT d.pos FROM docs d";
   if (!ranked.empty())
     text +=

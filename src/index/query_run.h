@@ -17,8 +17,17 @@ namespace orv::index {
 Status RunQuery(FolderIndex& index, const QueryNode& query, std::size_t covered, bool rank,
                 std::vector<std::size_t>* positions);
 
+// The same answer as one SQL statement over the whole index: the plain
+// version that RunQuery's sets (query_sets.h) are held equal to.
+Status RunQueryReference(FolderIndex& index, const QueryNode& query, std::size_t covered,
+                         bool rank, std::vector<std::size_t>* positions);
+
 // The word table's match expression for a text term: a phrase of its
 // words, limited to its field, the last word a prefix when asked.
 std::string MatchExpression(const QueryNode& text_term);
+
+// What relevance is measured by: the match expression of every text term
+// that is not excluded, one OR another; empty when there is none.
+std::string RankedMatch(const QueryNode& query);
 
 }  // namespace orv::index

@@ -123,6 +123,8 @@ Status Db::Failure(std::string_view doing) {
   return corrupt_ ? Status::Corruption(text) : Status::IOError(text);
 }
 
+bool Db::Autocommit() const { return db_ == nullptr || sqlite3_get_autocommit(db_) != 0; }
+
 Status Db::Exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return Failure(sql);
   return Status::Ok();
@@ -176,6 +178,8 @@ void Stmt::Reset() {
 }
 
 std::int64_t Stmt::Int(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+double Stmt::Real(int col) const { return sqlite3_column_double(stmt_, col); }
 
 std::string Stmt::Text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));

@@ -46,6 +46,8 @@ class Db {
   // Runs SQL that returns no rows (one or more statements).
   Status Exec(const char* sql);
   sqlite3* handle() const { return db_; }
+  // Whether no transaction is open (each statement is its own).
+  bool Autocommit() const;
   // Whether the last failure was a damaged database file.
   bool corrupt() const { return corrupt_; }
 
@@ -80,6 +82,7 @@ class Stmt {
   void Reset();
 
   std::int64_t Int(int col) const;
+  double Real(int col) const;
   std::string Text(int col) const;
   // The bytes of a blob, valid until the next step.
   ConstBytes Blob(int col) const;

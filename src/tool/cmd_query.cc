@@ -1,6 +1,9 @@
 // orvtool query: the documents of a folder (or of every indexed folder)
 // that a query of the index's language finds, as listing lines.
+#include <algorithm>
 #include <iostream>
+#include <span>
+#include <vector>
 
 #include "foundation/listing_line.h"
 #include "foundation/settings.h"
@@ -8,6 +11,7 @@
 #include "index/query.h"
 #include "index/query_run.h"
 #include "retrieval/search.h"
+#include "store/folder.h"
 #include "tool/args.h"
 #include "tool/commands.h"
 #include "tool/indexed.h"
@@ -18,22 +22,78 @@ namespace {
 
 constexpr char kUsage[] = "query [--rank] [--settings N] FOLDER QUERY | query --all [--rank] QUERY";
 
+// The listing lines of `docs[positions...]` appended to *out, each after
+// `prefix`.
+template <typename DocAt>
+void AppendLines(const std::vector<std::size_t>& positions, const DocAt& doc_at,
+                 std::uint16_t columns, const std::string& prefix, std::string* out) {
+  char line[kMaxListingLineBytes];
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const auto length =
+        static_cast<std::size_t>(WriteListingLine(doc_at(positions[k]), columns, line) - line);
+    // Room for the lines to come, were they as long as the first.
+    if (k == 0) out->reserve(out->size() + positions.size() * (prefix.size() + length + 1));
+    out->append(prefix).append(line, length).push_back('\n');
+  }
+}
+
+// The hits of `query` when the folder's index is current, the list read
+// after the index answered: only the hits' entries are kept, and every
+// entry goes into the checksum the index must have recorded as it is
+// read. False, with nothing appended, when the index or the list is not
+// as the index recorded: the caller then reads the folder whole and
+// brings the index up to date.
+bool QueryCurrent(const std::string& path, const index::QueryNode& query, bool rank,
+                  std::uint16_t columns, bool with_path, std::string* out, std::size_t* hits) {
+  index::FolderKey key, now;
+  std::unique_ptr<index::FolderIndex> idx;
+  std::size_t count = 0;
+  std::uint64_t checksum = 0;
+  std::vector<std::size_t> positions;
+  if (!index::KeyOf(path, &key).ok() || !index::FolderIndex::Open(key, &idx).ok() ||
+      !idx->CurrentState(&count, &checksum) ||
+      !index::RunQuery(*idx, query, count, rank, &positions).ok())
+    return false;
+  std::vector<std::size_t> order = positions;  // in list order, as the list is read
+  std::sort(order.begin(), order.end());
+  std::vector<DOC> kept;
+  kept.reserve(order.size());
+  std::size_t seen = 0, next = 0;
+  std::uint64_t sum = index::FolderIndex::kChecksumStart;
+  const Status s = Folder::Scan(key.path, [&](std::span<const DOC> block) {
+    sum = index::FolderIndex::LoadedEntriesChecksum(block, sum);
+    for (; next < order.size() && order[next] < seen + block.size(); ++next)
+      kept.push_back(block[order[next] - seen]);
+    seen += block.size();
+  });
+  // The same file, still as recorded, when the list was read whole.
+  if (!s.ok() || seen != count || sum != checksum || !index::KeyOf(path, &now).ok() ||
+      !(now == key) || !idx->FolderAsRecorded())
+    return false;
+  auto doc_at = [&](std::size_t pos) -> const DOC& {
+    return kept[static_cast<std::size_t>(std::lower_bound(order.begin(), order.end(), pos) -
+                                         order.begin())];
+  };
+  AppendLines(positions, doc_at, columns, with_path ? key.path + ": " : std::string(), out);
+  *hits += positions.size();
+  return true;
+}
+
 // The hits of `query` in the folder at `path`, its index brought up to
 // date first, appended to *out as listing lines (after the folder's path
 // when `with_path`).
 Status QueryFolder(const std::string& path, const index::QueryNode& query, bool rank,
                    std::uint16_t columns, bool with_path, std::string* out, std::size_t* hits) {
+  if (QueryCurrent(path, query, rank, columns, with_path, out, hits)) return Status::Ok();
   Indexed indexed;
-  Status s = OpenIndexed(path, &indexed);
+  Status s = OpenIndexedToQuery(path, &indexed);
   if (!s.ok()) return s;
   const DocList& docs = indexed.source->docs();
   std::vector<std::size_t> positions;
   s = index::RunQuery(*indexed.index, query, docs.size(), rank, &positions);
   if (!s.ok()) return s;
-  for (std::size_t pos : positions) {
-    if (with_path) *out += indexed.source->key().path + ": ";
-    *out += ListingLine(docs[pos], columns) + '\n';
-  }
+  AppendLines(positions, [&](std::size_t pos) -> const DOC& { return docs[pos]; }, columns,
+              with_path ? indexed.source->key().path + ": " : std::string(), out);
   *hits += positions.size();
   return Status::Ok();
 }

@@ -8,9 +8,10 @@
 
 namespace orv::tool {
 
-Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line) {
-  Status s = index::FolderSource::Open(path, &out->source);
-  if (s.ok()) s = index::FolderIndex::Open(out->source->key(), &out->index);
+namespace {
+
+// Brings the opened index up to date with the folder read.
+Status Bring(Indexed* out, bool progress_line) {
   index::UpdateOptions options;
   bool shown = false;
   if (progress_line && ::isatty(2)) {
@@ -22,9 +23,25 @@ Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line) {
       shown = true;
     };
   }
-  if (s.ok()) s = out->index->Update(out->source->docs(), out->source->reader(), options, &out->report);
+  Status s = out->index->Update(out->source->docs(), out->source->reader(), options, &out->report);
   if (shown) std::fputs("\r\033[K", stderr);
   if (s.ok()) s = index::StoreCatalogueFacts(*out->index, out->source->docs(), out->source->reader());
+  return s;
+}
+
+}  // namespace
+
+Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line) {
+  Status s = index::FolderSource::Open(path, &out->source);
+  if (s.ok()) s = index::FolderIndex::Open(out->source->key(), &out->index);
+  if (s.ok()) s = Bring(out, progress_line);
+  return s;
+}
+
+Status OpenIndexedToQuery(const std::string& path, Indexed* out) {
+  Status s = index::FolderSource::Open(path, &out->source);
+  if (s.ok()) s = index::FolderIndex::Open(out->source->key(), &out->index);
+  if (s.ok() && !out->index->Current(out->source->docs())) s = Bring(out, false);
   return s;
 }
 

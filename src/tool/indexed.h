@@ -21,4 +21,9 @@ struct Indexed {
 // a line there (cleared at the end).
 Status OpenIndexed(const std::string& path, Indexed* out, bool progress_line = false);
 
+// The same for answering a query: an index that is current
+// (FolderIndex::Current) is only opened and read, nothing written;
+// out->report then tells nothing.
+Status OpenIndexedToQuery(const std::string& path, Indexed* out);
+
 }  // namespace orv::tool

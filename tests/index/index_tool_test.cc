@@ -12,6 +12,8 @@
 
 #include "foundation/listing_line.h"
 #include "index/decoded_texts.h"
+#include "index/folder_index.h"
+#include "index/folder_source.h"
 #include "index/index_location.h"
 #include "index/memory_folder.h"
 #include "index/sqlite_db.h"
@@ -233,6 +235,56 @@ TEST_F(IndexToolTest, AnIndexChangedBehindItsBackIsCheckedFirst) {
     EXPECT_EQ(RunOrvtool({"query", a, "rent OR lease"}).out, Line(a, 0) + Line(a, 1));
     EXPECT_EQ(RunOrvtool({"query", a, "date:2026-01-01"}).out, ".... No Match ....\n");
   }
+}
+
+// An index brought up to date by a program that stopped before it read
+// the catalogue again is not current: a query reads the catalogue first,
+// and finds the tag given since.
+TEST_F(IndexToolTest, AQueryReadsTheCatalogueAnUpdateLeftUnread) {
+  const std::string a = MakeFolder("A.ORV", {{"RENT.TXT", "the rent is due"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax"}).out, ".... No Match ....\n");
+  ASSERT_EQ(RunOrvtool({"tag", a, "1", "+tax"}).status, 0);
+  {
+    std::unique_ptr<index::FolderSource> source;
+    ASSERT_TRUE(index::FolderSource::Open(a, &source).ok());
+    std::unique_ptr<index::FolderIndex> idx;
+    ASSERT_TRUE(index::FolderIndex::Open(source->key(), &idx).ok());
+    index::UpdateReport report;
+    ASSERT_TRUE(idx->Update(source->docs(), source->reader(), {}, &report).ok());
+    EXPECT_EQ(report.added, 1u);
+  }
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax"}).out, Line(a, 0));
+  EXPECT_EQ(RunOrvtool({"query", a, "tag:tax OR rent"}).out, Line(a, 0));
+}
+
+// An index that says it is current (its stamp, count and catalogue's state
+// all as recorded) is still held against the list: one whose checksum is
+// not that of the folder's entries is made anew before it answers,
+// instead of answering with words the folder does not hold.
+TEST_F(IndexToolTest, AnIndexIsHeldAgainstTheListItSaysItHolds) {
+  const std::string a = MakeFolder("A.ORV", {{"X.TXT", "apple pie"}});
+  ASSERT_EQ(RunOrvtool({"index", a}).status, 0);
+  EXPECT_EQ(RunOrvtool({"query", a, "apple"}).out, Line(a, 0));
+  {
+    index::Db db;
+    ASSERT_TRUE(db.Open(index::IndexFiles().at(0), false).ok());
+    std::string checksum;
+    {
+      index::Stmt q(db, "SELECT value FROM meta WHERE name = 'checksum'");
+      ASSERT_TRUE(q.Step());
+      checksum = q.Text(0);
+    }
+    const std::string other = std::to_string(std::stoull(checksum) + 1);
+    index::Stmt set(db, "UPDATE meta SET value = replace(value, ?1, ?2) WHERE name IN "
+                        "('checksum', 'facts')");
+    set.Bind(1, checksum);
+    set.Bind(2, other);
+    ASSERT_TRUE(set.Run().ok());
+    ASSERT_TRUE(db.Exec("INSERT INTO words(rowid, body) VALUES(0, 'mango')").ok());
+  }
+  EXPECT_EQ(RunOrvtool({"query", a, "mango"}).out, ".... No Match ....\n");
+  EXPECT_EQ(RunOrvtool({"query", a, "apple"}).out, Line(a, 0));
 }
 
 // An index is current only when made by this program's readers, and only

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "catalogue/catalogue.h"
 #include "index/catalogue_facts.h"
 #include "index/folder_index.h"
@@ -12,6 +14,7 @@
 #include "index/memory_folder.h"
 #include "index/query_fields.h"
 #include "index/query_run.h"
+#include "index/query_sets.h"
 
 namespace orv::index {
 namespace {
@@ -384,6 +387,96 @@ TEST_F(QueryCatalogueTest, TagsNotesAndWholeFields) {
   // A later catalogue changes what the earlier one said.
   Catalogue({{0, "tag: -tax"}});
   EXPECT_EQ(Run("tag:tax"), V{1});
+}
+
+// Random queries over random letters, before and after a catalogue gives
+// some of them facts and tags: the sets answer each exactly as the plain
+// statement does, in list order and ranked, over the whole list and over
+// the part an index covers.
+TEST_F(QueryCatalogueTest, TheSetsAnswerAsThePlainStatement) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> words = {"rent", "lease", "invoice", "tax",   "draft",
+                                          "anna", "berg",  "march",   "keys",  "heizung",
+                                          "due",  "the",   "renewal", "smith", "caf\xC3\xA9"};
+  auto word = [&] { return words[rng() % words.size()]; };
+  auto text = [&](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += (i ? " " : "") + word();
+    return t;
+  };
+  const std::string names[] = {"A.TXT", "B.EML", "C.PDF", "D.DOCX", "E.ODT", "F.MHS"};
+  for (int i = 0; i < 80; ++i)
+    f_.Add(std::string(1, static_cast<char>('G' + i % 20)) + names[rng() % 6].substr(1),
+           text(static_cast<int>(rng() % 12)), text(static_cast<int>(rng() % 3)),
+           text(static_cast<int>(rng() % 3)), text(static_cast<int>(rng() % 4)),
+           {static_cast<std::int16_t>(rng() % 29), static_cast<std::int16_t>(1 + rng() % 12),
+            static_cast<std::int16_t>(120 + rng() % 8)});
+  UpdateReport report;
+  ASSERT_TRUE(index_->Update(f_.docs, f_.Reader(), {}, &report).ok());
+  ASSERT_TRUE(MakeFactsTables(index_->db()).ok());
+
+  const char* fields[] = {"", "", "", "to:", "from:", "subject:", "name:", "tag:"};
+  const char* kinds[] = {"mail", "pdf", "docx", "odt", "text", "doc", "mhs"};
+  std::function<std::string(int)> query = [&](int depth) {
+    std::string q;
+    for (int k = 0, n = 1 + static_cast<int>(rng() % 4); k < n; ++k) {
+      if (k > 0) q += rng() % 3 == 0 ? " OR " : " ";
+      if (rng() % 5 == 0) q += "-";
+      switch (rng() % 8) {
+        case 0:
+          q += "kind:" + std::string(kinds[rng() % 7]);
+          break;
+        case 1:
+          q += "date:" + std::to_string(2020 + rng() % 8) +
+               (rng() % 2 ? "-0" + std::to_string(1 + rng() % 9) : "");
+          break;
+        case 2:
+          q += depth < 3 ? "(" + query(depth + 1) + ")" : word();
+          break;
+        case 3:
+          q += std::string(fields[rng() % 8]) + "\"" + text(2) + "\"";
+          break;
+        default:
+          q += fields[rng() % 8] + word().substr(0, rng() % 2 ? 3 : 10) + (rng() % 3 ? "" : "*");
+      }
+    }
+    return q;
+  };
+  auto compare = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string q = query(0);
+      QueryNode node;
+      if (!ParseQuery(q, &node).ok()) continue;
+      for (std::size_t covered : {f_.docs.size(), f_.docs.size() - 7})
+        for (bool rank : {false, true}) {
+          std::vector<std::size_t> got, want;
+          bool answered = false;
+          ASSERT_TRUE(QueryPositions(index_->db(), node, covered, &got, &answered).ok()) << q;
+          ASSERT_TRUE(answered) << q;
+          if (rank) {
+            ASSERT_TRUE(RankPositions(index_->db(), RankedMatch(node), &got).ok()) << q;
+          }
+          ASSERT_TRUE(RunQueryReference(*index_, node, covered, rank, &want).ok()) << q;
+          EXPECT_EQ(got, want) << q << (rank ? " (ranked)" : "") << " of " << covered;
+        }
+    }
+  };
+  compare(300);
+  Catalogue({{0, "tag: +tax"}, {3, "tag: +draft"}, {12, "tag: +taxes"}, {12, "note: rent due"},
+             {20, "subject: lease invoice"}, {30, "name: Anna keys.txt"}, {40, "to: march berg"}});
+  compare(300);
+  // The sets leave an index whose positions are not a run from 0 to the
+  // plain statement.
+  ASSERT_TRUE(index_->db().Exec("DELETE FROM docs WHERE pos = 5").ok());
+  QueryNode node;
+  ASSERT_TRUE(ParseQuery("rent OR tax", &node).ok());
+  std::vector<std::size_t> got, want;
+  bool answered = true;
+  ASSERT_TRUE(QueryPositions(index_->db(), node, f_.docs.size(), &got, &answered).ok());
+  EXPECT_FALSE(answered);
+  ASSERT_TRUE(RunQuery(*index_, node, f_.docs.size(), false, &got).ok());
+  ASSERT_TRUE(RunQueryReference(*index_, node, f_.docs.size(), false, &want).ok());
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace
