@@ -92,7 +92,10 @@ std::vector<std::string> BlockNotes(const ChainBlock& block, std::uint16_t heade
 }
 
 void HiddenEntryRule::Add(const ChainBlock& block) {
-  for (std::uint32_t k = 0; k < block.slot_count(); ++k) {
+  // The slots a reader takes hold IDs, none 0.
+  const std::uint32_t used = block.used();
+  for (std::uint32_t k = 0; k < used; ++k) max_id_ = std::max(max_id_, block.slot(k).id());
+  for (std::uint32_t k = used; k < block.slot_count(); ++k) {
     const EntrySlot e = block.slot(k);
     if (!e.free()) {
       max_id_ = std::max(max_id_, e.id());

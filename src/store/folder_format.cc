@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/coding.h"
 #include "base/text_codec.h"
 
@@ -70,88 +74,102 @@ void EncodeEntry(const DOC& doc, std::uint8_t* out) {
 
 namespace {
 
-// The length of a text field's value: the bytes before the first NUL,
-// found eight bytes at a time straight from the entry. The last word may
-// run past the field into the entry's next bytes; they are not counted.
-template <std::size_t N>
-std::size_t FieldLength(const std::uint8_t* field) {
-  // Every word is looked at and the first zero picked without a branch on
-  // the text: field lengths vary from entry to entry and would be guessed wrong.
-  std::size_t length = N;
-  for (std::size_t i = (N + 7) / 8 * 8; i != 0;) {
-    i -= 8;
-    const std::uint64_t word = getll(field + i);  // field[i] its lowest byte
-    // A set high bit for each zero byte (and perhaps for bytes after the
-    // first zero, which the lowest set bit never is).
-    std::uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-    length = zero ? i + static_cast<std::size_t>(std::countr_zero(zero) / 8) : length;
-  }
-  return std::min(N, length);
-}
-// The words read for the last field end inside the entry.
-static_assert(kSubjectOffset + (kSubjectWidth + 7) / 8 * 8 <= kEntrySize);
-static_assert(kToOffset + (kToWidth + 7) / 8 * 8 <= kEntrySize);
-static_assert(kNameOffset + (kNameWidth + 7) / 8 * 8 <= kEntrySize);
-
-// Whether the first `length` bytes of an entry's field hold a byte that
-// is not printable ASCII (MayHoldControls), eight at a time: the field's
-// words all lie inside the entry (asserted above for each field).
-template <std::size_t N>
-bool FieldMayHoldControls(const char* field, std::size_t length) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  std::uint64_t any = 0;
-  for (std::size_t i = 0; i < (N + 7) / 8; ++i) {
-    std::uint64_t word = getll(reinterpret_cast<const std::uint8_t*>(field) + 8 * i);
-    // The bytes past the value count as 'A': a mask of the value's bytes.
-    const std::size_t in = length > 8 * i ? std::min<std::size_t>(length - 8 * i, 8) : 0;
-    const std::uint64_t keep = in == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * in)) - 1;
-    word = (word & keep) | (0x4141414141414141ull & ~keep);
-    const std::uint64_t del = word ^ (0x7F * kOnes);
-    any |= (word & kHighs) | ((word - 0x20 * kOnes) & ~word & kHighs) |
-           ((del - kOnes) & ~del & kHighs);
-  }
-  return any != 0;
-}
-static_assert(kFromOffset + (kFromWidth + 7) / 8 * 8 <= kEntrySize);
-
 // A field's value as it may be shown: control characters masked. `value`
-// has N readable bytes; `checked` tells that it may hold one.
+// has N readable bytes.
 template <std::size_t N>
-void AssignShown(const char* value, std::size_t length, bool checked, FixedText<N>* out) {
-  if (!checked) {
-    out->AssignField(value, length);
-    return;
-  }
-  std::string_view text(value, length);
-  std::string shown = MaskControls(text);  // never longer than the text
+void AssignMasked(const char* value, std::size_t length, FixedText<N>* out) {
+  std::string shown = MaskControls(std::string_view(value, length));  // never longer
   const std::size_t shown_length = shown.size();
   shown.resize(N, ' ');  // AssignField reads N bytes
   out->AssignField(shown.data(), shown_length);
 }
 
-// A text field into a record's field, without building a std::string:
-// W blanks when the first byte is NUL, else the bytes before the first NUL.
-template <std::size_t N>
-void DecodeField(const std::uint8_t* field, FixedText<N>* out) {
-  static constexpr char kBlanks[] = "                                        ";
-  static_assert(sizeof kBlanks - 1 >= N);
-  if (field[0] == 0)
-    out->AssignField(kBlanks, N);
-  else {
-    const auto* text = reinterpret_cast<const char*>(field);
-    const std::size_t length = FieldLength<N>(field);
-    AssignShown(text, length, FieldMayHoldControls<N>(text, length), out);
+constexpr char kBlanks[] = "                                        ";
+static_assert(sizeof kBlanks - 1 >= kSubjectWidth);
+
+// The bytes of an entry that hold its texts, 6..101: the To, From and
+// Subject fields, the date and the stored name. Two masks over them, bit i
+// for byte kTextsOffset + i: which are NUL, and which MayHoldControls
+// counts (below 0x20, 0x7F and above). Bits 0..63 in lo, 64..95 in hi.
+constexpr std::size_t kTextsOffset = kToOffset;
+constexpr std::size_t kTextsSize = 96;
+static_assert(kNameOffset + kNameWidth <= kTextsOffset + kTextsSize);
+static_assert(kTextsOffset + kTextsSize <= kEntrySize);
+struct TextMasks {
+  std::uint64_t nul_lo, nul_hi, odd_lo, odd_hi;
+};
+
+#if defined(__SSE2__)
+TextMasks MasksOf(const std::uint8_t* texts) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), limit = _mm_set1_epi8(0x21);
+  std::uint64_t nul[6], odd[6];
+  for (int i = 0; i < 6; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts + 16 * i));
+    nul[i] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    // One more, as a signed byte: 0x00-0x1F become 0x01-0x20, 0x7F-0xFE
+    // negative and 0xFF 0x00, all below 0x21; 0x20-0x7E become 0x21-0x7F.
+    odd[i] = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), limit)));
   }
+  return {nul[0] | nul[1] << 16 | nul[2] << 32 | nul[3] << 48, nul[4] | nul[5] << 16,
+          odd[0] | odd[1] << 16 | odd[2] << 32 | odd[3] << 48, odd[4] | odd[5] << 16};
+}
+#else
+TextMasks MasksOf(const std::uint8_t* texts) {
+  TextMasks m{};
+  for (std::size_t i = 0; i < kTextsSize; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    const std::uint8_t b = texts[i];
+    (i < 64 ? m.nul_lo : m.nul_hi) |= b == 0 ? bit : 0;
+    (i < 64 ? m.odd_lo : m.odd_hi) |= b < 0x20 || b >= 0x7F ? bit : 0;
+  }
+  return m;
+}
+#endif
+
+// A text field of width N into a record's field from its bits of the
+// masks (bit 0 its first byte): N blanks when the first byte is NUL, else
+// the bytes before the first NUL, masked when one may be a control.
+template <std::size_t N>
+inline void TakeField(const std::uint8_t* field, std::uint64_t nul, std::uint64_t odd,
+                      FixedText<N>* out) {
+  static_assert(N < 64);
+  constexpr std::uint64_t kField = (std::uint64_t{1} << N) - 1;
+  nul = (nul & kField) | (std::uint64_t{1} << N);  // no NUL: the whole field
+  const auto* text = reinterpret_cast<const char*>(field);
+  if (nul & 1) {
+    out->AssignField(kBlanks, N);
+    return;
+  }
+  const std::size_t length = static_cast<std::size_t>(std::countr_zero(nul));
+  if (odd & ((std::uint64_t{1} << length) - 1)) [[unlikely]]
+    AssignMasked(text, length, out);
+  else
+    out->AssignField(text, length);
 }
 
-}  // namespace
+// The plain reading of a field, byte by byte, for ReferenceDecodeEntry.
+template <std::size_t N>
+void ReferenceField(const std::uint8_t* field, FixedText<N>* out) {
+  const auto* text = reinterpret_cast<const char*>(field);
+  if (field[0] == 0) {
+    out->AssignField(kBlanks, N);
+    return;
+  }
+  std::size_t length = 0;
+  while (length < N && field[length] != 0) ++length;
+  if (MayHoldControls(std::string_view(text, length)))
+    AssignMasked(text, length, out);
+  else
+    out->AssignField(text, length);
+}
 
-namespace {
 template <std::size_t N>
 void MaskField(FixedText<N>* field) {
-  const std::string text(field->data(), field->size());  // AssignShown copies from it
-  if (MayHoldControls(text)) AssignShown(text.data(), text.size(), true, field);
+  const std::string text(field->data(), field->size());  // AssignMasked copies from it
+  if (MayHoldControls(text)) AssignMasked(text.data(), text.size(), field);
 }
+
 }  // namespace
 
 void MaskControlsOf(DOC* doc) {
@@ -164,15 +182,40 @@ void MaskControlsOf(DOC* doc) {
 void DecodeEntry(const std::uint8_t* entry, DOC* doc) {
   doc->iUDI = getw(entry + kIdOffset);
   doc->lpPointer = getl(entry + kPointerOffset);
-  DecodeField(entry + kToOffset, &doc->zsTo);
-  DecodeField(entry + kFromOffset, &doc->zsFrom);
-  DecodeField(entry + kSubjectOffset, &doc->zsSubject);
+  // Every text's NULs and possible controls found at once, 16 bytes at a
+  // time: field lengths vary from entry to entry, and a branch on each
+  // byte would be guessed wrong.
+  const std::uint8_t* texts = entry + kTextsOffset;
+  const TextMasks m = MasksOf(texts);
+  constexpr unsigned kFrom = kFromOffset - kTextsOffset, kSubject = kSubjectOffset - kTextsOffset,
+                     kName = kNameOffset - kTextsOffset;
+  static_assert(kFrom + kFromWidth <= 64 && kSubject < 64 && kSubject + kSubjectWidth > 64 &&
+                kName >= 64);
+  TakeField(entry + kToOffset, m.nul_lo, m.odd_lo, &doc->zsTo);
+  TakeField(entry + kFromOffset, m.nul_lo >> kFrom, m.odd_lo >> kFrom, &doc->zsFrom);
+  TakeField(entry + kSubjectOffset, m.nul_lo >> kSubject | m.nul_hi << (64 - kSubject),
+            m.odd_lo >> kSubject | m.odd_hi << (64 - kSubject), &doc->zsSubject);
   doc->iYear = entry[kYearOffset];
   doc->iMonth = entry[kMonthOffset];
   doc->iDay = entry[kDayOffset];
   // A name written by this program holds no NUL, but the field is read as
   // a C string all the same: a NUL ends it.
-  DecodeField(entry + kNameOffset, &doc->cOldFileName);
+  TakeField(entry + kNameOffset, m.nul_hi >> (kName - 64), m.odd_hi >> (kName - 64),
+            &doc->cOldFileName);
+  doc->ulByteCount = getl(entry + kCountOffset);
+  doc->wDocStatus = getw(entry + kStatusOffset);
+}
+
+void ReferenceDecodeEntry(const std::uint8_t* entry, DOC* doc) {
+  doc->iUDI = getw(entry + kIdOffset);
+  doc->lpPointer = getl(entry + kPointerOffset);
+  ReferenceField(entry + kToOffset, &doc->zsTo);
+  ReferenceField(entry + kFromOffset, &doc->zsFrom);
+  ReferenceField(entry + kSubjectOffset, &doc->zsSubject);
+  doc->iYear = entry[kYearOffset];
+  doc->iMonth = entry[kMonthOffset];
+  doc->iDay = entry[kDayOffset];
+  ReferenceField(entry + kNameOffset, &doc->cOldFileName);
   doc->ulByteCount = getl(entry + kCountOffset);
   doc->wDocStatus = getw(entry + kStatusOffset);
 }

@@ -18,20 +18,6 @@ std::string Region::Name() const {
   return "document " + std::to_string(number);
 }
 
-Region HeaderRegion() { return {0, kHeaderSize, Region::Kind::kHeader, 0}; }
-
-Region BlockRegion(std::uint64_t at, std::uint32_t block_size) {
-  return {at, at + block_size, Region::Kind::kBlock, static_cast<std::uint32_t>(at)};
-}
-
-std::uint64_t StoredEnd(const DOC& doc) {
-  return std::uint64_t{doc.lpPointer} + doc.ulByteCount + 1;
-}
-
-Region DocumentRegion(const DOC& doc, std::uint64_t end) {
-  return {doc.lpPointer, end, Region::Kind::kDocument, doc.iUDI};
-}
-
 std::optional<std::string> FindOverlap(std::vector<Region>* regions) {
   // Additions append, so the regions come nearly sorted and this is quick.
   if (!std::is_sorted(regions->begin(), regions->end(),
