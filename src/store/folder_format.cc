@@ -4,12 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/coding.h"
 #include "base/text_codec.h"
+#include "store/entry_decode.h"
 
 namespace orv {
 
@@ -84,73 +82,18 @@ void AssignMasked(const char* value, std::size_t length, FixedText<N>* out) {
   out->AssignField(shown.data(), shown_length);
 }
 
-constexpr char kBlanks[] = "                                        ";
-static_assert(sizeof kBlanks - 1 >= kSubjectWidth);
-
-// The bytes of an entry that hold its texts, 6..101: the To, From and
-// Subject fields, the date and the stored name. Two masks over them, bit i
-// for byte kTextsOffset + i: which are NUL, and which MayHoldControls
-// counts (below 0x20, 0x7F and above). Bits 0..63 in lo, 64..95 in hi.
-constexpr std::size_t kTextsOffset = kToOffset;
-constexpr std::size_t kTextsSize = 96;
-static_assert(kNameOffset + kNameWidth <= kTextsOffset + kTextsSize);
-static_assert(kTextsOffset + kTextsSize <= kEntrySize);
-struct TextMasks {
-  std::uint64_t nul_lo, nul_hi, odd_lo, odd_hi;
-};
-
-#if defined(__SSE2__)
-TextMasks MasksOf(const std::uint8_t* texts) {
-  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), limit = _mm_set1_epi8(0x21);
-  std::uint64_t nul[6], odd[6];
-  for (int i = 0; i < 6; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texts + 16 * i));
-    nul[i] = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-    // One more, as a signed byte: 0x00-0x1F become 0x01-0x20, 0x7F-0xFE
-    // negative and 0xFF 0x00, all below 0x21; 0x20-0x7E become 0x21-0x7F.
-    odd[i] = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(v, one), limit)));
-  }
-  return {nul[0] | nul[1] << 16 | nul[2] << 32 | nul[3] << 48, nul[4] | nul[5] << 16,
-          odd[0] | odd[1] << 16 | odd[2] << 32 | odd[3] << 48, odd[4] | odd[5] << 16};
-}
-#else
-TextMasks MasksOf(const std::uint8_t* texts) {
-  TextMasks m{};
-  for (std::size_t i = 0; i < kTextsSize; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    const std::uint8_t b = texts[i];
-    (i < 64 ? m.nul_lo : m.nul_hi) |= b == 0 ? bit : 0;
-    (i < 64 ? m.odd_lo : m.odd_hi) |= b < 0x20 || b >= 0x7F ? bit : 0;
-  }
-  return m;
-}
-#endif
-
-// A text field of width N into a record's field from its bits of the
-// masks (bit 0 its first byte): N blanks when the first byte is NUL, else
-// the bytes before the first NUL, masked when one may be a control.
 template <std::size_t N>
-inline void TakeField(const std::uint8_t* field, std::uint64_t nul, std::uint64_t odd,
-                      FixedText<N>* out) {
-  static_assert(N < 64);
-  constexpr std::uint64_t kField = (std::uint64_t{1} << N) - 1;
-  nul = (nul & kField) | (std::uint64_t{1} << N);  // no NUL: the whole field
-  const auto* text = reinterpret_cast<const char*>(field);
-  if (nul & 1) {
-    out->AssignField(kBlanks, N);
-    return;
-  }
-  const std::size_t length = static_cast<std::size_t>(std::countr_zero(nul));
-  if (odd & ((std::uint64_t{1} << length) - 1)) [[unlikely]]
-    AssignMasked(text, length, out);
-  else
-    out->AssignField(text, length);
+void MaskField(FixedText<N>* field) {
+  const std::string text(field->data(), field->size());  // AssignMasked copies from it
+  if (MayHoldControls(text)) AssignMasked(text.data(), text.size(), field);
 }
 
-// The plain reading of a field, byte by byte, for ReferenceDecodeEntry.
+}  // namespace
+
+namespace entry_decode {
+
 template <std::size_t N>
-void ReferenceField(const std::uint8_t* field, FixedText<N>* out) {
+void PlainField(const std::uint8_t* field, FixedText<N>* out) {
   const auto* text = reinterpret_cast<const char*>(field);
   if (field[0] == 0) {
     out->AssignField(kBlanks, N);
@@ -163,14 +106,11 @@ void ReferenceField(const std::uint8_t* field, FixedText<N>* out) {
   else
     out->AssignField(text, length);
 }
+template void PlainField(const std::uint8_t*, FixedText<kToWidth>*);
+template void PlainField(const std::uint8_t*, FixedText<kSubjectWidth>*);
+template void PlainField(const std::uint8_t*, FixedText<kNameWidth>*);
 
-template <std::size_t N>
-void MaskField(FixedText<N>* field) {
-  const std::string text(field->data(), field->size());  // AssignMasked copies from it
-  if (MayHoldControls(text)) AssignMasked(text.data(), text.size(), field);
-}
-
-}  // namespace
+}  // namespace entry_decode
 
 void MaskControlsOf(DOC* doc) {
   MaskField(&doc->zsTo);
@@ -179,43 +119,18 @@ void MaskControlsOf(DOC* doc) {
   MaskField(&doc->cOldFileName);
 }
 
-void DecodeEntry(const std::uint8_t* entry, DOC* doc) {
-  doc->iUDI = getw(entry + kIdOffset);
-  doc->lpPointer = getl(entry + kPointerOffset);
-  // Every text's NULs and possible controls found at once, 16 bytes at a
-  // time: field lengths vary from entry to entry, and a branch on each
-  // byte would be guessed wrong.
-  const std::uint8_t* texts = entry + kTextsOffset;
-  const TextMasks m = MasksOf(texts);
-  constexpr unsigned kFrom = kFromOffset - kTextsOffset, kSubject = kSubjectOffset - kTextsOffset,
-                     kName = kNameOffset - kTextsOffset;
-  static_assert(kFrom + kFromWidth <= 64 && kSubject < 64 && kSubject + kSubjectWidth > 64 &&
-                kName >= 64);
-  TakeField(entry + kToOffset, m.nul_lo, m.odd_lo, &doc->zsTo);
-  TakeField(entry + kFromOffset, m.nul_lo >> kFrom, m.odd_lo >> kFrom, &doc->zsFrom);
-  TakeField(entry + kSubjectOffset, m.nul_lo >> kSubject | m.nul_hi << (64 - kSubject),
-            m.odd_lo >> kSubject | m.odd_hi << (64 - kSubject), &doc->zsSubject);
-  doc->iYear = entry[kYearOffset];
-  doc->iMonth = entry[kMonthOffset];
-  doc->iDay = entry[kDayOffset];
-  // A name written by this program holds no NUL, but the field is read as
-  // a C string all the same: a NUL ends it.
-  TakeField(entry + kNameOffset, m.nul_hi >> (kName - 64), m.odd_hi >> (kName - 64),
-            &doc->cOldFileName);
-  doc->ulByteCount = getl(entry + kCountOffset);
-  doc->wDocStatus = getw(entry + kStatusOffset);
-}
+void DecodeEntry(const std::uint8_t* entry, DOC* doc) { entry_decode::Decode(entry, doc); }
 
 void ReferenceDecodeEntry(const std::uint8_t* entry, DOC* doc) {
   doc->iUDI = getw(entry + kIdOffset);
   doc->lpPointer = getl(entry + kPointerOffset);
-  ReferenceField(entry + kToOffset, &doc->zsTo);
-  ReferenceField(entry + kFromOffset, &doc->zsFrom);
-  ReferenceField(entry + kSubjectOffset, &doc->zsSubject);
+  entry_decode::PlainField(entry + kToOffset, &doc->zsTo);
+  entry_decode::PlainField(entry + kFromOffset, &doc->zsFrom);
+  entry_decode::PlainField(entry + kSubjectOffset, &doc->zsSubject);
   doc->iYear = entry[kYearOffset];
   doc->iMonth = entry[kMonthOffset];
   doc->iDay = entry[kDayOffset];
-  ReferenceField(entry + kNameOffset, &doc->cOldFileName);
+  entry_decode::PlainField(entry + kNameOffset, &doc->cOldFileName);
   doc->ulByteCount = getl(entry + kCountOffset);
   doc->wDocStatus = getw(entry + kStatusOffset);
 }
