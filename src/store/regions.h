@@ -46,6 +46,9 @@ inline std::uint64_t StoredEnd(const DOC& doc) {
 // text: "index block at 16700 overlaps document 1", "document 3 (at
 // 16644) overlaps document 1". nullopt when no two overlap.
 std::optional<std::string> FindOverlap(std::vector<Region>* regions);
+// The plain reference for FindOverlap: one stable sort, then the same scan.
+// Tests hold FindOverlap to it, the order it leaves included.
+std::optional<std::string> ReferenceFindOverlap(std::vector<Region>* regions);
 
 // Regions as they come along the chain: while each starts behind the end
 // of those before, none can overlap and nothing need be kept.
