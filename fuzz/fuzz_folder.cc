@@ -3,8 +3,10 @@
 // file; the checker finds damage exactly when opening refuses or the
 // folder hides documents behind a free entry. A folder
 // that opens also gives its digest, and names to export every document
-// under: each a single safe path component, no two alike for two IDs.
+// under: each a single safe path component, no two alike for two IDs. Each
+// loaded record is the plain reading of its entry's bytes.
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -13,7 +15,22 @@
 #include "retrieval/folder_digest.h"
 #include "store/check.h"
 #include "store/folder.h"
+#include "store/folder_format.h"
 #include "base/text_codec.h"
+
+namespace {
+template <std::size_t N>
+bool SameText(const orv::FixedText<N>& a, const orv::FixedText<N>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), N + 1) == 0;
+}
+bool SameRecord(const orv::DOC& a, const orv::DOC& b) {
+  return a.iUDI == b.iUDI && a.lpUDI == b.lpUDI && a.lpPointer == b.lpPointer &&
+         SameText(a.zsTo, b.zsTo) && SameText(a.zsFrom, b.zsFrom) &&
+         SameText(a.zsSubject, b.zsSubject) && a.iYear == b.iYear && a.iMonth == b.iMonth &&
+         a.iDay == b.iDay && SameText(a.cOldFileName, b.cOldFileName) &&
+         a.ulByteCount == b.ulByteCount && a.wDocStatus == b.wDocStatus;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orv;
@@ -27,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::uint64_t end =
           std::uint64_t{doc.lpPointer} + ((doc.wDocStatus & kStatusExternal) ? 1 : doc.ulByteCount);
       if (doc.lpPointer < kHeaderSize || end > folder->file_size()) std::abort();
+      // The fast reading of the entry gives what the plain one gives.
+      if (std::uint64_t{doc.lpUDI} + kEntrySize > size) std::abort();
+      DOC plain(Unset{});
+      ReferenceDecodeEntry(data + doc.lpUDI, &plain);
+      plain.lpUDI = doc.lpUDI;
+      if (!SameRecord(doc, plain)) std::abort();
     }
     FolderDigest digest;
     if (!DigestFolder(*folder, folder->docs().size(), &digest).ok()) std::abort();

@@ -6,12 +6,6 @@ namespace orv {
 
 namespace {
 
-int DaysInMonth(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -40,15 +34,6 @@ int StoredYear(int value, int digits) {
 }
 
 }  // namespace
-
-bool IsNoDate(int month, int day, int stored_year) {
-  return month == 0 && day == 0 && stored_year == 0;
-}
-
-bool IsRealDate(int month, int day, int stored_year) {
-  if (stored_year < 0 || stored_year > 255 || month < 1 || month > 12 || day < 1) return false;
-  return day <= DaysInMonth(month, kFirstYear + stored_year);
-}
 
 std::string ShownDate(int month, int day, int stored_year) {
   if (IsNoDate(month, day, stored_year)) return {};

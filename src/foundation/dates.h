@@ -16,10 +16,19 @@ inline constexpr int kLastYear = 1900 + 255;
 // Whether month/day is a day of the calendar in year 1900 + `stored_year`
 // (0-255): month 1-12, day 1 to the month's last (29 February in leap
 // years only).
-bool IsRealDate(int month, int day, int stored_year);
+// (Inline: every listing line asks.)
+inline bool IsRealDate(int month, int day, int stored_year) {
+  if (stored_year < 0 || stored_year > 255 || month < 1 || month > 12 || day < 1) return false;
+  constexpr unsigned char kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = kFirstYear + stored_year;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
 
 // 0/0/0: a document stored without a date (an empty date field).
-bool IsNoDate(int month, int day, int stored_year);
+inline bool IsNoDate(int month, int day, int stored_year) {
+  return month == 0 && day == 0 && stored_year == 0;
+}
 
 // "m/d/yyyy" of a real date ("12/22/2026"), empty for no date (0/0/0).
 // Anything else, as older forms stored it, shows its numbers with the year

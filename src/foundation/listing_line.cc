@@ -1,6 +1,7 @@
 #include "foundation/listing_line.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -40,15 +41,22 @@ constexpr char kTwoWide[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight decimal digits of v < 10^8, one per byte, most significant
-// byte first in memory (lowest in the word), without a division loop: the
-// halves are split into pairs and the pairs into digits in parallel lanes.
+// "00".."99".
+constexpr auto kPairs = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i)
+    pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | (('0' + i % 10) << 8));
+  return pairs;
+}();
+
+// The eight decimal digits of v < 10^8 as ASCII, most significant byte
+// first in memory (lowest in the word): four pairs from a table, the
+// divisions by constants short and side by side.
 std::uint64_t EightDigits(std::uint32_t v) {
-  const std::uint64_t halves = (v / 10000) | (std::uint64_t{v % 10000} << 32);
-  const std::uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // each / 100
-  const std::uint64_t pairs = ((halves - 100 * high_pairs) << 16) + high_pairs;
-  std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // each / 10
-  return tens + ((pairs - 10 * tens) << 8);
+  static_assert(std::endian::native == std::endian::little);
+  const std::uint32_t high = v / 10000, low = v % 10000;
+  return std::uint64_t{kPairs[high / 100]} | std::uint64_t{kPairs[high % 100]} << 16 |
+         std::uint64_t{kPairs[low / 100]} << 32 | std::uint64_t{kPairs[low % 100]} << 48;
 }
 
 // Whether all N bytes of the field's buffer are below 0x80, eight at a time
@@ -85,9 +93,9 @@ class LineWriter {
   // v < 10^8 in eight characters: right-aligned in blanks, or with its
   // leading zeros when `zeros` is set. One 8-byte store.
   void Eight(std::uint32_t v, bool zeros) {
-    const std::uint64_t digits = EightDigits(v);
-    std::uint64_t text = digits | 0x3030303030303030ull;
+    std::uint64_t text = EightDigits(v);
     if (!zeros) {
+      const std::uint64_t digits = text ^ 0x3030303030303030ull;
       // Leading zero digits are the low zero bytes; the last digit always stays.
       const int lead = std::countr_zero(digits | (1ull << 56)) / 8;
       const std::uint64_t blank = (1ull << (8 * lead)) - 1;
@@ -137,12 +145,22 @@ class LineWriter {
     Two(day);
     Char('/');
     if (IsRealDate(month, day, stored_year)) {
-      Number(kFirstYear + stored_year, 4);
+      Year(kFirstYear + stored_year);
     } else {
       Two(stored_year);
       const std::size_t written = static_cast<std::size_t>(p_ - start);
       if (written < kDateWidth) Blanks(kDateWidth - written);
     }
+  }
+
+  // A real date's year, 1900-2155: always four digits, two pairs from the
+  // table (its pairs below 10 are " 0".." 9": the blank is mended).
+  void Year(int year) {
+    const int high = year / 100, low = year % 100;
+    std::memcpy(p_, kTwoWide + 2 * high, 2);
+    std::memcpy(p_ + 2, kTwoWide + 2 * low, 2);
+    if (low < 10) p_[2] = '0';
+    p_ += 4;
   }
 
   // printf's "%<width>d": right-aligned in `width`, wider when it needs more.

@@ -94,14 +94,17 @@ std::vector<std::string> BlockNotes(const ChainBlock& block, std::uint16_t heade
 }
 
 void HiddenEntryRule::Add(const ChainBlock& block) {
-  for (std::uint32_t k = 0; k < block.slot_count(); ++k) {
+  // The slots a reader takes hold IDs, none 0.
+  const std::uint32_t used = block.used();
+  for (std::uint32_t k = 0; k < used; ++k) max_id_ = std::max(max_id_, block.slot(k).id());
+  for (std::uint32_t k = used; k < block.slot_count(); ++k) {
     const EntrySlot e = block.slot(k);
     if (!e.free()) {
       max_id_ = std::max(max_id_, e.id());
       // Behind the first free entry: damage unless a killed batch can have
       // left it (an ID above the header's, in the last block).
       const bool killed_batch = e.id() > header_last_id_ && block.next() == 0;
-      if (k > block.used() && !killed_batch) behind_free_.push_back({e.offset, e.id()});
+      if (k > used && !killed_batch) behind_free_.push_back({e.offset, e.id()});
     } else if (std::any_of(e.bytes, e.bytes + kEntrySize, [](std::uint8_t b) { return b != 0; })) {
       fields_no_id_.push_back(e.offset);
     }

@@ -41,6 +41,7 @@
 #include "base/coding.h"
 #include "base/status.h"
 #include "store/doc.h"
+#include "store/entry_decode.h"
 #include "store/file_io.h"
 #include "store/folder_format.h"
 
@@ -69,7 +70,7 @@ struct EntrySlot {
   bool free() const { return id() == 0; }
   // The entry as the loader reads it (DecodeEntry), lpUDI its offset.
   void Decode(DOC* doc) const {
-    DecodeEntry(bytes, doc);
+    entry_decode::Decode(bytes, doc);
     doc->lpUDI = static_cast<std::uint32_t>(offset);
   }
 };

@@ -27,22 +27,24 @@ struct date {
 // file's field was empty, and the stored date bytes (0-255); a record just
 // appended holds the texts and date values as they were given.
 struct DOC {
-  DOC() = default;
-  // For the loader, which sets every field of thousands of records: their
-  // text buffers are not cleared first.
+  DOC()
+      : iUDI(0), lpUDI(0), lpPointer(0), iYear(0), iMonth(0), iDay(0), ulByteCount(0),
+        wDocStatus(0) {}
+  // For the loader, which sets every field of thousands of records: nothing
+  // is written first (no field has a default of its own, so that none is).
   explicit DOC(Unset) : zsTo(Unset{}), zsFrom(Unset{}), zsSubject(Unset{}), cOldFileName(Unset{}) {}
-  std::uint16_t iUDI = 0;       // document ID, 1, 2, 3 ...
-  std::uint32_t lpUDI = 0;      // position of the index entry in the file
-  std::uint32_t lpPointer = 0;  // stored bytes, or the external volume record
+  std::uint16_t iUDI;       // document ID, 1, 2, 3 ...
+  std::uint32_t lpUDI;      // position of the index entry in the file
+  std::uint32_t lpPointer;  // stored bytes, or the external volume record
   FixedText<20> zsTo;
   FixedText<20> zsFrom;
   FixedText<40> zsSubject;
-  std::int16_t iYear = 0;         // years since 1900
-  std::int16_t iMonth = 0;        // 1-12
-  std::int16_t iDay = 0;          // 1-31
-  FixedText<12> cOldFileName;     // stored name, 12 characters in 8 + 3 form
-  std::uint32_t ulByteCount = 0;  // the document's size
-  std::uint16_t wDocStatus = 0;   // kStatusExternal when kept on a volume
+  std::int16_t iYear;          // years since 1900
+  std::int16_t iMonth;         // 1-12
+  std::int16_t iDay;           // 1-31
+  FixedText<12> cOldFileName;  // stored name, 12 characters in 8 + 3 form
+  std::uint32_t ulByteCount;   // the document's size
+  std::uint16_t wDocStatus;    // kStatusExternal when kept on a volume
 };
 
 using DocList = std::vector<DOC>;

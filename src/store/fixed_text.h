@@ -26,8 +26,10 @@ class FixedText {
   static_assert(N < 256);
 
  public:
-  FixedText() { std::memset(data_, 0, sizeof data_); }
-  explicit FixedText(Unset) {}  // the bytes are set by AssignField before any use
+  FixedText() : size_(0) { std::memset(data_, 0, sizeof data_); }
+  // The bytes and the size are set by AssignField before any use: nothing
+  // is written here.
+  explicit FixedText(Unset) {}
   FixedText(std::string_view text) { assign(text); }    // NOLINT: reads like a string
   FixedText(const std::string& text) { assign(text); }  // NOLINT
   FixedText(const char* text) { assign(text); }         // NOLINT
@@ -87,7 +89,7 @@ class FixedText {
   // bytes past its text), so the whole buffer may be copied or scanned at
   // once; a plain copy of the record copies it whole.
   char data_[N + 1];
-  std::uint8_t size_ = 0;
+  std::uint8_t size_;  // set by every constructor but the Unset one
 };
 
 }  // namespace orv

@@ -284,22 +284,25 @@ Status Folder::GatherRegions(const FolderHeader& h, std::vector<Region>* regions
   // The chain has been walked once and found sound: every block and every
   // document lies inside the file and no block comes twice.
   const std::uint32_t block_size = BlockSize(h.index_size);
+  regions->reserve(1 + file_size_ / block_size +
+                   std::min<std::uint64_t>(h.last_id, file_size_ / kEntrySize));
   regions->push_back(HeaderRegion());
   ChainWalker chain(*io_, file_size_, h.first_block, h.index_size);
   while (chain.Next()) {
     const ChainBlock& block = chain.block();
     regions->push_back(BlockRegion(block.pos(), block_size));
     for (std::uint32_t k = 0; k < block.used(); ++k) {
-      DOC doc(Unset{});
-      block.slot(k).Decode(&doc);
-      std::uint64_t end = StoredEnd(doc);
-      if (doc.wDocStatus & kStatusExternal) {
+      // Only the fields that place the document: its texts are not read again.
+      const std::uint8_t* entry = block.slot(k).bytes;
+      const std::uint32_t pointer = getl(entry + kPointerOffset);
+      std::uint64_t end = std::uint64_t{pointer} + getl(entry + kCountOffset) + 1;  // StoredEnd
+      if (getw(entry + kStatusOffset) & kStatusExternal) {
         VolumeRecord record;
-        Status s = ReadVolumeRecord(doc, &record);
+        Status s = ReadVolumeRecordAt(ReaderOf(*io_), pointer, file_size_, &record);
         if (!s.ok()) return s;
         end = record.end;
       }
-      regions->push_back(DocumentRegion(doc, end));
+      regions->push_back({pointer, end, Region::Kind::kDocument, getw(entry + kIdOffset)});
     }
   }
   switch (chain.stop()) {

@@ -109,6 +109,9 @@ void EncodeEntry(const DOC& doc, std::uint8_t* out);
 // every view of the list (listing, search results, print, orvtool) shows
 // them, and none may drive a terminal or forge a line.
 void DecodeEntry(const std::uint8_t* entry, DOC* doc);
+// The plain reference for DecodeEntry, field by field and byte by byte:
+// tests hold the fast reading to it, every byte of the record alike.
+void ReferenceDecodeEntry(const std::uint8_t* entry, DOC* doc);
 // The same masking for a record just appended, whose texts are as given.
 void MaskControlsOf(DOC* doc);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/doc.h"
+#include "store/folder_format.h"
 
 namespace orv {
 
@@ -27,17 +28,27 @@ struct Region {
   std::string Name() const;
 };
 
-Region HeaderRegion();
-Region BlockRegion(std::uint64_t at, std::uint32_t block_size);
+// (Inline: loading asks them of every entry.)
+inline Region HeaderRegion() { return {0, kHeaderSize, Region::Kind::kHeader, 0}; }
+inline Region BlockRegion(std::uint64_t at, std::uint32_t block_size) {
+  return {at, at + block_size, Region::Kind::kBlock, static_cast<std::uint32_t>(at)};
+}
 // A copied document: its stored bytes and the end byte behind them. An
 // external one's end comes from its volume record (VolumeRecord::end).
-Region DocumentRegion(const DOC& doc, std::uint64_t end);
-std::uint64_t StoredEnd(const DOC& doc);
+inline Region DocumentRegion(const DOC& doc, std::uint64_t end) {
+  return {doc.lpPointer, end, Region::Kind::kDocument, doc.iUDI};
+}
+inline std::uint64_t StoredEnd(const DOC& doc) {
+  return std::uint64_t{doc.lpPointer} + doc.ulByteCount + 1;
+}
 
 // Sorts `regions` by their start and gives the first overlap found, as a
 // text: "index block at 16700 overlaps document 1", "document 3 (at
 // 16644) overlaps document 1". nullopt when no two overlap.
 std::optional<std::string> FindOverlap(std::vector<Region>* regions);
+// The plain reference for FindOverlap: one stable sort, then the same scan.
+// Tests hold FindOverlap to it, the order it leaves included.
+std::optional<std::string> ReferenceFindOverlap(std::vector<Region>* regions);
 
 // Regions as they come along the chain: while each starts behind the end
 // of those before, none can overlap and nothing need be kept.

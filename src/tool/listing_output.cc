@@ -8,13 +8,16 @@
 
 namespace orv::tool {
 
-void ListingOutput::Add(const DOC& doc) {
+void ListingOutput::Add(std::span<const DOC> block) {
+  if (block.empty()) return;
   Start();
-  if (!all_ && catalogue::IsCatalogueEntry(doc)) return;
-  if (static_cast<std::size_t>(chunk_.get() + kChunkSize - p_) < kMaxListingLineBytes + 1)
-    WriteHeld();
-  p_ = WriteListingLine(doc, settings_, p_);
-  *p_++ = '\n';
+  for (const DOC& doc : block) {
+    if (!all_ && catalogue::IsCatalogueEntry(doc)) continue;
+    if (static_cast<std::size_t>(chunk_.get() + kChunkSize - p_) < kMaxListingLineBytes + 1)
+      WriteHeld();
+    p_ = WriteListingLine(doc, settings_, p_);
+    *p_++ = '\n';
+  }
 }
 
 bool ListingOutput::Finish() {

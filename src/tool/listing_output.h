@@ -26,10 +26,8 @@ class ListingOutput {
   explicit ListingOutput(std::uint16_t settings, bool all = false)
       : settings_(settings), all_(all) {}
 
-  void Add(std::span<const DOC> block) {
-    for (const DOC& doc : block) Add(doc);
-  }
-  void Add(const DOC& doc);
+  void Add(std::span<const DOC> block);
+  void Add(const DOC& doc) { Add(std::span<const DOC>(&doc, 1)); }
   // The header (if no document came) and the lines still held; false when
   // a write failed.
   bool Finish();

@@ -136,5 +136,26 @@ TEST(ListingLineTest, AgreesWithTheReference) {
   }
 }
 
+// Every year a folder holds, days about the month's end, and the numbers
+// at each count of digits: the fast writer's date and number columns
+// against the plain one.
+TEST(ListingLineTest, DatesAndNumbersAgreeWithTheReference) {
+  const std::uint32_t numbers[] = {0, 1, 9, 10, 99, 100, 9999, 10000, 65535, 99999999,
+                                   100000000, 4294967295u};
+  for (int year = 0; year < 256; ++year)
+    for (int month : {0, 1, 2, 12, 13})
+      for (int day : {0, 1, 28, 29, 30, 31}) {
+        DOC d;
+        d.iYear = static_cast<std::int16_t>(year);
+        d.iMonth = static_cast<std::int16_t>(month);
+        d.iDay = static_cast<std::int16_t>(day);
+        const std::uint32_t n = numbers[(year + month + day) % std::size(numbers)];
+        d.iUDI = static_cast<std::uint16_t>(n);
+        d.ulByteCount = n;
+        ASSERT_EQ(ListingLine(d, settings::kAll), ReferenceListingLine(d, settings::kAll))
+            << year << " " << month << " " << day << " " << n;
+      }
+}
+
 }  // namespace
 }  // namespace orv

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+
+#include "store/regions.h"
 
 namespace orv {
 namespace {
@@ -167,6 +170,38 @@ TEST(HiddenEntryRuleTest, TellsHiddenDocumentsFromAKilledBatch) {
     std::vector<std::string> damage;
     for (const HiddenEntry& e : rule.Damage()) damage.push_back(rule.Text(e));
     EXPECT_EQ(damage, c.damage);
+  }
+}
+
+// The overlap check against its plain reference (one stable sort) on
+// region lists as chains give them: sorted runs, a block placed elsewhere,
+// equal starts, overlaps or none, and lists of many runs. The answer and
+// the order left behind are the same.
+TEST(FindOverlapTest, AgreesWithTheReference) {
+  std::mt19937 random(41);
+  const Region::Kind kinds[] = {Region::Kind::kHeader, Region::Kind::kBlock,
+                                Region::Kind::kDocument};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<Region> regions;
+    const int runs = 1 + static_cast<int>(random() % (round % 10 == 0 ? 60 : 5));
+    for (int r = 0; r < runs; ++r) {
+      std::uint64_t at = random() % 5000;
+      for (int n = static_cast<int>(random() % 12); n >= 0; --n) {
+        const std::uint64_t length = 1 + random() % 40;
+        // Now and then a region that starts where the last one did, or inside it.
+        if (random() % 6 != 0) at += random() % 3 == 0 ? 0 : length + random() % 20;
+        regions.push_back({at, at + length, kinds[random() % 3],
+                           static_cast<std::uint32_t>(regions.size())});
+      }
+    }
+    std::vector<Region> plain = regions;
+    SCOPED_TRACE(round);
+    ASSERT_EQ(FindOverlap(&regions), ReferenceFindOverlap(&plain));
+    ASSERT_EQ(regions.size(), plain.size());
+    for (std::size_t i = 0; i < regions.size(); ++i)
+      ASSERT_TRUE(regions[i].start == plain[i].start && regions[i].end == plain[i].end &&
+                  regions[i].kind == plain[i].kind && regions[i].number == plain[i].number)
+          << i;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "base/coding.h"
 
@@ -73,6 +74,51 @@ TEST(DecodeEntryTest, TextsEndAtTheirNulWhateverFollows) {
     EXPECT_EQ(doc.zsSubject, subject.empty() ? std::string(kSubjectWidth, ' ') : subject) << length;
     EXPECT_EQ(doc.cOldFileName, name.empty() ? std::string(kNameWidth, ' ') : name) << length;
     EXPECT_EQ(doc.zsFrom.size(), kFromWidth);  // 0xFF all through: no NUL, the whole field
+  }
+}
+
+// The fast reading of an entry gives the plain reference's record, every
+// byte of every text buffer alike, whatever the entry holds: NULs
+// anywhere, controls, DEL, Windows-1252 and UTF-8 bytes (C1 sequences among them).
+template <std::size_t N>
+::testing::AssertionResult SameText(const FixedText<N>& a, const FixedText<N>& b) {
+  if (a.size() == b.size() && std::memcmp(a.data(), b.data(), N + 1) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "'" << a << "' against '" << b << "'";
+}
+
+TEST(DecodeEntryTest, FastReadingMatchesTheReference) {
+  std::mt19937 random(107);
+  const std::uint8_t kOdd[] = {0, 0, 0, 1, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9F, 0xC2, 0xC3, 0xE9, 0xFF};
+  for (int round = 0; round < 20000; ++round) {
+    std::uint8_t entry[kEntrySize];
+    // Mostly printable text, with a mix of the rest at a rate that varies.
+    const unsigned rate = random() % 8;
+    for (std::uint8_t& b : entry)
+      b = random() % 16 < rate ? kOdd[random() % sizeof kOdd]
+                               : static_cast<std::uint8_t>(0x20 + random() % 0x5F);
+    if (random() % 2) entry[kToOffset + random() % kToWidth] = 0;
+    if (random() % 2) entry[kSubjectOffset + random() % kSubjectWidth] = 0;
+    if (random() % 2) entry[kNameOffset + random() % kNameWidth] = 0;
+    if (random() % 8 == 0) entry[kFromOffset] = 0;
+    if (random() % 8 == 0)  // a C1 character in UTF-8 within a field
+      std::memcpy(entry + kSubjectOffset + random() % (kSubjectWidth - 1), "\xC2\x85", 2);
+    DOC fast(Unset{}), plain(Unset{});
+    DecodeEntry(entry, &fast);
+    ReferenceDecodeEntry(entry, &plain);
+    SCOPED_TRACE(round);
+    EXPECT_EQ(fast.iUDI, plain.iUDI);
+    EXPECT_EQ(fast.lpPointer, plain.lpPointer);
+    EXPECT_TRUE(SameText(fast.zsTo, plain.zsTo));
+    EXPECT_TRUE(SameText(fast.zsFrom, plain.zsFrom));
+    EXPECT_TRUE(SameText(fast.zsSubject, plain.zsSubject));
+    EXPECT_TRUE(SameText(fast.cOldFileName, plain.cOldFileName));
+    EXPECT_EQ(fast.iYear, plain.iYear);
+    EXPECT_EQ(fast.iMonth, plain.iMonth);
+    EXPECT_EQ(fast.iDay, plain.iDay);
+    EXPECT_EQ(fast.ulByteCount, plain.ulByteCount);
+    EXPECT_EQ(fast.wDocStatus, plain.wDocStatus);
+    if (::testing::Test::HasFailure()) break;
   }
 }
 
