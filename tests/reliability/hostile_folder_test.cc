@@ -55,6 +55,20 @@ std::string ExternalFolder(const TempDir& dir) {
 
 // A volume record without its end bytes, or far too long, ends at the end
 // of the file or at the one bound; the viewer and extraction read the same.
+// A folder at `path` of the documents D<first> to D<last>, each "doc N";
+// its list.
+DocList FolderOfLetters(const TempDir& dir, const std::string& path, int first, int last) {
+  std::unique_ptr<Folder> folder;
+  EXPECT_TRUE(Folder::Create(path, &folder).ok());
+  if (!folder) return {};
+  std::vector<PendingDocument> docs;
+  for (int i = first; i <= last; ++i)
+    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
+  std::vector<Status> results;
+  EXPECT_TRUE(folder->AddDocuments(docs, &results).ok());
+  return folder->docs();
+}
+
 TEST(HostileFolderTest, VolumeRecordWithoutEndBytes) {
   const struct {
     const char* name;
@@ -481,15 +495,9 @@ TEST(HostileFolderTest, ReadOnlyFoldersAreReadNeverWritten) {
 TEST(HostileFolderTest, SalvageSavesWhatCanBeRead) {
   TempDir dir;
   const std::string path = dir.path("F.ORV");
-  std::unique_ptr<Folder> folder;
-  ASSERT_TRUE(Folder::Create(path, &folder).ok());
-  std::vector<PendingDocument> docs;
-  for (int i = 0; i < 130; ++i)
-    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
-  std::vector<Status> results;
-  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
-  const DOC fifth = folder->docs()[4];
-  folder.reset();
+  const DocList docs = FolderOfLetters(dir, path, 0, 129);
+  ASSERT_EQ(docs.size(), 130u);
+  const DOC fifth = docs[4];
   test::SetBytes(path, 256, test::Le32(0xFFFFFF));                 // the chain's next block
   test::SetBytes(path, fifth.lpPointer + fifth.ulByteCount, "!");  // no end byte
   auto r = RunOrvtool({"salvage", path, dir.path("NEW.ORV")});
@@ -498,6 +506,7 @@ TEST(HostileFolderTest, SalvageSavesWhatCanBeRead) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("saved 130 as 129\n"), std::string::npos) << r.out;
+  std::unique_ptr<Folder> folder;
   ASSERT_TRUE(Folder::Open(dir.path("NEW.ORV"), &folder).ok());
   ASSERT_EQ(folder->docs().size(), 129u);
   folder.reset();
@@ -511,14 +520,7 @@ TEST(HostileFolderTest, SalvageSavesWhatCanBeRead) {
 TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
   TempDir dir;
   const std::string path = dir.path("F.ORV");
-  std::unique_ptr<Folder> folder;
-  ASSERT_TRUE(Folder::Create(path, &folder).ok());
-  std::vector<PendingDocument> docs;
-  for (int i = 1; i <= 4; ++i)
-    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
-  std::vector<Status> results;
-  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
-  folder.reset();
+  ASSERT_EQ(FolderOfLetters(dir, path, 1, 4).size(), 4u);
   test::SetBytes(path, 260, Le16(0));  // document 1's ID
   const std::string before = ReadFile(path) + "xy";  // and what a killed addition leaves
   std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
@@ -549,14 +551,7 @@ TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
 TEST(HostileFolderTest, IdsBehindAFreeEntryOfAnEarlierBlockAreDamage) {
   TempDir dir;
   const std::string path = dir.path("F.ORV");
-  std::unique_ptr<Folder> folder;
-  ASSERT_TRUE(Folder::Create(path, &folder).ok());
-  std::vector<PendingDocument> docs;
-  for (int i = 1; i <= kDefaultIndexSize + 2; ++i)
-    docs.push_back({.path = dir.Write("D" + std::to_string(i), "doc " + std::to_string(i))});
-  std::vector<Status> results;
-  ASSERT_TRUE(folder->AddDocuments(docs, &results).ok());
-  folder.reset();
+  ASSERT_EQ(FolderOfLetters(dir, path, 1, kDefaultIndexSize + 2).size(), kDefaultIndexSize + 2u);
   test::SetBytes(path, EntryOffset(kHeaderSize, 1), Le16(0));  // document 2's ID
   test::SetBytes(path, kLastIdOffset, Le16(1));
   const std::string before = ReadFile(path);
