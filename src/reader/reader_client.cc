@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/regular_file.h"
 #include "foundation/program_files.h"
@@ -122,6 +123,19 @@ std::string CleanLine(std::string_view said) {
 
 namespace {
 
+// The caller's environment with OMP_THREAD_LIMIT=1, which the helper needs
+// as it loads (reader_main.cc) and would otherwise start itself again to
+// get: a second loading of all its libraries.
+std::vector<char*> HelperEnvironment() {
+  static char one_thread[] = "OMP_THREAD_LIMIT=1";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "OMP_THREAD_LIMIT=", 17) != 0) env.push_back(*e);
+  env.push_back(one_thread);
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
 
 std::string ReaderProgram() { return HelperProgramPath("orv-reader"); }
@@ -170,7 +184,8 @@ Status ReaderClient::Start() {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   char* argv[] = {program_.data(), nullptr};
-  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, environ);
+  std::vector<char*> env = HelperEnvironment();
+  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(requests[0]);
