@@ -362,7 +362,7 @@ int ReaderHelpersMax() {
                        ? static_cast<unsigned>(CPU_COUNT(&set))
                        : std::thread::hardware_concurrency();
   std::uint64_t by_memory = HalfTheMemory() / kReaderAddressSpaceMin;
-  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, 8, by_memory})));
+  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(cores, by_memory)));
 }
 
 std::uint64_t ReaderAddressSpace() {
