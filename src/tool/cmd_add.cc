@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -288,6 +289,18 @@ int Add(const std::vector<std::string>& args) {
   std::size_t covered = 0;
   if (idx && !idx->Covered(folder->docs(), &covered).ok()) covered = 0;
   const bool skip = a.has("skip-duplicates");
+  const bool all_given = a.values.count("to") && a.values.count("from") &&
+                         a.values.count("subject") && a.values.count("date");
+  // Without --skip-duplicates every file is kept: their kinds and fields
+  // are read while the duplicates are looked for.
+  std::future<std::vector<DocumentInfo>> read_early;
+  if (!skip && !all_given) {
+    try {
+      read_early = std::async(std::launch::async, [&paths] { return GetDocumentInfos(paths); });
+    } catch (const std::system_error&) {
+      // no thread: read below, after the check
+    }
+  }
   constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
   std::vector<std::size_t> kept(paths.size(), kLeftOut);
   std::vector<std::string> files;
@@ -314,10 +327,9 @@ int Add(const std::vector<std::string>& args) {
     kept[i] = files.size();
     files.push_back(paths[i]);
   }
-  bool all_given = a.values.count("to") && a.values.count("from") && a.values.count("subject") &&
-                   a.values.count("date");
-  std::vector<DocumentInfo> infos =
-      all_given ? std::vector<DocumentInfo>(files.size()) : GetDocumentInfos(files);
+  std::vector<DocumentInfo> infos = all_given            ? std::vector<DocumentInfo>(files.size())
+                                    : read_early.valid() ? read_early.get()
+                                                         : GetDocumentInfos(files);
   std::vector<PendingDocument> batch;
   for (std::size_t i = 0; i < files.size(); ++i) batch.push_back(Pending(files[i], infos[i], a));
   for (const SplitMbox& m : splits)
