@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,18 +53,25 @@ Io Wait(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Writes all of `data`, with SIGPIPE held back so that a helper that died
-// gives an error here and not the caller's death.
-Io WriteAll(int fd, std::string_view data, Clock::time_point deadline) {
+// Writes all of `head` and then `data`, in one call where the pipe has
+// room (the helper then wakes once for a request), with SIGPIPE held back
+// so that a helper that died gives an error here and not the caller's
+// death.
+Io WriteAll(int fd, std::string_view head, std::string_view data, Clock::time_point deadline) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   Io result = Io::kOk;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+  while (!head.empty() || !data.empty()) {
+    iovec pieces[2] = {{const_cast<char*>(head.data()), head.size()},
+                       {const_cast<char*>(data.data()), data.size()}};
+    ssize_t n = head.empty() ? ::writev(fd, pieces + 1, 1) : ::writev(fd, pieces, 2);
     if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
+      auto written = static_cast<std::size_t>(n);
+      const std::size_t from_head = std::min(written, head.size());
+      head.remove_prefix(from_head);
+      data.remove_prefix(written - from_head);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       if ((result = Wait(fd, POLLOUT, deadline)) != Io::kOk) break;
     } else {
@@ -270,8 +278,8 @@ Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view by
   const int seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
   auto deadline = Clock::now() + std::chrono::seconds(seconds);
   auto broken = Failure("the reader ended without an answer");
-  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size(), languages), deadline);
-  if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
+  const std::string head = EncodeRequestHeader(kind, flags, bytes.size(), languages);
+  Io io = WriteAll(to_helper_, head, bytes, deadline);
   char header[kFrameHeaderSize];
   if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
   if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
