@@ -272,16 +272,25 @@ Status ReaderClient::StopHelper(Status reason, bool timed_out, int seconds) {
   return reason;
 }
 
-Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                              ForeignDocument* out, std::string_view languages) {
+void ReaderClient::Send(Kind kind, std::uint8_t flags, std::string_view bytes,
+                        std::string_view languages) {
   // An image's pages are recognised one by one, each with a limit of its own.
-  const int seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
-  auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  auto broken = Failure("the reader ended without an answer");
+  pending_.seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
+  pending_.deadline = Clock::now() + std::chrono::seconds(pending_.seconds);
   const std::string head = EncodeRequestHeader(kind, flags, bytes.size(), languages);
-  Io io = WriteAll(to_helper_, head, bytes, deadline);
+  Io io = WriteAll(to_helper_, head, bytes, pending_.deadline);
+  if (io != Io::kOk)
+    pending_.status =
+        Stop(Failure("the reader ended without an answer"), io == Io::kTimeOut, pending_.seconds);
+}
+
+Status ReaderClient::Receive(ForeignDocument* out) {
+  if (!pending_.status.ok()) return pending_.status;
+  const auto deadline = pending_.deadline;
+  const int seconds = pending_.seconds;
+  auto broken = Failure("the reader ended without an answer");
   char header[kFrameHeaderSize];
-  if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
+  Io io = ReadAll(from_helper_, header, sizeof header, deadline);
   if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   std::uint64_t length = 0;
   if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
@@ -297,37 +306,63 @@ Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view by
 
 Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* out,
                           bool want_text) {
-  if (!ReadByHelper(kind)) return Status::InvalidArgument("its kind is not one the reader reads");
+  Begin(kind, bytes, want_text);
+  return End(out);
+}
+
+void ReaderClient::Begin(Kind kind, std::string_view bytes, bool want_text) {
+  pending_ = Pending{};
+  pending_.active = true;
+  pending_.want_text = want_text;
+  if (!ReadByHelper(kind)) {
+    pending_.status = Status::InvalidArgument("its kind is not one the reader reads");
+    return;
+  }
   if (bytes.size() > kForeignInputMax) {
-    if (kind != Kind::kMbox) return Status::Full("it is larger than 512 MB");
+    if (kind != Kind::kMbox) {
+      pending_.status = Status::Full("it is larger than 512 MB");
+      return;
+    }
     bytes = bytes.substr(0, kForeignInputMax);
   }
+  pending_.bytes = bytes;
   // Text recognition: the cache first (recognition.h); without the text
   // (the Add form) an image is not recognised now, only taken from there.
-  const std::string languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
-  if (!languages.empty()) {
-    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, languages)) {
-      *out = std::move(*cached);
+  pending_.languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
+  if (!pending_.languages.empty()) {
+    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, pending_.languages)) {
+      pending_.answered = std::move(*cached);
       // An image's fields come from its text (the Add form's text rules).
-      if (!want_text && kind != Kind::kImage) out->text.clear();
-      return Status::Ok();
+      if (!want_text && kind != Kind::kImage) pending_.answered->text.clear();
+      return;
     }
     if (kind == Kind::kImage && !want_text) {
-      *out = ForeignDocument{};
-      out->kind = kind;
-      return Status::Ok();
+      pending_.answered = ForeignDocument{};
+      pending_.answered->kind = kind;
+      return;
     }
   }
   if (pid_ < 0) {
-    Status s = Start();
-    if (!s.ok()) return s;
+    pending_.status = Start();
+    if (!pending_.status.ok()) return;
   }
   LastWords();  // what earlier documents made it say is no reason of this one's
-  Status s = Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out, languages);
+  Send(kind, want_text ? 0 : kRequestFieldsOnly, bytes, pending_.languages);
+}
+
+Status ReaderClient::End(ForeignDocument* out) {
+  if (!pending_.active) return Status::InvalidArgument("no document was sent to the reader");
+  pending_.active = false;
+  if (pending_.answered) {
+    *out = std::move(*pending_.answered);
+    return Status::Ok();
+  }
+  Status s = Receive(out);
   // Recognised without a language that was asked for: not kept, so that
   // it is recognised again once the language is installed.
-  if (s.ok() && want_text && out->recognised && MissingLanguages(languages).empty())
-    KeepRecognition(bytes, languages, *out);
+  if (s.ok() && pending_.want_text && out->recognised &&
+      MissingLanguages(pending_.languages).empty())
+    KeepRecognition(pending_.bytes, pending_.languages, *out);
   return s;
 }
 
