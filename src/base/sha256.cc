@@ -4,13 +4,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace orv {
 
+namespace {
+
+// The digest's implementation, fetched once: EVP_sha256() is fetched again
+// at every initialisation, under a lock that threads hashing side by side
+// wait for.
+const EVP_MD* Sha256Method() {
+  static const EVP_MD* const method = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return method;
+}
+
+}  // namespace
+
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  if (!ctx_ || EVP_DigestInit_ex(ctx_, Sha256Method(), nullptr) != 1) throw std::bad_alloc();
 }
 
 Sha256::~Sha256() { EVP_MD_CTX_free(ctx_); }
@@ -23,19 +39,22 @@ Sha256Value Sha256::Finish() {
   Sha256Value value{};
   unsigned int size = 0;
   EVP_DigestFinal_ex(ctx_, value.data(), &size);
-  EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(ctx_, Sha256Method(), nullptr);
   return value;
 }
 
 bool HashRestOfFile(int fd, Sha256Value* value) {
   Sha256 hash;
-  std::vector<std::uint8_t> buffer(1 << 20);
+  // Left uninitialised: zeroing a megabyte for each small file cost more
+  // than hashing it.
+  constexpr std::size_t kBlock = 1 << 20;
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlock]);
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(fd, buffer.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    hash.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+    hash.Update(ConstBytes(buffer.get(), static_cast<std::size_t>(n)));
   }
   *value = hash.Finish();
   return true;

@@ -1,6 +1,7 @@
 #include "base/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orv {
 
@@ -100,8 +101,28 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+bool IsValidUtf8Plain(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = SequenceLength(bytes, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    // ASCII, mostly: eight bytes at a time while none has its high bit.
+    if (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     std::size_t n = SequenceLength(bytes, i);
     if (n == 0) return false;
     i += n;

@@ -10,6 +10,9 @@
 namespace orv {
 
 bool IsValidUtf8(std::string_view bytes);
+// The same, a sequence at a time: the reference the tests hold the one
+// above to (it skips runs of ASCII a word at a time).
+bool IsValidUtf8Plain(std::string_view bytes);
 
 // The valid UTF-8 sequence at p[0..n) (n >= 1): its length, with the
 // character in *c; 0 when p[0..n) is the start of a valid sequence that n

@@ -47,6 +47,7 @@ std::string AlreadyInFolderText(int id, const std::string& name) {
 Status FindDuplicate(const DocList& docs, const ReadFn& read, const std::string& path,
                      FolderIndex* index, std::size_t covered, std::optional<std::size_t>* found) {
   found->reset();
+  if (docs.empty()) return Status::Ok();  // nothing to compare with: the file is not opened
   UniqueFd file;
   struct stat st;
   // The addition itself says the file cannot be opened or is no regular file.

@@ -101,44 +101,64 @@ void TakeReading(const Status& status, const ForeignDocument& doc, ByteStream& s
 // are streamed and read whole only when they are of today's kinds.
 constexpr std::uint64_t kReadWholeBelow = 1u << 20;
 
-// The kind test and the reading of one file, with the calling worker's
-// reader (started when first needed).
-DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* reader) {
+// One file between its kind test and the reader's answer: what is read of
+// it, and whether the reader is still to read it.
+struct FileReading {
   DocumentInfo info;
-  std::unique_ptr<FileStream> file = FileStream::Open(path);
-  if (!file) {
-    info.opened = false;
-    return info;
-  }
+  std::unique_ptr<FileStream> file;
   std::string bytes;
   std::unique_ptr<MemoryStream> memory;
-  ByteStream* stream = file.get();
+  ByteStream* stream = nullptr;
+  bool for_reader = false;
+};
+
+// The kind test and, for the kinds read here, the reading of one file;
+// the kinds the reader reads have their bytes ready for it.
+void PrepareFile(const std::string& path, FileReading* r) {
+  r->file = FileStream::Open(path);
+  if (!r->file) {
+    r->info.opened = false;
+    return;
+  }
+  r->stream = r->file.get();
   struct stat st;
   bool small =
       ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < kReadWholeBelow;
-  if (small && ReadInputBytes(path, &bytes).ok()) {
-    memory = std::make_unique<MemoryStream>(bytes);
-    stream = memory.get();
+  if (small && ReadInputBytes(path, &r->bytes).ok()) {
+    r->memory = std::make_unique<MemoryStream>(r->bytes);
+    r->stream = r->memory.get();
   } else {
     small = false;
   }
   const std::string full_path = FullPath(path);
-  const Kind kind = small ? KindOfBytes(bytes, ExtensionOf(full_path))
+  const Kind kind = small ? KindOfBytes(r->bytes, ExtensionOf(full_path))
                           : KindOfFile(path, ExtensionOf(full_path));
-  if (GetOlderKindInfo(kind, *stream, &info)) return info;
+  if (GetOlderKindInfo(kind, *r->stream, &r->info)) return;
   if (!ReadByHelper(kind)) {
-    GetTextInfo(*stream, &info);
-    return info;
+    GetTextInfo(*r->stream, &r->info);
+    return;
   }
-  info.kind = kind;
-  Status s = small ? Status::Ok() : ReadInputBytes(path, &bytes);
-  ForeignDocument doc;
-  if (s.ok()) {
+  r->info.kind = kind;
+  Status s = small ? Status::Ok() : ReadInputBytes(path, &r->bytes);
+  if (!s.ok()) {
+    TakeReading(s, ForeignDocument{}, *r->stream, &r->info);
+    return;
+  }
+  r->for_reader = true;
+}
+
+// The kind test and the reading of one file, with the calling worker's
+// reader (started when first needed).
+DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* reader) {
+  FileReading r;
+  PrepareFile(path, &r);
+  if (r.for_reader) {
     if (!*reader) *reader = std::make_unique<ReaderClient>();
-    s = (*reader)->Read(kind, bytes, &doc, false);
+    ForeignDocument doc;
+    Status s = (*reader)->Read(r.info.kind, r.bytes, &doc, false);
+    TakeReading(s, doc, *r.stream, &r.info);
   }
-  TakeReading(s, doc, *stream, &info);
-  return info;
+  return std::move(r.info);
 }
 
 }  // namespace
@@ -170,9 +190,33 @@ std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths
   // in turn; the results land in their places.
   std::vector<DocumentInfo> infos(paths.size());
   std::atomic<std::size_t> next{0};
+  // Each worker prepares its next file while the helper reads the last
+  // (a FileReading stays in place: its stream views its bytes).
   auto work = [&] {
     std::unique_ptr<ReaderClient> reader;
-    for (std::size_t i; (i = next++) < paths.size();) infos[i] = ReadInfo(paths[i], &reader);
+    std::unique_ptr<FileReading> sent;  // with the reader
+    std::size_t sent_at = 0;
+    auto take_answer = [&] {
+      ForeignDocument doc;
+      Status s = reader->End(&doc);
+      TakeReading(s, doc, *sent->stream, &sent->info);
+      infos[sent_at] = std::move(sent->info);
+      sent.reset();
+    };
+    for (std::size_t i; (i = next++) < paths.size();) {
+      auto r = std::make_unique<FileReading>();
+      PrepareFile(paths[i], r.get());
+      if (sent) take_answer();
+      if (!r->for_reader) {
+        infos[i] = std::move(r->info);
+        continue;
+      }
+      if (!reader) reader = std::make_unique<ReaderClient>();
+      sent = std::move(r);
+      sent_at = i;
+      reader->Begin(sent->info.kind, sent->bytes, false);
+    }
+    if (sent) take_answer();
   };
   int workers = paths.size() < 2 ? 1 : ReaderHelpersFor(paths.size());
   std::vector<std::thread> threads;

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/regular_file.h"
 #include "foundation/program_files.h"
@@ -51,18 +53,25 @@ Io Wait(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Writes all of `data`, with SIGPIPE held back so that a helper that died
-// gives an error here and not the caller's death.
-Io WriteAll(int fd, std::string_view data, Clock::time_point deadline) {
+// Writes all of `head` and then `data`, in one call where the pipe has
+// room (the helper then wakes once for a request), with SIGPIPE held back
+// so that a helper that died gives an error here and not the caller's
+// death.
+Io WriteAll(int fd, std::string_view head, std::string_view data, Clock::time_point deadline) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
   Io result = Io::kOk;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
+  while (!head.empty() || !data.empty()) {
+    iovec pieces[2] = {{const_cast<char*>(head.data()), head.size()},
+                       {const_cast<char*>(data.data()), data.size()}};
+    ssize_t n = head.empty() ? ::writev(fd, pieces + 1, 1) : ::writev(fd, pieces, 2);
     if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
+      auto written = static_cast<std::size_t>(n);
+      const std::size_t from_head = std::min(written, head.size());
+      head.remove_prefix(from_head);
+      data.remove_prefix(written - from_head);
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       if ((result = Wait(fd, POLLOUT, deadline)) != Io::kOk) break;
     } else {
@@ -122,6 +131,19 @@ std::string CleanLine(std::string_view said) {
 
 namespace {
 
+// The caller's environment with OMP_THREAD_LIMIT=1, which the helper needs
+// as it loads (reader_main.cc) and would otherwise start itself again to
+// get: a second loading of all its libraries.
+std::vector<char*> HelperEnvironment() {
+  static char one_thread[] = "OMP_THREAD_LIMIT=1";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "OMP_THREAD_LIMIT=", 17) != 0) env.push_back(*e);
+  env.push_back(one_thread);
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
 
 std::string ReaderProgram() { return HelperProgramPath("orv-reader"); }
@@ -170,7 +192,8 @@ Status ReaderClient::Start() {
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   char* argv[] = {program_.data(), nullptr};
-  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, environ);
+  std::vector<char*> env = HelperEnvironment();
+  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(requests[0]);
@@ -249,16 +272,25 @@ Status ReaderClient::StopHelper(Status reason, bool timed_out, int seconds) {
   return reason;
 }
 
-Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                              ForeignDocument* out, std::string_view languages) {
+void ReaderClient::Send(Kind kind, std::uint8_t flags, std::string_view bytes,
+                        std::string_view languages) {
   // An image's pages are recognised one by one, each with a limit of its own.
-  const int seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
-  auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  pending_.seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
+  pending_.deadline = Clock::now() + std::chrono::seconds(pending_.seconds);
+  const std::string head = EncodeRequestHeader(kind, flags, bytes.size(), languages);
+  Io io = WriteAll(to_helper_, head, bytes, pending_.deadline);
+  if (io != Io::kOk)
+    pending_.status =
+        Stop(Failure("the reader ended without an answer"), io == Io::kTimeOut, pending_.seconds);
+}
+
+Status ReaderClient::Receive(ForeignDocument* out) {
+  if (!pending_.status.ok()) return pending_.status;
+  const auto deadline = pending_.deadline;
+  const int seconds = pending_.seconds;
   auto broken = Failure("the reader ended without an answer");
-  Io io = WriteAll(to_helper_, EncodeRequestHeader(kind, flags, bytes.size(), languages), deadline);
-  if (io == Io::kOk) io = WriteAll(to_helper_, bytes, deadline);
   char header[kFrameHeaderSize];
-  if (io == Io::kOk) io = ReadAll(from_helper_, header, sizeof header, deadline);
+  Io io = ReadAll(from_helper_, header, sizeof header, deadline);
   if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
   std::uint64_t length = 0;
   if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
@@ -274,37 +306,63 @@ Status ReaderClient::Exchange(Kind kind, std::uint8_t flags, std::string_view by
 
 Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* out,
                           bool want_text) {
-  if (!ReadByHelper(kind)) return Status::InvalidArgument("its kind is not one the reader reads");
+  Begin(kind, bytes, want_text);
+  return End(out);
+}
+
+void ReaderClient::Begin(Kind kind, std::string_view bytes, bool want_text) {
+  pending_ = Pending{};
+  pending_.active = true;
+  pending_.want_text = want_text;
+  if (!ReadByHelper(kind)) {
+    pending_.status = Status::InvalidArgument("its kind is not one the reader reads");
+    return;
+  }
   if (bytes.size() > kForeignInputMax) {
-    if (kind != Kind::kMbox) return Status::Full("it is larger than 512 MB");
+    if (kind != Kind::kMbox) {
+      pending_.status = Status::Full("it is larger than 512 MB");
+      return;
+    }
     bytes = bytes.substr(0, kForeignInputMax);
   }
+  pending_.bytes = bytes;
   // Text recognition: the cache first (recognition.h); without the text
   // (the Add form) an image is not recognised now, only taken from there.
-  const std::string languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
-  if (!languages.empty()) {
-    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, languages)) {
-      *out = std::move(*cached);
+  pending_.languages = MayRecognise(kind) ? RecognitionLanguages() : std::string();
+  if (!pending_.languages.empty()) {
+    if (std::optional<ForeignDocument> cached = CachedRecognition(bytes, pending_.languages)) {
+      pending_.answered = std::move(*cached);
       // An image's fields come from its text (the Add form's text rules).
-      if (!want_text && kind != Kind::kImage) out->text.clear();
-      return Status::Ok();
+      if (!want_text && kind != Kind::kImage) pending_.answered->text.clear();
+      return;
     }
     if (kind == Kind::kImage && !want_text) {
-      *out = ForeignDocument{};
-      out->kind = kind;
-      return Status::Ok();
+      pending_.answered = ForeignDocument{};
+      pending_.answered->kind = kind;
+      return;
     }
   }
   if (pid_ < 0) {
-    Status s = Start();
-    if (!s.ok()) return s;
+    pending_.status = Start();
+    if (!pending_.status.ok()) return;
   }
   LastWords();  // what earlier documents made it say is no reason of this one's
-  Status s = Exchange(kind, want_text ? 0 : kRequestFieldsOnly, bytes, out, languages);
+  Send(kind, want_text ? 0 : kRequestFieldsOnly, bytes, pending_.languages);
+}
+
+Status ReaderClient::End(ForeignDocument* out) {
+  if (!pending_.active) return Status::InvalidArgument("no document was sent to the reader");
+  pending_.active = false;
+  if (pending_.answered) {
+    *out = std::move(*pending_.answered);
+    return Status::Ok();
+  }
+  Status s = Receive(out);
   // Recognised without a language that was asked for: not kept, so that
   // it is recognised again once the language is installed.
-  if (s.ok() && want_text && out->recognised && MissingLanguages(languages).empty())
-    KeepRecognition(bytes, languages, *out);
+  if (s.ok() && pending_.want_text && out->recognised &&
+      MissingLanguages(pending_.languages).empty())
+    KeepRecognition(pending_.bytes, pending_.languages, *out);
   return s;
 }
 
@@ -347,7 +405,7 @@ int ReaderHelpersMax() {
                        ? static_cast<unsigned>(CPU_COUNT(&set))
                        : std::thread::hardware_concurrency();
   std::uint64_t by_memory = HalfTheMemory() / kReaderAddressSpaceMin;
-  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>({cores, 8, by_memory})));
+  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(cores, by_memory)));
 }
 
 std::uint64_t ReaderAddressSpace() {

@@ -14,7 +14,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,13 +50,21 @@ class ReaderClient {
   Status Read(Kind kind, std::string_view bytes, ForeignDocument* out,
               bool want_text = true);
 
+  // Read in two steps, so that the caller prepares its next document while
+  // the helper reads this one: Begin sends it (the bytes stay valid until
+  // End), End takes its answer. One document at a time: each Begin is
+  // followed by its End before the next Begin.
+  void Begin(Kind kind, std::string_view bytes, bool want_text = true);
+  Status End(ForeignDocument* out);
+
   // Helpers started so far (tests see the restarts).
   int starts() const { return starts_; }
 
  private:
   Status Start();
-  Status Exchange(Kind kind, std::uint8_t flags, std::string_view bytes,
-                  ForeignDocument* out, std::string_view languages = {});
+  // The request on its way; its failure, if it had one, kept for Receive.
+  void Send(Kind kind, std::uint8_t flags, std::string_view bytes, std::string_view languages);
+  Status Receive(ForeignDocument* out);
   // Ends the helper; the reason its end gives (a crash, a limit) when it
   // had stopped by itself, else `reason`. `seconds`: the wall-clock limit
   // that was hit (0: the client's).
@@ -63,8 +73,20 @@ class ReaderClient {
   // The last line on the helper's standard error so far, cleaned.
   std::string LastWords();
 
+  // The document between Begin and End.
+  struct Pending {
+    bool active = false, want_text = true;
+    std::string_view bytes;
+    std::string languages;
+    Status status;                           // a failure before the answer
+    std::optional<ForeignDocument> answered;  // known without the helper
+    std::chrono::steady_clock::time_point deadline;
+    int seconds = 0;
+  };
+
   std::string program_;
   int seconds_;
+  Pending pending_;
   pid_t pid_ = -1;
   int to_helper_ = -1, from_helper_ = -1, errors_ = -1;
   int starts_ = 0;

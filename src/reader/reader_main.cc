@@ -3,8 +3,9 @@
 // (sandbox.h), then answers requests from standard input on standard
 // output (reader_protocol.h) until its input ends, each document read by a
 // child forked for it alone: a subverted parser sees its own document and
-// nothing of the ones after it. A child that crashes or hits a limit ends
-// the helper the same way, and the client starts a fresh one.
+// nothing of the ones after it, nor of those before it (the parent wipes
+// every request and answer it passed on). A child that crashes or hits a
+// limit ends the helper the same way, and the client starts a fresh one.
 //
 // Built a second time as orv-reader-test for the tests, where a document
 // that holds a marker makes it crash, hang or probe its own sandbox.
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -176,6 +178,14 @@ void WarmUp() {
   ::_exit(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0 ? WEXITSTATUS(wstatus) : 1);
 }
 
+// Overwrites what `buffer` held (a request's document bytes, an answer's
+// text) before it is emptied, so that a child forked later finds none of
+// it in its copy of the parent's memory.
+void Wipe(std::string* buffer) {
+  explicit_bzero(buffer->data(), buffer->size());
+  buffer->clear();
+}
+
 // The child serving the current group of documents.
 class Child {
  public:
@@ -183,32 +193,44 @@ class Child {
 
   // Passes one request frame to the child (a fresh one when the last has
   // served its group or answered with a failure) and its one answer frame
-  // back. A child that breaks the exchange ends the parent as it ended.
-  bool Read(std::string_view request) {
+  // back; the request is wiped once passed on. A child that breaks the
+  // exchange ends the parent as it ended.
+  bool Read(std::string* request) {
     if (!Ready()) return false;
-    std::string answer;
+    const bool sent = WriteFully(to_child_, *request);
+    Wipe(request);
+    if (!sent) Fail();
+    // While the child reads: the one before it, whose input was closed
+    // when its group was served, is waited for.
+    Reap();
     std::uint64_t length = 0;
-    answer.resize(kFrameHeaderSize);
-    if (!WriteFully(to_child_, request) || !ReadFully(from_child_, answer.data(), answer.size()) ||
-        !DecodeFrameHeader(answer, kAnswerTag, kAnswerPayloadMax, &length) || length == 0) {
+    answer_.resize(kFrameHeaderSize);
+    if (!ReadFully(from_child_, answer_.data(), answer_.size()) ||
+        !DecodeFrameHeader(answer_, kAnswerTag, kAnswerPayloadMax, &length) || length == 0) {
       Fail();
     }
-    answer.resize(kFrameHeaderSize + length);
-    if (!ReadFully(from_child_, answer.data() + kFrameHeaderSize, length)) Fail();
+    answer_.resize(kFrameHeaderSize + length);
+    if (!ReadFully(from_child_, answer_.data() + kFrameHeaderSize, length)) Fail();
     ++served_;
-    if (answer[kFrameHeaderSize] != 0) Finish();  // a failure: the next gets a fresh child
-    return WriteFully(1, answer);
+    const bool failed = answer_[kFrameHeaderSize] != 0;
+    const bool passed = WriteFully(1, answer_);
+    Wipe(&answer_);
+    if (failed) {
+      Finish();  // the next gets a fresh child
+    } else if (served_ == kDocumentsPerChild) {
+      Retire();
+    }
+    return passed;
   }
 
   // A child waiting for the next request: forked before the request is
   // read, so that the parent's copy of it is no part of the child.
-  bool Ready() {
-    if (pid_ > 0 && served_ == kDocumentsPerChild) Finish();
-    return pid_ > 0 || Start();
-  }
+  bool Ready() { return pid_ > 0 || Start(); }
 
-  // Lets the child end (its input ends) and waits for it.
+  // Lets the child end (its input ends) and waits for it, and for the one
+  // before it.
   void Finish() {
+    Reap();
     if (pid_ < 0) return;
     int wstatus = Close();
     if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) EndAsChild(wstatus);
@@ -235,9 +257,29 @@ class Child {
     return true;
   }
 
+  // Its group served: its input ends, and it is waited for once the next
+  // child has its first request (its end takes a while, like the fork).
+  void Retire() {
+    ::close(to_child_);
+    ::close(from_child_);
+    to_child_ = from_child_ = -1;
+    retired_ = pid_;
+    pid_ = -1;
+  }
+
+  void Reap() {
+    if (retired_ < 0) return;
+    int wstatus = 0;
+    while (::waitpid(retired_, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    retired_ = -1;
+    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) EndAsChild(wstatus);
+  }
+
   int Close() {
     ::close(to_child_);
     ::close(from_child_);
+    to_child_ = from_child_ = -1;
     int wstatus = 0;
     while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
     }
@@ -251,9 +293,10 @@ class Child {
   }
 
   const SandboxPlan& plan_;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1, retired_ = -1;
   int to_child_ = -1, from_child_ = -1;
   int served_ = 0;
+  std::string answer_;
 };
 
 }  // namespace
@@ -300,7 +343,7 @@ int main(int argc, char** argv) {
   Child child(plan);
   std::string request;
   for (;;) {
-    request.clear();
+    Wipe(&request);
     if (request.capacity() > (1u << 20)) request.shrink_to_fit();
     if (!child.Ready()) return 1;
     request.resize(kFrameHeaderSize);
@@ -312,6 +355,6 @@ int main(int argc, char** argv) {
     if (!DecodeFrameHeader(request, kRequestTag, kRequestPayloadMax, &length)) return 1;
     request.resize(kFrameHeaderSize + length);
     if (!ReadFully(0, request.data() + kFrameHeaderSize, length)) return 1;
-    if (!child.Read(request)) return 1;
+    if (!child.Read(&request)) return 1;
   }
 }

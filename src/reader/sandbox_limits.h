@@ -18,8 +18,9 @@ inline constexpr std::uint64_t kReaderAddressSpaceMax = std::uint64_t{3} << 30;
 // ... and at least, however small the machine.
 inline constexpr std::uint64_t kReaderAddressSpaceMin = std::uint64_t{1} << 30;
 
-// The most helpers a batch runs side by side on this machine
-// (ReaderHelpersFor never gives more).
+// The most helpers a batch runs side by side on this machine: one per core
+// it may run on, as many as half of its memory holds at
+// kReaderAddressSpaceMin each (ReaderHelpersFor never gives more).
 int ReaderHelpersMax();
 
 // The address space one helper may take: the helpers together stay within

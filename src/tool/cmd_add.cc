@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/paths.h"
@@ -128,15 +132,52 @@ std::optional<Sha256Value> FileDigest(const std::string& path) {
   return value;
 }
 
-// The earlier file of this call whose bytes equal `file`'s, if any.
+// The earlier file of this call whose bytes equal `file`'s, if any, of the
+// earlier ones of its size.
 const CallFile* SameAsEarlier(CallFile& file, std::vector<CallFile>& earlier) {
   for (CallFile& e : earlier) {
-    if (e.size != file.size) continue;
     if (!file.digest) file.digest = FileDigest(file.path);
     if (!e.digest) e.digest = FileDigest(e.path);
     if (file.digest && e.digest && *file.digest == *e.digest) return &e;
   }
   return nullptr;
+}
+
+// The digests SameAsEarlier would ask for, made beforehand on every core:
+// those of the regular files whose size another of them shares (empty
+// where none is needed or the file cannot be read).
+std::vector<std::optional<Sha256Value>> DigestsOfSameSizes(const std::vector<std::string>& paths) {
+  std::vector<std::optional<std::uint64_t>> sizes(paths.size());
+  std::map<std::uint64_t, int> count;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    struct stat st;
+    if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      sizes[i] = static_cast<std::uint64_t>(st.st_size);
+      ++count[*sizes[i]];
+    }
+  }
+  std::vector<std::size_t> wanted;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (sizes[i] && count[*sizes[i]] > 1) wanted.push_back(i);
+  std::vector<std::optional<Sha256Value>> digests(paths.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next++) < wanted.size();)
+      digests[wanted[k]] = FileDigest(paths[wanted[k]]);
+  };
+  std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                              wanted.size() / 64 + 1);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 1; t < workers; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer workers, same digests
+    }
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  return digests;
 }
 
 // Says which of the fields given on the command line are longer than the
@@ -248,32 +289,47 @@ int Add(const std::vector<std::string>& args) {
   std::size_t covered = 0;
   if (idx && !idx->Covered(folder->docs(), &covered).ok()) covered = 0;
   const bool skip = a.has("skip-duplicates");
+  const bool all_given = a.values.count("to") && a.values.count("from") &&
+                         a.values.count("subject") && a.values.count("date");
+  // Without --skip-duplicates every file is kept: their kinds and fields
+  // are read while the duplicates are looked for.
+  std::future<std::vector<DocumentInfo>> read_early;
+  if (!skip && !all_given) {
+    try {
+      read_early = std::async(std::launch::async, [&paths] { return GetDocumentInfos(paths); });
+    } catch (const std::system_error&) {
+      // no thread: read below, after the check
+    }
+  }
   constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
   std::vector<std::size_t> kept(paths.size(), kLeftOut);
   std::vector<std::string> files;
-  std::vector<CallFile> earlier;  // the files of this call kept so far
+  // The files of this call kept so far, by size.
+  std::map<std::uint64_t, std::vector<CallFile>> earlier;
+  std::vector<std::optional<Sha256Value>> digests;
+  if (!a.has("external")) digests = DigestsOfSameSizes(paths);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (!a.has("external")) {
       if (!CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip)) continue;
       struct stat st;
-      CallFile file{paths[i]};
+      CallFile file{paths[i], 0, digests[i]};
       if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         file.size = static_cast<std::uint64_t>(st.st_size);
-        if (const CallFile* same = SameAsEarlier(file, earlier)) {
+        std::vector<CallFile>& same_size = earlier[file.size];
+        if (const CallFile* same = SameAsEarlier(file, same_size)) {
           std::cerr << paths[i] << ": Already in this call as " << same->path
                     << (skip ? " - not added" : "") << '\n';
           if (skip) continue;
         }
-        earlier.push_back(std::move(file));
+        same_size.push_back(std::move(file));
       }
     }
     kept[i] = files.size();
     files.push_back(paths[i]);
   }
-  bool all_given = a.values.count("to") && a.values.count("from") && a.values.count("subject") &&
-                   a.values.count("date");
-  std::vector<DocumentInfo> infos =
-      all_given ? std::vector<DocumentInfo>(files.size()) : GetDocumentInfos(files);
+  std::vector<DocumentInfo> infos = all_given            ? std::vector<DocumentInfo>(files.size())
+                                    : read_early.valid() ? read_early.get()
+                                                         : GetDocumentInfos(files);
   std::vector<PendingDocument> batch;
   for (std::size_t i = 0; i < files.size(); ++i) batch.push_back(Pending(files[i], infos[i], a));
   for (const SplitMbox& m : splits)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "intake/document_readers.h"
@@ -181,6 +182,51 @@ TEST(GetDocumentInfoTest, FromFiles) {
     EXPECT_FALSE(info.opened) << path;
     EXPECT_EQ(info.to + info.from + info.subject, "") << path;
   }
+}
+
+// A batch gives each file what reading it alone gives, in its place: mails
+// and damaged PDFs for the helpers, the older kinds, short texts (bytes
+// held inside their string) and missing files between them, taken by
+// several workers that each prepare a file while the helper reads the last.
+TEST(GetDocumentInfoTest, ABatchReadsEachFileAsReadingItAloneDoes) {
+  test::TempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 5) {
+      case 0:
+        paths.push_back(dir.Write("m" + n + ".eml", "From: Ann <a@example.org>\nTo: Bo " + n +
+                                                        " <b@example.org>\nSubject: Note " + n +
+                                                        "\nDate: Mon, 3 Jun 2024 10:00:00 +0000\n\nHi\n"));
+        break;
+      case 1:
+        paths.push_back(dir.Write("t" + n + ".txt", "To: " + n));
+        break;
+      case 2:
+        paths.push_back(dir.Write("d" + n + ".doc", DocV2("Title", "Subj " + n, "k", "c", "Author")));
+        break;
+      case 3:
+        paths.push_back(dir.Write("p" + n + ".pdf", "%PDF-1.4\n" + std::string(i, 'x')));
+        break;
+      default:
+        paths.push_back(dir.path("missing" + n + ".txt"));
+    }
+  }
+  const std::vector<DocumentInfo> batch = GetDocumentInfos(paths);
+  ASSERT_EQ(batch.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const DocumentInfo alone = GetDocumentInfo(paths[i]);
+    const DocumentInfo& b = batch[i];
+    EXPECT_EQ(std::tie(b.kind, b.to, b.from, b.subject, b.opened, b.dated, b.read_failure),
+              std::tie(alone.kind, alone.to, alone.from, alone.subject, alone.opened, alone.dated,
+                       alone.read_failure))
+        << paths[i];
+    EXPECT_EQ(std::tie(b.own_date.d, b.own_date.m, b.own_date.y),
+              std::tie(alone.own_date.d, alone.own_date.m, alone.own_date.y))
+        << paths[i];
+  }
+  EXPECT_EQ(batch[0].subject, "Note 0");
+  EXPECT_FALSE(batch[3].read_failure.empty());  // the damaged PDF, told
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <string>
+
 namespace orv {
 namespace {
 
@@ -11,6 +16,25 @@ TEST(TextCodecTest, DisplayTextKeepsUtf8AndDecodesWindows1252) {
   EXPECT_EQ(DisplayText("M\xFCller"), "M\xC3\xBCller");      // 1252 u-umlaut
   EXPECT_EQ(DisplayText("\x80 5"), "\xE2\x82\xAC 5");        // euro sign
   EXPECT_EQ(DisplayText("\xC3"), "\xC3\x83");                // cut sequence: 1252
+}
+
+// The word-at-a-time check agrees with the plain one on random mixes of
+// ASCII runs, valid sequences of every length, stray and cut bytes, at
+// every alignment.
+TEST(TextCodecTest, Utf8CheckAgreesWithThePlainOne) {
+  const std::string_view pieces[] = {"plain ascii text", "a", "\xC3\xBC", "\xE2\x82\xAC",
+                                     "\xF0\x9F\x99\x82", "\xED\xA0\x80", "\xC3", "\xE2\x82",
+                                     "\x80", "\xFF", "\xC0\xAF", std::string_view("\0", 1)};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    for (int n = static_cast<int>(random() % 12); n > 0; --n)
+      bytes += pieces[random() % std::size(pieces)];
+    for (std::size_t from = 0; from < std::min<std::size_t>(bytes.size(), 9); ++from) {
+      const std::string_view view = std::string_view(bytes).substr(from);
+      ASSERT_EQ(IsValidUtf8(view), IsValidUtf8Plain(view)) << testing::PrintToString(bytes);
+    }
+  }
 }
 
 TEST(TextCodecTest, CutAndCountByCharacters) {
