@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text_codec.h"
 
 namespace orv {
@@ -123,7 +127,74 @@ std::size_t LineEnd(std::string_view chunk) {
   return std::string_view::npos;
 }
 
+// The same position as LineEnd, 16 bytes a step: a text whose lines are
+// short (random bytes hold a CR or LF every 128 bytes) pays no call per line.
+std::size_t FirstLineEnd(std::string_view chunk) {
+  const char* p = chunk.data();
+  const std::size_t n = chunk.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+bool SkipLine(ByteStream& stream) {
+  bool any = false;
+  for (;;) {
+    std::string_view chunk = stream.Buffered();
+    if (chunk.empty()) return any;
+    any = true;
+    const std::size_t end = FirstLineEnd(chunk);
+    if (end == std::string_view::npos) {
+      stream.Consume(chunk.size());
+      continue;
+    }
+    const bool cr = chunk[end] == '\r';
+    stream.Consume(end + 1);
+    if (cr && stream.Peek() == '\n') stream.Get();  // CR LF is one end
+    return true;
+  }
+}
+
+bool SkipToLineBeginningWith(ByteStream& stream, std::string_view first_bytes) {
+  bool wanted_byte[256] = {};
+  for (char c : first_bytes) wanted_byte[static_cast<std::uint8_t>(c)] = true;
+  auto wanted = [&wanted_byte](char c) { return wanted_byte[static_cast<std::uint8_t>(c)]; };
+  // Every byte behind a CR or LF begins a line, or is the LF of a CR LF,
+  // which begins none and is no wanted byte either.
+  for (;;) {
+    const std::string_view chunk = stream.Buffered();  // begins a line
+    if (chunk.empty()) return false;
+    for (std::size_t at = 0;;) {
+      if (wanted(chunk[at])) {
+        stream.Consume(at);
+        return true;
+      }
+      const std::size_t end = FirstLineEnd(chunk.substr(at));
+      if (end == std::string_view::npos) {  // the line goes on past this load
+        stream.Consume(chunk.size());
+        SkipLine(stream);
+        break;
+      }
+      at += end + 1;
+      if (at == chunk.size()) {
+        stream.Consume(at);
+        break;
+      }
+    }
+  }
+}
 
 bool getline(ByteStream& stream, std::string* line) {
   line->clear();

@@ -111,4 +111,14 @@ inline constexpr std::size_t kMaxLineLength = 127;
 // Other bytes (NUL and 0x1A included) are kept as they are.
 bool getline(ByteStream& stream, std::string* line);
 
+// Passes over the next line and its end as getline would, keeping nothing,
+// and returns what getline would. A scan that looks only at some lines
+// runs at memory speed through the others.
+bool SkipLine(ByteStream& stream);
+
+// Passes over whole lines, as getline ends them, until the start of one
+// whose first byte is one of `first_bytes` (which holds no CR or LF); true
+// there, false at the end of the data. Many short lines cost no call each.
+bool SkipToLineBeginningWith(ByteStream& stream, std::string_view first_bytes);
+
 }  // namespace orv
