@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct Folder::Placement {
 namespace {
 
 constexpr std::uint64_t kMaxPosition = UINT32_MAX;
+// A document up to this size is read whole and written with its end byte.
+constexpr std::size_t kSmallDocument = 256 * 1024;
 
 const std::string kDiskError = "?Disk Error";
 
@@ -363,6 +366,8 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
   std::uint32_t block = last_block_;
   std::uint32_t used = used_in_last_;
   const std::vector<std::uint8_t> zeros(kBlockAlignment + BlockSize(index_size_), 0);
+  // One buffer for the batch's small documents, not one (cleared) for each.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSmallDocument + 1);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
     const PendingDocument& pending = *source.pending;
@@ -400,7 +405,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;
-      Status s = AppendDocumentBytes(file.get(), end, &copied);
+      Status s = AppendDocumentBytes(file.get(), end, buffer.get(), &copied);
       if (!s.ok()) return s;
       doc.ulByteCount = copied;
       end += std::uint64_t{copied} + 1;
@@ -421,14 +426,14 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
   return Status::Ok();
 }
 
-Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count) {
+Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint8_t* buffer,
+                                   std::uint32_t* count) {
   // A letter is small: read it whole and write it with its end byte at
   // once. A read that comes up short has met the end of a regular file.
-  constexpr std::size_t kSmall = 256 * 1024;
-  std::vector<std::uint8_t> buffer(kSmall + 1);
+  constexpr std::size_t kSmall = kSmallDocument;
   std::size_t got = 0;
   while (got < kSmall) {
-    ssize_t n = ::read(source_fd, buffer.data() + got, kSmall - got);
+    ssize_t n = ::read(source_fd, buffer + got, kSmall - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::IOError(CrashText("?Read failed for the document", 2));
     if (n == 0) break;
@@ -438,12 +443,12 @@ Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_
     if (at + got + 1 > kMaxPosition)
       return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
     buffer[got] = kDocumentEnd;
-    if (!io_->WriteAt(at, ConstBytes(buffer.data(), got + 1)).ok()) return DiskError();
+    if (!io_->WriteAt(at, ConstBytes(buffer, got + 1)).ok()) return DiskError();
     *count = static_cast<std::uint32_t>(got);
     return Status::Ok();
   }
   // A large document: its start as read, the rest copied in the kernel.
-  if (!io_->WriteAt(at, ConstBytes(buffer.data(), got)).ok()) return DiskError();
+  if (!io_->WriteAt(at, ConstBytes(buffer, got)).ok()) return DiskError();
   std::uint32_t rest = 0;
   Status s = CopyDocument(source_fd, at + got, kMaxPosition - 1, &rest);
   if (!s.ok()) return s;
