@@ -73,10 +73,32 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path) {
   if (!fd) return nullptr;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return std::unique_ptr<FileStream>(new FileStream(std::move(fd)));
+  return std::unique_ptr<FileStream>(
+      new FileStream(std::move(fd), static_cast<std::uint64_t>(st.st_size)));
 }
 
 FileStream::~FileStream() = default;
+
+bool FileStream::ReadFromStart(std::size_t max, std::string* bytes) {
+  bytes->clear();
+  // One read more than the size, to meet the end.
+  bytes->resize(static_cast<std::size_t>(std::min<std::uint64_t>(max, size_ + 1)));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes->size()) {
+      if (done == max) break;
+      bytes->resize(std::min(max, done + (std::size_t{64} << 10)));
+    }
+    ssize_t r = ::pread(fd_.get(), bytes->data() + done, bytes->size() - done,
+                        static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  bytes->resize(done);
+  return true;
+}
 
 std::size_t FileStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
   std::size_t done = 0;

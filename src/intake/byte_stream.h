@@ -82,12 +82,19 @@ class FileStream : public ByteStream {
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // The file's size when it was opened.
+  std::uint64_t size() const { return size_; }
+  // Up to `max` bytes from the start of the file, read to its end (which
+  // may lie past size() by now); false when a read fails.
+  bool ReadFromStart(std::size_t max, std::string* bytes);
+
  protected:
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override;
 
  private:
-  explicit FileStream(UniqueFd fd) : fd_(std::move(fd)) {}
+  FileStream(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
   UniqueFd fd_;
+  std::uint64_t size_ = 0;
 };
 
 // 16-bit little-endian word; 0xFFFF when a byte lies past the end.

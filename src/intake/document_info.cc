@@ -1,7 +1,6 @@
 #include "intake/document_info.h"
 
 #include <tuple>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -24,11 +23,19 @@ namespace {
 // without "." and ".." parts, so that "./letter.doc" is tested like
 // "/home/jo/letter.doc". The file itself is opened by the path as given
 // (a ".." behind a symbolic link leads elsewhere than its lexical form).
-std::string FullPath(const std::string& path) {
+// `cwd` is the working directory (empty when it cannot be known), asked
+// once for a batch.
+std::string FullPath(const std::string& path, const std::filesystem::path& cwd) {
+  const std::filesystem::path given(path);
+  if (given.is_absolute()) return given.lexically_normal().string();
+  if (cwd.empty()) return path;
+  return (cwd / given).lexically_normal().string();
+}
+
+std::filesystem::path WorkingDirectory() {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  if (ec) return path;
-  return full.lexically_normal().string();
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::filesystem::path() : cwd;
 }
 
 void GetTextInfo(ByteStream& stream, DocumentInfo* info) {
@@ -103,7 +110,10 @@ constexpr std::uint64_t kReadWholeBelow = 1u << 20;
 
 // The kind test and the reading of one file, with the calling worker's
 // reader (started when first needed).
-DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* reader) {
+// One open of the file serves the kind test, the fields and the bytes the
+// reader is given.
+DocumentInfo ReadInfo(const std::string& path, const std::filesystem::path& cwd,
+                      std::unique_ptr<ReaderClient>* reader) {
   DocumentInfo info;
   std::unique_ptr<FileStream> file = FileStream::Open(path);
   if (!file) {
@@ -113,16 +123,14 @@ DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* re
   std::string bytes;
   std::unique_ptr<MemoryStream> memory;
   ByteStream* stream = file.get();
-  struct stat st;
-  bool small =
-      ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < kReadWholeBelow;
-  if (small && ReadInputBytes(path, &bytes).ok()) {
+  bool small = file->size() < kReadWholeBelow;
+  if (small && file->ReadFromStart(kForeignInputMax, &bytes)) {
     memory = std::make_unique<MemoryStream>(bytes);
     stream = memory.get();
   } else {
     small = false;
   }
-  const std::string full_path = FullPath(path);
+  const std::string full_path = FullPath(path, cwd);
   const Kind kind = small ? KindOfBytes(bytes, ExtensionOf(full_path))
                           : KindOfFile(path, ExtensionOf(full_path));
   if (GetOlderKindInfo(kind, *stream, &info)) return info;
@@ -162,7 +170,7 @@ DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream) {
 
 DocumentInfo GetDocumentInfo(const std::string& path) {
   std::unique_ptr<ReaderClient> reader;
-  return ReadInfo(path, &reader);
+  return ReadInfo(path, WorkingDirectory(), &reader);
 }
 
 std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths) {
@@ -170,9 +178,10 @@ std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths
   // in turn; the results land in their places.
   std::vector<DocumentInfo> infos(paths.size());
   std::atomic<std::size_t> next{0};
+  const std::filesystem::path cwd = WorkingDirectory();
   auto work = [&] {
     std::unique_ptr<ReaderClient> reader;
-    for (std::size_t i; (i = next++) < paths.size();) infos[i] = ReadInfo(paths[i], &reader);
+    for (std::size_t i; (i = next++) < paths.size();) infos[i] = ReadInfo(paths[i], cwd, &reader);
   };
   int workers = paths.size() < 2 ? 1 : ReaderHelpersFor(paths.size());
   std::vector<std::thread> threads;
