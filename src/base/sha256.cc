@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -29,13 +30,15 @@ Sha256Value Sha256::Finish() {
 
 bool HashRestOfFile(int fd, Sha256Value* value) {
   Sha256 hash;
-  std::vector<std::uint8_t> buffer(1 << 20);
+  // Not cleared: a small file would pay for clearing all of it.
+  constexpr std::size_t kBlock = 1 << 20;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
   for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    ssize_t n = ::read(fd, buffer.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    hash.Update(ConstBytes(buffer.data(), static_cast<std::size_t>(n)));
+    hash.Update(ConstBytes(buffer.get(), static_cast<std::size_t>(n)));
   }
   *value = hash.Finish();
   return true;
