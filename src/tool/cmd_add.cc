@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/paths.h"
@@ -112,14 +118,6 @@ std::string FailureLines(const std::vector<std::string>& files, const std::vecto
 
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// A file of this call, for comparing the later ones with it: its size, and
-// its digest once another of that size comes.
-struct CallFile {
-  std::string path;
-  std::uint64_t size = 0;
-  std::optional<Sha256Value> digest;
-};
-
 std::optional<Sha256Value> FileDigest(const std::string& path) {
   UniqueFd fd;
   Sha256Value value{};
@@ -128,15 +126,60 @@ std::optional<Sha256Value> FileDigest(const std::string& path) {
   return value;
 }
 
-// The earlier file of this call whose bytes equal `file`'s, if any.
-const CallFile* SameAsEarlier(CallFile& file, std::vector<CallFile>& earlier) {
-  for (CallFile& e : earlier) {
-    if (e.size != file.size) continue;
-    if (!file.digest) file.digest = FileDigest(file.path);
-    if (!e.digest) e.digest = FileDigest(e.path);
-    if (file.digest && e.digest && *file.digest == *e.digest) return &e;
+// The files of this call kept so far, for comparing each later one with
+// them: those of one size by their digests (Digests, taken before).
+class CallFiles {
+ public:
+  explicit CallFiles(const std::vector<std::optional<Sha256Value>>& digests)
+      : digests_(digests) {}
+
+  // The path of the first kept file whose bytes equal those of file `i`
+  // (of `size` bytes), if any.
+  const std::string* SameAsEarlier(std::size_t i, std::uint64_t size) const {
+    if (!digests_[i]) return nullptr;
+    auto same = first_kept_.find({size, *digests_[i]});
+    return same == first_kept_.end() ? nullptr : &same->second;
   }
-  return nullptr;
+  void Keep(std::size_t i, const std::string& path, std::uint64_t size) {
+    if (digests_[i]) first_kept_.try_emplace({size, *digests_[i]}, path);
+  }
+
+ private:
+  const std::vector<std::optional<Sha256Value>>& digests_;
+  std::map<std::pair<std::uint64_t, Sha256Value>, std::string> first_kept_;
+};
+
+// The digest of each file whose size another file of the call shares (the
+// only ones compared), hashed by several threads.
+std::vector<std::optional<Sha256Value>> Digests(const std::vector<std::string>& paths,
+                                                const std::vector<std::uint64_t>& sizes,
+                                                const std::vector<bool>& regular) {
+  std::unordered_map<std::uint64_t, int> of_size;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (regular[i]) ++of_size[sizes[i]];
+  std::vector<std::size_t> wanted;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (regular[i] && of_size[sizes[i]] > 1) wanted.push_back(i);
+  std::vector<std::optional<Sha256Value>> digests(paths.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next++) < wanted.size();)
+      digests[wanted[k]] = FileDigest(paths[wanted[k]]);
+  };
+  constexpr std::size_t kFilesPerThread = 256;
+  const std::size_t threads = std::min<std::size_t>(
+      {8, std::max(1u, std::thread::hardware_concurrency()), 1 + wanted.size() / kFilesPerThread});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads, same digests
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  return digests;
 }
 
 // Says which of the fields given on the command line are longer than the
@@ -195,8 +238,8 @@ Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string
   for (std::size_t i = 1; i < a.positional.size(); ++i) {
     const std::string& file = a.positional[i];
     struct stat st;
-    const bool regular = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!split || !regular) {  // what cannot be read is named when it is added
+    if (!split || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      // what cannot be read is named when it is added
       paths->push_back(file);
       continue;
     }
@@ -251,20 +294,36 @@ int Add(const std::vector<std::string>& args) {
   constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
   std::vector<std::size_t> kept(paths.size(), kLeftOut);
   std::vector<std::string> files;
-  std::vector<CallFile> earlier;  // the files of this call kept so far
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!a.has("external")) {
-      if (!CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip)) continue;
+  const bool external = a.has("external");
+  // Each file is looked at once here; only a size that a document of the
+  // folder has, or another file of the call, asks for its bytes.
+  std::vector<std::uint64_t> sizes(paths.size());
+  std::vector<bool> regular(paths.size());
+  std::unordered_set<std::uint64_t> folder_sizes;
+  if (!external) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
       struct stat st;
-      CallFile file{paths[i]};
-      if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        file.size = static_cast<std::uint64_t>(st.st_size);
-        if (const CallFile* same = SameAsEarlier(file, earlier)) {
-          std::cerr << paths[i] << ": Already in this call as " << same->path
+      regular[i] = ::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      sizes[i] = regular[i] ? static_cast<std::uint64_t>(st.st_size) : 0;
+    }
+    for (const DOC& doc : folder->docs()) folder_sizes.insert(doc.ulByteCount);
+  }
+  const std::vector<std::optional<Sha256Value>> digests =
+      external ? std::vector<std::optional<Sha256Value>>() : Digests(paths, sizes, regular);
+  CallFiles earlier(digests);  // the files of this call kept so far
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!external) {
+      // A file that is none, or whose size no document has, is no duplicate.
+      if (regular[i] && folder_sizes.count(sizes[i]) &&
+          !CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip))
+        continue;
+      if (regular[i]) {
+        if (const std::string* same = earlier.SameAsEarlier(i, sizes[i])) {
+          std::cerr << paths[i] << ": Already in this call as " << *same
                     << (skip ? " - not added" : "") << '\n';
           if (skip) continue;
         }
-        earlier.push_back(std::move(file));
+        earlier.Keep(i, paths[i], sizes[i]);
       }
     }
     kept[i] = files.size();
