@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -80,32 +81,33 @@ class PosixFileIo final : public FileIo {
     return Status::Ok();
   }
 
-  // In the kernel where the file systems allow it (copy_file_range), else
-  // through a buffer. Each 8 MiB copied is sent on its way to the disk at
-  // once (sync_file_range), so that the sync that follows the copy has
-  // little left to wait for.
+  // Through a buffer of 256 KiB; each 8 MiB copied is sent on its way to
+  // the disk at once (sync_file_range), so that the sync that follows the
+  // copy has little left to wait for. (The kernel's copy, copy_file_range,
+  // took a third longer wherever the document's place in the folder and in
+  // its file differ by other than a multiple of 1 MiB, as they mostly do;
+  // a buffer of 1 MiB was slower still where they do not.)
   Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
                   std::uint64_t* copied) override {
+    constexpr std::size_t kBlock = 256 << 10;
     constexpr std::uint64_t kChunk = 8 << 20;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
     *copied = 0;
+    std::uint64_t sent = 0;  // bytes on their way to the disk
     for (;;) {
-      std::uint64_t room = limit > offset + *copied ? limit - offset - *copied : 0;
-      loff_t out = static_cast<loff_t>(offset + *copied);
-      ssize_t n = ::copy_file_range(source_fd, nullptr, fd_, &out,
-                                    static_cast<std::size_t>(std::min(room + 1, kChunk)), 0);
-      if (n > 0)
-        ::sync_file_range(fd_, static_cast<off_t>(offset + *copied), n, SYNC_FILE_RANGE_WRITE);
+      ssize_t n = ::read(source_fd, buffer.get(), kBlock);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && *copied == 0 &&
-          (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-           errno == EBADF))
-        return FileIo::CopyFrom(source_fd, offset, limit, copied);
-      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
-        return Status::IOError("write failed: " + ErrnoText(errno));
       if (n < 0) return SourceReadError(errno);
       if (n == 0) return Status::Ok();
+      if (offset + *copied + static_cast<std::uint64_t>(n) > limit) return TooLarge();
+      Status s = WriteAt(offset + *copied, ConstBytes(buffer.get(), static_cast<std::size_t>(n)));
+      if (!s.ok()) return s;
       *copied += static_cast<std::uint64_t>(n);
-      if (offset + *copied > limit) return TooLarge();
+      if (*copied - sent >= kChunk) {
+        ::sync_file_range(fd_, static_cast<off_t>(offset + sent),
+                          static_cast<off_t>(*copied - sent), SYNC_FILE_RANGE_WRITE);
+        sent = *copied;
+      }
     }
   }
 
