@@ -8,7 +8,8 @@
 //   1. for each document in turn: a new zeroed index block at the end when
 //      the last block is full (behind zero bytes that bring it to a multiple
 //      of 4, so that no pointer or ID in it crosses a sector), then the
-//      document's bytes and 0x1A (or its volume record) at the end;
+//      document's bytes and 0x1A (or its volume record) at the end (the
+//      file may gather these appends into fewer writes: FileIo::AppendAt);
 //      fdatasync;
 //   2. every entry's fields with its ID still 0 (a free entry), and a 0
 //      over any ID that an earlier, interrupted batch left behind the last
@@ -376,7 +377,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       const std::uint64_t pad = (kBlockAlignment - end % kBlockAlignment) % kBlockAlignment;
       if (end + pad + BlockSize(index_size_) > kMaxPosition)
         return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-      if (!io_->WriteAt(end, ConstBytes(zeros.data(), pad + BlockSize(index_size_))).ok())
+      if (!io_->AppendAt(end, ConstBytes(zeros.data(), pad + BlockSize(index_size_))).ok())
         return DiskError();
       p.new_block = true;
       p.previous_block = block;
@@ -393,7 +394,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       if (end + source.record.size() > kMaxPosition)
         return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.record.data());
-      if (!io_->WriteAt(end, ConstBytes(bytes, source.record.size())).ok()) return DiskError();
+      if (!io_->AppendAt(end, ConstBytes(bytes, source.record.size())).ok()) return DiskError();
       doc.ulByteCount = static_cast<std::uint32_t>(source.st.st_size);
       end += source.record.size();
     } else {
@@ -443,12 +444,12 @@ Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint8_t
     if (at + got + 1 > kMaxPosition)
       return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
     buffer[got] = kDocumentEnd;
-    if (!io_->WriteAt(at, ConstBytes(buffer, got + 1)).ok()) return DiskError();
+    if (!io_->AppendAt(at, ConstBytes(buffer, got + 1)).ok()) return DiskError();
     *count = static_cast<std::uint32_t>(got);
     return Status::Ok();
   }
   // A large document: its start as read, the rest copied in the kernel.
-  if (!io_->WriteAt(at, ConstBytes(buffer, got)).ok()) return DiskError();
+  if (!io_->AppendAt(at, ConstBytes(buffer, got)).ok()) return DiskError();
   std::uint32_t rest = 0;
   Status s = CopyDocument(source_fd, at + got, kMaxPosition - 1, &rest);
   if (!s.ok()) return s;
@@ -456,7 +457,7 @@ Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint8_t
   if (at + total + 1 > kMaxPosition)
     return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
   std::uint8_t mark = kDocumentEnd;
-  if (!io_->WriteAt(at + total, ConstBytes(&mark, 1)).ok()) return DiskError();
+  if (!io_->AppendAt(at + total, ConstBytes(&mark, 1)).ok()) return DiskError();
   *count = static_cast<std::uint32_t>(total);
   return Status::Ok();
 }

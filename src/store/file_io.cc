@@ -53,9 +53,13 @@ namespace {
 class PosixFileIo final : public FileIo {
  public:
   explicit PosixFileIo(int fd) : fd_(fd) {}
-  ~PosixFileIo() override { ::close(fd_); }
+  ~PosixFileIo() override {
+    WriteHeld();
+    ::close(fd_);
+  }
 
   Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     std::size_t done = 0;
     while (done < dst.size()) {
       ssize_t n =
@@ -70,14 +74,20 @@ class PosixFileIo final : public FileIo {
   }
 
   Status WriteAt(std::uint64_t offset, ConstBytes src) override {
-    std::size_t done = 0;
-    while (done < src.size()) {
-      ssize_t n =
-          ::pwrite(fd_, src.data() + done, src.size() - done, static_cast<off_t>(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status::IOError("write failed: " + ErrnoText(errno));
-      done += static_cast<std::size_t>(n);
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    return Write(offset, src);
+  }
+
+  // Appends that follow each other are held back up to 1 MiB.
+  Status AppendAt(std::uint64_t offset, ConstBytes src) override {
+    if (!held_.empty() && (offset != held_at_ + held_.size() || held_.size() + src.size() > kHold))
+      if (Status s = WriteHeld(); !s.ok()) return s;
+    if (src.size() >= kHold) return Write(offset, src);
+    if (held_.empty()) {
+      held_.reserve(kHold);
+      held_at_ = offset;
     }
+    held_.insert(held_.end(), src.begin(), src.end());
     return Status::Ok();
   }
 
@@ -89,6 +99,7 @@ class PosixFileIo final : public FileIo {
   // a buffer of 1 MiB was slower still where they do not.)
   Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
                   std::uint64_t* copied) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     constexpr std::size_t kBlock = 256 << 10;
     constexpr std::uint64_t kChunk = 8 << 20;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
@@ -112,11 +123,13 @@ class PosixFileIo final : public FileIo {
   }
 
   Status Sync() override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     if (::fdatasync(fd_) != 0) return Status::IOError("sync failed: " + ErrnoText(errno));
     return Status::Ok();
   }
 
   Status Size(std::uint64_t* size) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     struct stat st;
     if (::fstat(fd_, &st) != 0) return Status::IOError("stat failed: " + ErrnoText(errno));
     *size = static_cast<std::uint64_t>(st.st_size);
@@ -124,6 +137,7 @@ class PosixFileIo final : public FileIo {
   }
 
   Status Truncate(std::uint64_t size) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
       return Status::IOError("truncate failed: " + ErrnoText(errno));
     return Status::Ok();
@@ -132,7 +146,31 @@ class PosixFileIo final : public FileIo {
   int fd() const override { return fd_; }
 
  private:
+  static constexpr std::size_t kHold = 1 << 20;
+
+  // What AppendAt held back; it is dropped when the write fails.
+  Status WriteHeld() {
+    if (held_.empty()) return Status::Ok();
+    Status s = Write(held_at_, held_);
+    held_.clear();
+    return s;
+  }
+
+  Status Write(std::uint64_t offset, ConstBytes src) {
+    std::size_t done = 0;
+    while (done < src.size()) {
+      ssize_t n =
+          ::pwrite(fd_, src.data() + done, src.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Status::IOError("write failed: " + ErrnoText(errno));
+      done += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+  }
+
   int fd_;
+  std::vector<std::uint8_t> held_;
+  std::uint64_t held_at_ = 0;
 };
 
 }  // namespace
