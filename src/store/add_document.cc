@@ -32,11 +32,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/paths.h"
@@ -180,15 +183,43 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
   if (hides_documents()) return fail_all(HiddenDocumentsRefusal());
 
-  // Every source is opened and looked at before a lock is taken.
+  // Every source is opened and looked at before a lock is taken, those
+  // stored whole by several threads (a batch of letters waits on the file
+  // system, not on the processor); an external one asks for its volume.
   std::vector<Source> sources;
   std::vector<std::size_t> accepted;  // indices into batch
   try {
+    std::vector<Source> prepared(batch.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> no_memory{false};
+    auto prepare = [&](bool external) {
+      for (std::size_t i; (i = next++) < batch.size();) {
+        if (batch[i].external != external) continue;
+        try {
+          (*results)[i] = PrepareSource(batch[i], &prepared[i]);
+        } catch (const std::bad_alloc&) {
+          no_memory = true;
+        }
+      }
+    };
+    constexpr std::size_t kSourcesPerThread = 256;
+    const std::size_t threads = std::min<std::size_t>(8, 1 + batch.size() / kSourcesPerThread);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(prepare, false);
+      } catch (const std::system_error&) {
+        break;  // fewer threads, the same checks
+      }
+    }
+    prepare(false);
+    for (std::thread& t : helpers) t.join();
+    next = 0;
+    prepare(true);
+    if (no_memory) return fail_all(NoMemoryToAdd());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      Source source;
-      (*results)[i] = PrepareSource(batch[i], &source);
       if ((*results)[i].ok()) {
-        sources.push_back(std::move(source));
+        sources.push_back(std::move(prepared[i]));
         accepted.push_back(i);
       }
     }
