@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -149,8 +150,30 @@ class CallFiles {
   std::map<std::pair<std::uint64_t, Sha256Value>, std::string> first_kept_;
 };
 
+// Runs work(i) for each i below n, by several threads when n is large:
+// looking at many files waits on the file system, not on the processor.
+void ForEachFile(std::size_t n, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next++) < n;) work(i);
+  };
+  constexpr std::size_t kFilesPerThread = 256;
+  const std::size_t threads = std::min<std::size_t>(
+      {8, std::max(1u, std::thread::hardware_concurrency()), 1 + n / kFilesPerThread});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // fewer threads, the same work
+    }
+  }
+  run();
+  for (std::thread& t : helpers) t.join();
+}
+
 // The digest of each file whose size another file of the call shares (the
-// only ones compared), hashed by several threads.
+// only ones compared).
 std::vector<std::optional<Sha256Value>> Digests(const std::vector<std::string>& paths,
                                                 const std::vector<std::uint64_t>& sizes,
                                                 const std::vector<bool>& regular) {
@@ -161,24 +184,7 @@ std::vector<std::optional<Sha256Value>> Digests(const std::vector<std::string>& 
   for (std::size_t i = 0; i < paths.size(); ++i)
     if (regular[i] && of_size[sizes[i]] > 1) wanted.push_back(i);
   std::vector<std::optional<Sha256Value>> digests(paths.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k; (k = next++) < wanted.size();)
-      digests[wanted[k]] = FileDigest(paths[wanted[k]]);
-  };
-  constexpr std::size_t kFilesPerThread = 256;
-  const std::size_t threads = std::min<std::size_t>(
-      {8, std::max(1u, std::thread::hardware_concurrency()), 1 + wanted.size() / kFilesPerThread});
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads, same digests
-    }
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  ForEachFile(wanted.size(), [&](std::size_t k) { digests[wanted[k]] = FileDigest(paths[wanted[k]]); });
   return digests;
 }
 
@@ -301,11 +307,13 @@ int Add(const std::vector<std::string>& args) {
   std::vector<bool> regular(paths.size());
   std::unordered_set<std::uint64_t> folder_sizes;
   if (!external) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::vector<char> is_regular(paths.size());  // written by several threads
+    ForEachFile(paths.size(), [&](std::size_t i) {
       struct stat st;
-      regular[i] = ::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
-      sizes[i] = regular[i] ? static_cast<std::uint64_t>(st.st_size) : 0;
-    }
+      is_regular[i] = ::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      sizes[i] = is_regular[i] ? static_cast<std::uint64_t>(st.st_size) : 0;
+    });
+    regular.assign(is_regular.begin(), is_regular.end());
     for (const DOC& doc : folder->docs()) folder_sizes.insert(doc.ulByteCount);
   }
   const std::vector<std::optional<Sha256Value>> digests =
