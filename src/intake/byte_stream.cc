@@ -20,16 +20,17 @@ bool ByteStream::Fill() {
   // Once a read came up short the end is known: the readers rewind and read
   // to the end several times, and a small file then costs one read.
   if (position_ >= end_) return false;
-  buffer_.resize(kBufferSize);
-  std::size_t got = ReadAt(position_, buffer_.data(), buffer_.size());
-  buffer_.resize(got);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+  buffered_ = 0;
+  std::size_t got = ReadAt(position_, buffer_.get(), kBufferSize);
+  buffered_ = got;
   buffer_start_ = position_;
   if (got < kBufferSize) end_ = position_ + got;
   return got > 0;
 }
 
 int ByteStream::Peek() {
-  if (position_ < buffer_start_ || position_ - buffer_start_ >= buffer_.size()) {
+  if (position_ < buffer_start_ || position_ - buffer_start_ >= buffered_) {
     if (position_ >= end_ || !Fill()) return -1;
   }
   return buffer_[position_ - buffer_start_];
@@ -41,7 +42,7 @@ std::string_view ByteStream::Buffered() {
     return {};
   }
   std::size_t at = static_cast<std::size_t>(position_ - buffer_start_);
-  return {reinterpret_cast<const char*>(buffer_.data()) + at, buffer_.size() - at};
+  return {reinterpret_cast<const char*>(buffer_.get()) + at, buffered_ - at};
 }
 
 int ByteStream::Get() {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/unique_fd.h"
 
@@ -51,7 +50,9 @@ class ByteStream {
   bool Fill();  // loads the buffer at position_; false at the end
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
-  std::vector<std::uint8_t> buffer_;
+  // Not cleared before a read: a small file would pay for clearing all of it.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t buffered_ = 0;        // bytes of buffer_ that hold data
   std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   std::uint64_t position_ = 0;
   std::uint64_t end_ = UINT64_MAX;  // the stream's end, once a read found it
