@@ -45,10 +45,9 @@ Sha256Value Sha256::Finish() {
 
 bool HashRestOfFile(int fd, Sha256Value* value) {
   Sha256 hash;
-  // Left uninitialised: zeroing a megabyte for each small file cost more
-  // than hashing it.
+  // Not cleared: a small file would pay for clearing all of it.
   constexpr std::size_t kBlock = 1 << 20;
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kBlock]);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
   for (;;) {
     ssize_t n = ::read(fd, buffer.get(), kBlock);
     if (n < 0 && errno == EINTR) continue;

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text_codec.h"
 
 namespace orv {
@@ -16,16 +20,17 @@ bool ByteStream::Fill() {
   // Once a read came up short the end is known: the readers rewind and read
   // to the end several times, and a small file then costs one read.
   if (position_ >= end_) return false;
-  buffer_.resize(kBufferSize);
-  std::size_t got = ReadAt(position_, buffer_.data(), buffer_.size());
-  buffer_.resize(got);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
+  buffered_ = 0;
+  std::size_t got = ReadAt(position_, buffer_.get(), kBufferSize);
+  buffered_ = got;
   buffer_start_ = position_;
   if (got < kBufferSize) end_ = position_ + got;
   return got > 0;
 }
 
 int ByteStream::Peek() {
-  if (position_ < buffer_start_ || position_ - buffer_start_ >= buffer_.size()) {
+  if (position_ < buffer_start_ || position_ - buffer_start_ >= buffered_) {
     if (position_ >= end_ || !Fill()) return -1;
   }
   return buffer_[position_ - buffer_start_];
@@ -37,7 +42,7 @@ std::string_view ByteStream::Buffered() {
     return {};
   }
   std::size_t at = static_cast<std::size_t>(position_ - buffer_start_);
-  return {reinterpret_cast<const char*>(buffer_.data()) + at, buffer_.size() - at};
+  return {reinterpret_cast<const char*>(buffer_.get()) + at, buffered_ - at};
 }
 
 int ByteStream::Get() {
@@ -69,10 +74,32 @@ std::unique_ptr<FileStream> FileStream::Open(const std::string& path) {
   if (!fd) return nullptr;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return std::unique_ptr<FileStream>(new FileStream(std::move(fd)));
+  return std::unique_ptr<FileStream>(
+      new FileStream(std::move(fd), static_cast<std::uint64_t>(st.st_size)));
 }
 
 FileStream::~FileStream() = default;
+
+bool FileStream::ReadFromStart(std::size_t max, std::string* bytes) {
+  bytes->clear();
+  // One read more than the size, to meet the end.
+  bytes->resize(static_cast<std::size_t>(std::min<std::uint64_t>(max, size_ + 1)));
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes->size()) {
+      if (done == max) break;
+      bytes->resize(std::min(max, done + (std::size_t{64} << 10)));
+    }
+    ssize_t r = ::pread(fd_.get(), bytes->data() + done, bytes->size() - done,
+                        static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  bytes->resize(done);
+  return true;
+}
 
 std::size_t FileStream::ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) {
   std::size_t done = 0;
@@ -123,7 +150,74 @@ std::size_t LineEnd(std::string_view chunk) {
   return std::string_view::npos;
 }
 
+// The same position as LineEnd, 16 bytes a step: a text whose lines are
+// short (random bytes hold a CR or LF every 128 bytes) pays no call per line.
+std::size_t FirstLineEnd(std::string_view chunk) {
+  const char* p = chunk.data();
+  const std::size_t n = chunk.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\r' || p[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
 }  // namespace
+
+bool SkipLine(ByteStream& stream) {
+  bool any = false;
+  for (;;) {
+    std::string_view chunk = stream.Buffered();
+    if (chunk.empty()) return any;
+    any = true;
+    const std::size_t end = FirstLineEnd(chunk);
+    if (end == std::string_view::npos) {
+      stream.Consume(chunk.size());
+      continue;
+    }
+    const bool cr = chunk[end] == '\r';
+    stream.Consume(end + 1);
+    if (cr && stream.Peek() == '\n') stream.Get();  // CR LF is one end
+    return true;
+  }
+}
+
+bool SkipToLineBeginningWith(ByteStream& stream, std::string_view first_bytes) {
+  bool wanted_byte[256] = {};
+  for (char c : first_bytes) wanted_byte[static_cast<std::uint8_t>(c)] = true;
+  auto wanted = [&wanted_byte](char c) { return wanted_byte[static_cast<std::uint8_t>(c)]; };
+  // Every byte behind a CR or LF begins a line, or is the LF of a CR LF,
+  // which begins none and is no wanted byte either.
+  for (;;) {
+    const std::string_view chunk = stream.Buffered();  // begins a line
+    if (chunk.empty()) return false;
+    for (std::size_t at = 0;;) {
+      if (wanted(chunk[at])) {
+        stream.Consume(at);
+        return true;
+      }
+      const std::size_t end = FirstLineEnd(chunk.substr(at));
+      if (end == std::string_view::npos) {  // the line goes on past this load
+        stream.Consume(chunk.size());
+        SkipLine(stream);
+        break;
+      }
+      at += end + 1;
+      if (at == chunk.size()) {
+        stream.Consume(at);
+        break;
+      }
+    }
+  }
+}
 
 bool getline(ByteStream& stream, std::string* line) {
   line->clear();

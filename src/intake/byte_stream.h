@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/unique_fd.h"
 
@@ -51,7 +50,9 @@ class ByteStream {
   bool Fill();  // loads the buffer at position_; false at the end
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
-  std::vector<std::uint8_t> buffer_;
+  // Not cleared before a read: a small file would pay for clearing all of it.
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t buffered_ = 0;        // bytes of buffer_ that hold data
   std::uint64_t buffer_start_ = 0;  // file offset of buffer_[0]
   std::uint64_t position_ = 0;
   std::uint64_t end_ = UINT64_MAX;  // the stream's end, once a read found it
@@ -82,12 +83,19 @@ class FileStream : public ByteStream {
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // The file's size when it was opened.
+  std::uint64_t size() const { return size_; }
+  // Up to `max` bytes from the start of the file, read to its end (which
+  // may lie past size() by now); false when a read fails.
+  bool ReadFromStart(std::size_t max, std::string* bytes);
+
  protected:
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* dst, std::size_t n) override;
 
  private:
-  explicit FileStream(UniqueFd fd) : fd_(std::move(fd)) {}
+  FileStream(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
   UniqueFd fd_;
+  std::uint64_t size_ = 0;
 };
 
 // 16-bit little-endian word; 0xFFFF when a byte lies past the end.
@@ -110,5 +118,15 @@ inline constexpr std::size_t kMaxLineLength = 127;
 // text in the middle of a long line never reads as the start of a line.
 // Other bytes (NUL and 0x1A included) are kept as they are.
 bool getline(ByteStream& stream, std::string* line);
+
+// Passes over the next line and its end as getline would, keeping nothing,
+// and returns what getline would. A scan that looks only at some lines
+// runs at memory speed through the others.
+bool SkipLine(ByteStream& stream);
+
+// Passes over whole lines, as getline ends them, until the start of one
+// whose first byte is one of `first_bytes` (which holds no CR or LF); true
+// there, false at the end of the data. Many short lines cost no call each.
+bool SkipToLineBeginningWith(ByteStream& stream, std::string_view first_bytes);
 
 }  // namespace orv

@@ -1,7 +1,6 @@
 #include "intake/document_info.h"
 
 #include <tuple>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -24,11 +23,19 @@ namespace {
 // without "." and ".." parts, so that "./letter.doc" is tested like
 // "/home/jo/letter.doc". The file itself is opened by the path as given
 // (a ".." behind a symbolic link leads elsewhere than its lexical form).
-std::string FullPath(const std::string& path) {
+// `cwd` is the working directory (empty when it cannot be known), asked
+// once for a batch.
+std::string FullPath(const std::string& path, const std::filesystem::path& cwd) {
+  const std::filesystem::path given(path);
+  if (given.is_absolute()) return given.lexically_normal().string();
+  if (cwd.empty()) return path;
+  return (cwd / given).lexically_normal().string();
+}
+
+std::filesystem::path WorkingDirectory() {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(path, ec);
-  if (ec) return path;
-  return full.lexically_normal().string();
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::filesystem::path() : cwd;
 }
 
 void GetTextInfo(ByteStream& stream, DocumentInfo* info) {
@@ -114,23 +121,23 @@ struct FileReading {
 
 // The kind test and, for the kinds read here, the reading of one file;
 // the kinds the reader reads have their bytes ready for it.
-void PrepareFile(const std::string& path, FileReading* r) {
+// One open of the file serves the kind test, the fields and the bytes the
+// reader is given.
+void PrepareFile(const std::string& path, const std::filesystem::path& cwd, FileReading* r) {
   r->file = FileStream::Open(path);
   if (!r->file) {
     r->info.opened = false;
     return;
   }
   r->stream = r->file.get();
-  struct stat st;
-  bool small =
-      ::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) < kReadWholeBelow;
-  if (small && ReadInputBytes(path, &r->bytes).ok()) {
+  bool small = r->file->size() < kReadWholeBelow;
+  if (small && r->file->ReadFromStart(kForeignInputMax, &r->bytes)) {
     r->memory = std::make_unique<MemoryStream>(r->bytes);
     r->stream = r->memory.get();
   } else {
     small = false;
   }
-  const std::string full_path = FullPath(path);
+  const std::string full_path = FullPath(path, cwd);
   const Kind kind = small ? KindOfBytes(r->bytes, ExtensionOf(full_path))
                           : KindOfFile(path, ExtensionOf(full_path));
   if (GetOlderKindInfo(kind, *r->stream, &r->info)) return;
@@ -149,9 +156,10 @@ void PrepareFile(const std::string& path, FileReading* r) {
 
 // The kind test and the reading of one file, with the calling worker's
 // reader (started when first needed).
-DocumentInfo ReadInfo(const std::string& path, std::unique_ptr<ReaderClient>* reader) {
+DocumentInfo ReadInfo(const std::string& path, const std::filesystem::path& cwd,
+                      std::unique_ptr<ReaderClient>* reader) {
   FileReading r;
-  PrepareFile(path, &r);
+  PrepareFile(path, cwd, &r);
   if (r.for_reader) {
     if (!*reader) *reader = std::make_unique<ReaderClient>();
     ForeignDocument doc;
@@ -182,7 +190,7 @@ DocumentInfo GetDocumentInfo(std::string_view path, ByteStream& stream) {
 
 DocumentInfo GetDocumentInfo(const std::string& path) {
   std::unique_ptr<ReaderClient> reader;
-  return ReadInfo(path, &reader);
+  return ReadInfo(path, WorkingDirectory(), &reader);
 }
 
 std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths) {
@@ -190,6 +198,7 @@ std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths
   // in turn; the results land in their places.
   std::vector<DocumentInfo> infos(paths.size());
   std::atomic<std::size_t> next{0};
+  const std::filesystem::path cwd = WorkingDirectory();
   // Each worker prepares its next file while the helper reads the last
   // (a FileReading stays in place: its stream views its bytes).
   auto work = [&] {
@@ -205,7 +214,7 @@ std::vector<DocumentInfo> GetDocumentInfos(const std::vector<std::string>& paths
     };
     for (std::size_t i; (i = next++) < paths.size();) {
       auto r = std::make_unique<FileReading>();
-      PrepareFile(paths[i], r.get());
+      PrepareFile(paths[i], cwd, r.get());
       if (sent) take_answer();
       if (!r->for_reader) {
         infos[i] = std::move(r->info);

@@ -81,20 +81,23 @@ std::string WholeKeywordValue(std::string_view text, std::string_view keyword, s
 // message's "To:" search starts behind its identifier, but the identifier
 // bytes 0x03 0x0A form a line of their own that holds no keyword, so
 // starting at 0 finds the same line.)
-void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
+struct TextKeywords {
   struct Keyword {
     std::string_view word;
     std::size_t width;
     std::string* field;
     std::string* whole;  // the line's whole value, when the field cuts it
     bool found = false;
-  } keywords[] = {{"To:", kToWidth, &info->to, &info->whole_to},
-                  {"From:", kFromWidth, &info->from, &info->whole_from},
-                  {"Subject:", kSubjectWidth, &info->subject, &info->whole_subject}};
+  } keywords[3];
   int missing = 3;
-  stream.Seek(0);
-  std::string line;
-  while (missing > 0 && getline(stream, &line)) {
+
+  explicit TextKeywords(DocumentInfo* info)
+      : keywords{{"To:", kToWidth, &info->to, &info->whole_to},
+                 {"From:", kFromWidth, &info->from, &info->whole_from},
+                 {"Subject:", kSubjectWidth, &info->subject, &info->whole_subject}} {}
+
+  // Takes the keywords that `line` (as getline gave it) is the first to carry.
+  void Take(const std::string& line) {
     std::string_view text = UpToNul(line);
     for (Keyword& k : keywords) {
       if (k.found || !IdentifyString(text, k.word)) continue;
@@ -104,6 +107,25 @@ void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
       --missing;
     }
   }
+};
+
+void ReadTextHeadersByLines(ByteStream& stream, DocumentInfo* info) {
+  TextKeywords keywords(info);
+  stream.Seek(0);
+  std::string line;
+  while (keywords.missing > 0 && getline(stream, &line)) keywords.Take(line);
+}
+
+// The same pass, reading whole only the lines whose first byte begins a
+// keyword: getline keeps at least a line's first 124 bytes, and a keyword
+// holds no NUL, so a line that begins otherwise can carry none.
+void ReadTextHeaders(ByteStream& stream, DocumentInfo* info) {
+  TextKeywords keywords(info);
+  stream.Seek(0);
+  std::string line;
+  while (keywords.missing > 0 && SkipToLineBeginningWith(stream, "TFS") &&
+         getline(stream, &line))
+    keywords.Take(line);
 }
 
 }  // namespace
@@ -134,5 +156,9 @@ void GetInfoDOCv2(ByteStream& stream, DocumentInfo* info) {
 void GetInfoMHS(ByteStream& stream, DocumentInfo* info) { ReadTextHeaders(stream, info); }
 
 void GetFileInfo(ByteStream& stream, DocumentInfo* info) { ReadTextHeaders(stream, info); }
+
+void GetFileInfoByLines(ByteStream& stream, DocumentInfo* info) {
+  ReadTextHeadersByLines(stream, info);
+}
 
 }  // namespace orv

@@ -39,5 +39,9 @@ void GetInfoDOCv2(ByteStream& stream, DocumentInfo* info);
 // line carries leaves its field as it was.
 void GetInfoMHS(ByteStream& stream, DocumentInfo* info);
 void GetFileInfo(ByteStream& stream, DocumentInfo* info);
+// The plain form of that pass, every line read whole by getline: the
+// reference the tests hold GetFileInfo (which reads whole only the lines
+// that could begin with a keyword) against.
+void GetFileInfoByLines(ByteStream& stream, DocumentInfo* info);
 
 }  // namespace orv

@@ -8,7 +8,8 @@
 //   1. for each document in turn: a new zeroed index block at the end when
 //      the last block is full (behind zero bytes that bring it to a multiple
 //      of 4, so that no pointer or ID in it crosses a sector), then the
-//      document's bytes and 0x1A (or its volume record) at the end;
+//      document's bytes and 0x1A (or its volume record) at the end (the
+//      file may gather these appends into fewer writes: FileIo::AppendAt);
 //      fdatasync;
 //   2. every entry's fields with its ID still 0 (a free entry), and a 0
 //      over any ID that an earlier, interrupted batch left behind the last
@@ -31,10 +32,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/paths.h"
@@ -58,6 +63,8 @@ struct Folder::Placement {
 namespace {
 
 constexpr std::uint64_t kMaxPosition = UINT32_MAX;
+// A document up to this size is read whole and written with its end byte.
+constexpr std::size_t kSmallDocument = 256 * 1024;
 
 const std::string kDiskError = "?Disk Error";
 
@@ -176,15 +183,43 @@ Status Folder::AddDocuments(std::span<const PendingDocument> batch, std::vector<
   if (read_only_) return fail_all(Status::InvalidArgument("?Folder is read-only - " + path_));
   if (hides_documents()) return fail_all(HiddenDocumentsRefusal());
 
-  // Every source is opened and looked at before a lock is taken.
+  // Every source is opened and looked at before a lock is taken, those
+  // stored whole by several threads (a batch of letters waits on the file
+  // system, not on the processor); an external one asks for its volume.
   std::vector<Source> sources;
   std::vector<std::size_t> accepted;  // indices into batch
   try {
+    std::vector<Source> prepared(batch.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> no_memory{false};
+    auto prepare = [&](bool external) {
+      for (std::size_t i; (i = next++) < batch.size();) {
+        if (batch[i].external != external) continue;
+        try {
+          (*results)[i] = PrepareSource(batch[i], &prepared[i]);
+        } catch (const std::bad_alloc&) {
+          no_memory = true;
+        }
+      }
+    };
+    constexpr std::size_t kSourcesPerThread = 256;
+    const std::size_t threads = std::min<std::size_t>(8, 1 + batch.size() / kSourcesPerThread);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(prepare, false);
+      } catch (const std::system_error&) {
+        break;  // fewer threads, the same checks
+      }
+    }
+    prepare(false);
+    for (std::thread& t : helpers) t.join();
+    next = 0;
+    prepare(true);
+    if (no_memory) return fail_all(NoMemoryToAdd());
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      Source source;
-      (*results)[i] = PrepareSource(batch[i], &source);
       if ((*results)[i].ok()) {
-        sources.push_back(std::move(source));
+        sources.push_back(std::move(prepared[i]));
         accepted.push_back(i);
       }
     }
@@ -363,6 +398,8 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
   std::uint32_t block = last_block_;
   std::uint32_t used = used_in_last_;
   const std::vector<std::uint8_t> zeros(kBlockAlignment + BlockSize(index_size_), 0);
+  // One buffer for the batch's small documents, not one (cleared) for each.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kSmallDocument + 1);
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
     const PendingDocument& pending = *source.pending;
@@ -371,7 +408,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       const std::uint64_t pad = (kBlockAlignment - end % kBlockAlignment) % kBlockAlignment;
       if (end + pad + BlockSize(index_size_) > kMaxPosition)
         return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
-      if (!io_->WriteAt(end, ConstBytes(zeros.data(), pad + BlockSize(index_size_))).ok())
+      if (!io_->AppendAt(end, ConstBytes(zeros.data(), pad + BlockSize(index_size_))).ok())
         return DiskError();
       p.new_block = true;
       p.previous_block = block;
@@ -388,7 +425,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       if (end + source.record.size() > kMaxPosition)
         return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(source.record.data());
-      if (!io_->WriteAt(end, ConstBytes(bytes, source.record.size())).ok()) return DiskError();
+      if (!io_->AppendAt(end, ConstBytes(bytes, source.record.size())).ok()) return DiskError();
       doc.ulByteCount = static_cast<std::uint32_t>(source.st.st_size);
       end += source.record.size();
     } else {
@@ -400,7 +437,7 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
       if (IsFolderFile(st))
         return Status::InvalidArgument("?A folder cannot be added to itself - " + pending.path);
       std::uint32_t copied = 0;
-      Status s = AppendDocumentBytes(file.get(), end, &copied);
+      Status s = AppendDocumentBytes(file.get(), end, buffer.get(), &copied);
       if (!s.ok()) return s;
       doc.ulByteCount = copied;
       end += std::uint64_t{copied} + 1;
@@ -421,14 +458,14 @@ Status Folder::AppendItems(const std::vector<Source>& sources, std::uint64_t end
   return Status::Ok();
 }
 
-Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count) {
+Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint8_t* buffer,
+                                   std::uint32_t* count) {
   // A letter is small: read it whole and write it with its end byte at
   // once. A read that comes up short has met the end of a regular file.
-  constexpr std::size_t kSmall = 256 * 1024;
-  std::vector<std::uint8_t> buffer(kSmall + 1);
+  constexpr std::size_t kSmall = kSmallDocument;
   std::size_t got = 0;
   while (got < kSmall) {
-    ssize_t n = ::read(source_fd, buffer.data() + got, kSmall - got);
+    ssize_t n = ::read(source_fd, buffer + got, kSmall - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::IOError(CrashText("?Read failed for the document", 2));
     if (n == 0) break;
@@ -438,12 +475,12 @@ Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_
     if (at + got + 1 > kMaxPosition)
       return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
     buffer[got] = kDocumentEnd;
-    if (!io_->WriteAt(at, ConstBytes(buffer.data(), got + 1)).ok()) return DiskError();
+    if (!io_->AppendAt(at, ConstBytes(buffer, got + 1)).ok()) return DiskError();
     *count = static_cast<std::uint32_t>(got);
     return Status::Ok();
   }
   // A large document: its start as read, the rest copied in the kernel.
-  if (!io_->WriteAt(at, ConstBytes(buffer.data(), got)).ok()) return DiskError();
+  if (!io_->AppendAt(at, ConstBytes(buffer, got)).ok()) return DiskError();
   std::uint32_t rest = 0;
   Status s = CopyDocument(source_fd, at + got, kMaxPosition - 1, &rest);
   if (!s.ok()) return s;
@@ -451,7 +488,7 @@ Status Folder::AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_
   if (at + total + 1 > kMaxPosition)
     return Status::Full("?Folder is full - " + path_ + " cannot grow past 4 GiB");
   std::uint8_t mark = kDocumentEnd;
-  if (!io_->WriteAt(at + total, ConstBytes(&mark, 1)).ok()) return DiskError();
+  if (!io_->AppendAt(at + total, ConstBytes(&mark, 1)).ok()) return DiskError();
   *count = static_cast<std::uint32_t>(total);
   return Status::Ok();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -52,9 +53,13 @@ namespace {
 class PosixFileIo final : public FileIo {
  public:
   explicit PosixFileIo(int fd) : fd_(fd) {}
-  ~PosixFileIo() override { ::close(fd_); }
+  ~PosixFileIo() override {
+    WriteHeld();
+    ::close(fd_);
+  }
 
   Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
     std::size_t done = 0;
     while (done < dst.size()) {
       ssize_t n =
@@ -69,6 +74,89 @@ class PosixFileIo final : public FileIo {
   }
 
   Status WriteAt(std::uint64_t offset, ConstBytes src) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    return Write(offset, src);
+  }
+
+  // Appends that follow each other are held back up to 1 MiB.
+  Status AppendAt(std::uint64_t offset, ConstBytes src) override {
+    if (!held_.empty() && (offset != held_at_ + held_.size() || held_.size() + src.size() > kHold))
+      if (Status s = WriteHeld(); !s.ok()) return s;
+    if (src.size() >= kHold) return Write(offset, src);
+    if (held_.empty()) {
+      held_.reserve(kHold);
+      held_at_ = offset;
+    }
+    held_.insert(held_.end(), src.begin(), src.end());
+    return Status::Ok();
+  }
+
+  // Through a buffer of 256 KiB; each 8 MiB copied is sent on its way to
+  // the disk at once (sync_file_range), so that the sync that follows the
+  // copy has little left to wait for. (The kernel's copy, copy_file_range,
+  // took a third longer wherever the document's place in the folder and in
+  // its file differ by other than a multiple of 1 MiB, as they mostly do;
+  // a buffer of 1 MiB was slower still where they do not.)
+  Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
+                  std::uint64_t* copied) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    constexpr std::size_t kBlock = 256 << 10;
+    constexpr std::uint64_t kChunk = 8 << 20;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    *copied = 0;
+    std::uint64_t sent = 0;  // bytes on their way to the disk
+    for (;;) {
+      ssize_t n = ::read(source_fd, buffer.get(), kBlock);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return SourceReadError(errno);
+      if (n == 0) return Status::Ok();
+      if (offset + *copied + static_cast<std::uint64_t>(n) > limit) return TooLarge();
+      Status s = WriteAt(offset + *copied, ConstBytes(buffer.get(), static_cast<std::size_t>(n)));
+      if (!s.ok()) return s;
+      *copied += static_cast<std::uint64_t>(n);
+      if (*copied - sent >= kChunk) {
+        ::sync_file_range(fd_, static_cast<off_t>(offset + sent),
+                          static_cast<off_t>(*copied - sent), SYNC_FILE_RANGE_WRITE);
+        sent = *copied;
+      }
+    }
+  }
+
+  Status Sync() override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    if (::fdatasync(fd_) != 0) return Status::IOError("sync failed: " + ErrnoText(errno));
+    return Status::Ok();
+  }
+
+  Status Size(std::uint64_t* size) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return Status::IOError("stat failed: " + ErrnoText(errno));
+    *size = static_cast<std::uint64_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status Truncate(std::uint64_t size) override {
+    if (Status s = WriteHeld(); !s.ok()) return s;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+      return Status::IOError("truncate failed: " + ErrnoText(errno));
+    return Status::Ok();
+  }
+
+  int fd() const override { return fd_; }
+
+ private:
+  static constexpr std::size_t kHold = 1 << 20;
+
+  // What AppendAt held back; it is dropped when the write fails.
+  Status WriteHeld() {
+    if (held_.empty()) return Status::Ok();
+    Status s = Write(held_at_, held_);
+    held_.clear();
+    return s;
+  }
+
+  Status Write(std::uint64_t offset, ConstBytes src) {
     std::size_t done = 0;
     while (done < src.size()) {
       ssize_t n =
@@ -80,57 +168,9 @@ class PosixFileIo final : public FileIo {
     return Status::Ok();
   }
 
-  // In the kernel where the file systems allow it (copy_file_range), else
-  // through a buffer. Each 8 MiB copied is sent on its way to the disk at
-  // once (sync_file_range), so that the sync that follows the copy has
-  // little left to wait for.
-  Status CopyFrom(int source_fd, std::uint64_t offset, std::uint64_t limit,
-                  std::uint64_t* copied) override {
-    constexpr std::uint64_t kChunk = 8 << 20;
-    *copied = 0;
-    for (;;) {
-      std::uint64_t room = limit > offset + *copied ? limit - offset - *copied : 0;
-      loff_t out = static_cast<loff_t>(offset + *copied);
-      ssize_t n = ::copy_file_range(source_fd, nullptr, fd_, &out,
-                                    static_cast<std::size_t>(std::min(room + 1, kChunk)), 0);
-      if (n > 0)
-        ::sync_file_range(fd_, static_cast<off_t>(offset + *copied), n, SYNC_FILE_RANGE_WRITE);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && *copied == 0 &&
-          (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-           errno == EBADF))
-        return FileIo::CopyFrom(source_fd, offset, limit, copied);
-      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT))
-        return Status::IOError("write failed: " + ErrnoText(errno));
-      if (n < 0) return SourceReadError(errno);
-      if (n == 0) return Status::Ok();
-      *copied += static_cast<std::uint64_t>(n);
-      if (offset + *copied > limit) return TooLarge();
-    }
-  }
-
-  Status Sync() override {
-    if (::fdatasync(fd_) != 0) return Status::IOError("sync failed: " + ErrnoText(errno));
-    return Status::Ok();
-  }
-
-  Status Size(std::uint64_t* size) override {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return Status::IOError("stat failed: " + ErrnoText(errno));
-    *size = static_cast<std::uint64_t>(st.st_size);
-    return Status::Ok();
-  }
-
-  Status Truncate(std::uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-      return Status::IOError("truncate failed: " + ErrnoText(errno));
-    return Status::Ok();
-  }
-
-  int fd() const override { return fd_; }
-
- private:
   int fd_;
+  std::vector<std::uint8_t> held_;
+  std::uint64_t held_at_ = 0;
 };
 
 }  // namespace

@@ -23,6 +23,12 @@ class FileIo {
   virtual Status ReadAt(std::uint64_t offset, Bytes dst, std::size_t* got) = 0;
   // Writes all of src at offset, or fails.
   virtual Status WriteAt(std::uint64_t offset, ConstBytes src) = 0;
+  // Writes src at offset as WriteAt does, where the file may hold it back
+  // to write it with the appends that follow it (a batch of small
+  // documents in one write): a failure may then show only at a later call.
+  // Every other call writes what is held back first. This default is
+  // WriteAt.
+  virtual Status AppendAt(std::uint64_t offset, ConstBytes src) { return WriteAt(offset, src); }
   // Appends the rest of the open file `source_fd` (from its current
   // position to its end) at `offset`, stopping with Full before the file
   // would pass `limit`. *copied counts the bytes written. A read error of

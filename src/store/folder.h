@@ -227,7 +227,9 @@ class Folder {
                   const Status& failure, std::vector<Status>* results);
   Status AppendItems(const std::vector<Source>& sources, std::uint64_t end, std::uint16_t last_id,
                      std::vector<Placement>* placed);
-  Status AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint32_t* count);
+  // `buffer` has room for a small document whole, with its end byte.
+  Status AppendDocumentBytes(int source_fd, std::uint64_t at, std::uint8_t* buffer,
+                             std::uint32_t* count);
   Status CopyDocument(int source_fd, std::uint64_t at, std::uint64_t limit, std::uint32_t* count);
   Status WriteEntries(const std::vector<Placement>& placed, bool with_ids);
   Status WriteIndex(const std::vector<Placement>& placed, std::uint16_t last_id);

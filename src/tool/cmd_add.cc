@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/paths.h"
@@ -116,14 +120,6 @@ std::string FailureLines(const std::vector<std::string>& files, const std::vecto
 
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-// A file of this call, for comparing the later ones with it: its size, and
-// its digest once another of that size comes.
-struct CallFile {
-  std::string path;
-  std::uint64_t size = 0;
-  std::optional<Sha256Value> digest;
-};
-
 std::optional<Sha256Value> FileDigest(const std::string& path) {
   UniqueFd fd;
   Sha256Value value{};
@@ -132,51 +128,64 @@ std::optional<Sha256Value> FileDigest(const std::string& path) {
   return value;
 }
 
-// The earlier file of this call whose bytes equal `file`'s, if any, of the
-// earlier ones of its size.
-const CallFile* SameAsEarlier(CallFile& file, std::vector<CallFile>& earlier) {
-  for (CallFile& e : earlier) {
-    if (!file.digest) file.digest = FileDigest(file.path);
-    if (!e.digest) e.digest = FileDigest(e.path);
-    if (file.digest && e.digest && *file.digest == *e.digest) return &e;
+// The files of this call kept so far, for comparing each later one with
+// them: those of one size by their digests (Digests, taken before).
+class CallFiles {
+ public:
+  explicit CallFiles(const std::vector<std::optional<Sha256Value>>& digests)
+      : digests_(digests) {}
+
+  // The path of the first kept file whose bytes equal those of file `i`
+  // (of `size` bytes), if any.
+  const std::string* SameAsEarlier(std::size_t i, std::uint64_t size) const {
+    if (!digests_[i]) return nullptr;
+    auto same = first_kept_.find({size, *digests_[i]});
+    return same == first_kept_.end() ? nullptr : &same->second;
   }
-  return nullptr;
+  void Keep(std::size_t i, const std::string& path, std::uint64_t size) {
+    if (digests_[i]) first_kept_.try_emplace({size, *digests_[i]}, path);
+  }
+
+ private:
+  const std::vector<std::optional<Sha256Value>>& digests_;
+  std::map<std::pair<std::uint64_t, Sha256Value>, std::string> first_kept_;
+};
+
+// Runs work(i) for each i below n, by several threads when n is large:
+// looking at many files waits on the file system, not on the processor.
+void ForEachFile(std::size_t n, const std::function<void(std::size_t)>& work) {
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next++) < n;) work(i);
+  };
+  constexpr std::size_t kFilesPerThread = 256;
+  const std::size_t threads = std::min<std::size_t>(
+      {8, std::max(1u, std::thread::hardware_concurrency()), 1 + n / kFilesPerThread});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // fewer threads, the same work
+    }
+  }
+  run();
+  for (std::thread& t : helpers) t.join();
 }
 
-// The digests SameAsEarlier would ask for, made beforehand on every core:
-// those of the regular files whose size another of them shares (empty
-// where none is needed or the file cannot be read).
-std::vector<std::optional<Sha256Value>> DigestsOfSameSizes(const std::vector<std::string>& paths) {
-  std::vector<std::optional<std::uint64_t>> sizes(paths.size());
-  std::map<std::uint64_t, int> count;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    struct stat st;
-    if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      sizes[i] = static_cast<std::uint64_t>(st.st_size);
-      ++count[*sizes[i]];
-    }
-  }
+// The digest of each file whose size another file of the call shares (the
+// only ones compared).
+std::vector<std::optional<Sha256Value>> Digests(const std::vector<std::string>& paths,
+                                                const std::vector<std::uint64_t>& sizes,
+                                                const std::vector<bool>& regular) {
+  std::unordered_map<std::uint64_t, int> of_size;
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    if (regular[i]) ++of_size[sizes[i]];
   std::vector<std::size_t> wanted;
   for (std::size_t i = 0; i < paths.size(); ++i)
-    if (sizes[i] && count[*sizes[i]] > 1) wanted.push_back(i);
+    if (regular[i] && of_size[sizes[i]] > 1) wanted.push_back(i);
   std::vector<std::optional<Sha256Value>> digests(paths.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t k; (k = next++) < wanted.size();)
-      digests[wanted[k]] = FileDigest(paths[wanted[k]]);
-  };
-  std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                              wanted.size() / 64 + 1);
-  std::vector<std::thread> threads;
-  for (std::size_t t = 1; t < workers; ++t) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer workers, same digests
-    }
-  }
-  work();
-  for (std::thread& t : threads) t.join();
+  ForEachFile(wanted.size(), [&](std::size_t k) { digests[wanted[k]] = FileDigest(paths[wanted[k]]); });
   return digests;
 }
 
@@ -236,8 +245,8 @@ Status CollectFiles(Folder& folder, const ParsedArgs& a, std::vector<std::string
   for (std::size_t i = 1; i < a.positional.size(); ++i) {
     const std::string& file = a.positional[i];
     struct stat st;
-    const bool regular = ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (!split || !regular) {  // what cannot be read is named when it is added
+    if (!split || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      // what cannot be read is named when it is added
       paths->push_back(file);
       continue;
     }
@@ -304,24 +313,38 @@ int Add(const std::vector<std::string>& args) {
   constexpr std::size_t kLeftOut = static_cast<std::size_t>(-1);
   std::vector<std::size_t> kept(paths.size(), kLeftOut);
   std::vector<std::string> files;
-  // The files of this call kept so far, by size.
-  std::map<std::uint64_t, std::vector<CallFile>> earlier;
-  std::vector<std::optional<Sha256Value>> digests;
-  if (!a.has("external")) digests = DigestsOfSameSizes(paths);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (!a.has("external")) {
-      if (!CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip)) continue;
+  const bool external = a.has("external");
+  // Each file is looked at once here; only a size that a document of the
+  // folder has, or another file of the call, asks for its bytes.
+  std::vector<std::uint64_t> sizes(paths.size());
+  std::vector<bool> regular(paths.size());
+  std::unordered_set<std::uint64_t> folder_sizes;
+  if (!external) {
+    std::vector<char> is_regular(paths.size());  // written by several threads
+    ForEachFile(paths.size(), [&](std::size_t i) {
       struct stat st;
-      CallFile file{paths[i], 0, digests[i]};
-      if (::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        file.size = static_cast<std::uint64_t>(st.st_size);
-        std::vector<CallFile>& same_size = earlier[file.size];
-        if (const CallFile* same = SameAsEarlier(file, same_size)) {
-          std::cerr << paths[i] << ": Already in this call as " << same->path
+      is_regular[i] = ::stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      sizes[i] = is_regular[i] ? static_cast<std::uint64_t>(st.st_size) : 0;
+    });
+    regular.assign(is_regular.begin(), is_regular.end());
+    for (const DOC& doc : folder->docs()) folder_sizes.insert(doc.ulByteCount);
+  }
+  const std::vector<std::optional<Sha256Value>> digests =
+      external ? std::vector<std::optional<Sha256Value>>() : Digests(paths, sizes, regular);
+  CallFiles earlier(digests);  // the files of this call kept so far
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (!external) {
+      // A file that is none, or whose size no document has, is no duplicate.
+      if (regular[i] && folder_sizes.count(sizes[i]) &&
+          !CheckDuplicate(*folder, folder->docs(), idx.get(), covered, paths[i], skip))
+        continue;
+      if (regular[i]) {
+        if (const std::string* same = earlier.SameAsEarlier(i, sizes[i])) {
+          std::cerr << paths[i] << ": Already in this call as " << *same
                     << (skip ? " - not added" : "") << '\n';
           if (skip) continue;
         }
-        same_size.push_back(std::move(file));
+        earlier.Keep(i, paths[i], sizes[i]);
       }
     }
     kept[i] = files.size();

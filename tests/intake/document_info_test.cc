@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -159,6 +160,35 @@ TEST(GetDocumentInfoTest, ReaderLeavesFieldsItDoesNotFind) {
   GetFileInfo(stream, &info);
   EXPECT_EQ(info.to, To("A"));
   EXPECT_EQ(info.from, "kept");
+}
+
+// The text pass that reads whole only the lines that may carry a keyword
+// takes the same fields and whole values as the one that reads every line:
+// texts of keywords, near-keywords, long and cut lines, NUL bytes, UTF-8
+// across the cut and every kind of line end, small and across buffer loads.
+TEST(GetDocumentInfoTest, TextPassTakesWhatEveryLineGives) {
+  std::mt19937 random(33);
+  const std::string pieces[] = {
+      "\n", "\r", "\r\n", "To:", "From:", "Subject:", "To: Harold ", "Subject:   ",
+      "T", "Fro", "Subj", "S", " ", std::string(1, '\0'), "\xE6\x97\xA5", std::string(60, 'v'),
+      "The letter ", "From the ", std::string(130, 'w'), "\xC3"};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const std::size_t size = round % 10 == 0 ? 70 * 1024 + random() % (140 * 1024) : random() % 600;
+    while (bytes.size() < size) bytes += pieces[random() % std::size(pieces)];
+    // Keywords are rare in some texts, so a large one has them late or not at all.
+    if (round % 10 == 0 && round % 20 != 0) bytes += "\nSubject: late\rTo: late\n";
+    DocumentInfo fast, plain;
+    MemoryStream a(bytes), b(bytes);
+    GetFileInfo(a, &fast);
+    GetFileInfoByLines(b, &plain);
+    ASSERT_EQ(fast.to, plain.to) << "round " << round;
+    ASSERT_EQ(fast.from, plain.from) << "round " << round;
+    ASSERT_EQ(fast.subject, plain.subject) << "round " << round;
+    ASSERT_EQ(fast.whole_to, plain.whole_to) << "round " << round;
+    ASSERT_EQ(fast.whole_from, plain.whole_from) << "round " << round;
+    ASSERT_EQ(fast.whole_subject, plain.whole_subject) << "round " << round;
+  }
 }
 
 TEST(GetDocumentInfoTest, FromFiles) {

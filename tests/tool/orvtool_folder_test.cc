@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/orvtool_run.h"
 #include "support/temp_files.h"
@@ -257,6 +260,39 @@ TEST(OrvtoolFolderTest, AddManyFilesAtOnceReportsEachFailure) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "added 1\nadded 2\n");
   EXPECT_EQ(r.err, "Crash ?Open failed for - GONE.TXT -  1.\n");
+}
+
+// Each file is named beside the first file of the call (of those added)
+// or document of the folder with the same bytes; files of one size with
+// other bytes are none, nor is a file of a size no other has.
+TEST(OrvtoolFolderTest, AddNamesTheFirstFileOrDocumentWithTheSameBytes) {
+  TempDir dir;
+  dir.Write("IN.TXT", "in the folder");
+  for (const char* name : {"A.TXT", "C.TXT", "E.TXT"}) dir.Write(name, "letter one");
+  for (const char* name : {"B.TXT", "D.TXT"}) dir.Write(name, "letter two");
+  dir.Write("F.TXT", "in the folder");
+  dir.Write("G.TXT", "a size of its own");
+  const std::vector<std::string> files = {"A.TXT", "B.TXT", "C.TXT", "F.TXT",
+                                          "D.TXT", "E.TXT", "G.TXT"};
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    std::filesystem::remove(dir.path("F.ORV"));
+    ASSERT_EQ(RunOrvtool({"new", "F"}, dir.path()).status, 0);
+    ASSERT_EQ(RunOrvtool({"add", "F.ORV", "IN.TXT", "--date", "1/1/126"}, dir.path()).status, 0);
+    std::vector<std::string> args = {"add", "F.ORV"};
+    args.insert(args.end(), files.begin(), files.end());
+    args.insert(args.end(), {"--date", "1/1/126"});
+    if (skip) args.push_back("--skip-duplicates");
+    auto r = RunOrvtool(args, dir.path());
+    EXPECT_EQ(r.status, 0);
+    const std::string left = skip ? " - not added\n" : "\n";
+    EXPECT_EQ(r.err, "C.TXT: Already in this call as A.TXT" + left +
+                         "F.TXT: Already in this folder as document 1 (IN.TXT)" + left +
+                         "D.TXT: Already in this call as B.TXT" + left +
+                         "E.TXT: Already in this call as A.TXT" + left);
+    EXPECT_EQ(r.out, skip ? "added 2\nadded 3\nadded 4\n"
+                          : "added 2\nadded 3\nadded 4\nadded 5\nadded 6\nadded 7\nadded 8\n");
+  }
 }
 
 TEST(OrvtoolFolderTest, AFullDiskIsReportedAndTheFolderStaysSound) {
