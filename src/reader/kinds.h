@@ -115,6 +115,9 @@ inline const char* KindName(Kind kind) { return RowOf(kind).name; }
 inline const char* KindWord(Kind kind) { return RowOf(kind).word; }
 // True for a kind the reader helper reads.
 inline bool ReadByHelper(Kind kind) { return RowOf(kind).number != 0; }
+// True for a kind the small helper orv-reader-mail reads: mails and mboxes,
+// whose parts of other kinds it sends on to orv-reader (parse_document.h).
+inline bool ReadByMailHelper(Kind kind) { return kind == Kind::kMail || kind == Kind::kMbox; }
 // The kind of a helper's kind byte; none for a byte no row has.
 std::optional<Kind> KindOfNumber(std::uint8_t number);
 // The words, each once, in the table's order.

@@ -24,4 +24,11 @@ Status ReadForeign(Kind kind, std::string_view bytes, int depth, ForeignDocument
 // content type and bytes; none for a part shown only by name.
 std::optional<Kind> AttachedKind(std::string_view content_type, std::string_view bytes);
 
+// In the mail helper orv-reader-mail, which links the mail readers only
+// (mail_helper_readers.cc): true when a ReadForeign since the last call
+// met a part of a kind whose reader it lacks (an attached PDF, DOCX or
+// ODT), whose text it could not have given; the document is then read by
+// orv-reader instead. Clears what it reports.
+bool TakeNeedsFullReader();
+
 }  // namespace orv

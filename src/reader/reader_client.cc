@@ -148,20 +148,33 @@ std::vector<char*> HelperEnvironment() {
 
 std::string ReaderProgram() { return HelperProgramPath("orv-reader"); }
 
-ReaderClient::ReaderClient(std::string program, int seconds)
-    : program_(std::move(program)), seconds_(seconds) {}
+std::string MailReaderProgram(const std::string& program) {
+  static constexpr std::string_view kFull = "orv-reader";
+  const std::size_t slash = program.find_last_of('/');
+  const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  if (std::string_view(program).substr(name, kFull.size()) != kFull) return program;
+  std::string mail = program;
+  mail.insert(name + kFull.size(), "-mail");
+  return ::access(mail.c_str(), X_OK) == 0 ? mail : program;
+}
+
+ReaderClient::ReaderClient(std::string program, int seconds) : seconds_(seconds) {
+  mail_.program = MailReaderProgram(program);
+  full_.program = std::move(program);
+}
 
 ReaderClient::~ReaderClient() {
-  if (pid_ > 0) {
-    ::close(to_helper_);  // the helper ends when its requests end
-    ::close(from_helper_);
-    ::close(errors_);
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+  for (Helper* h : {&full_, &mail_}) {
+    if (h->pid <= 0) continue;
+    ::close(h->to_helper);  // the helper ends when its requests end
+    ::close(h->from_helper);
+    ::close(h->errors);
+    ::kill(h->pid, SIGKILL);
+    ::waitpid(h->pid, nullptr, 0);
   }
 }
 
-Status ReaderClient::Start() {
+Status ReaderClient::Start(Helper& h) {
   int requests[2], answers[2], errors[2];
   if (::pipe2(requests, O_CLOEXEC) != 0) return Failure("no pipe to the reader could be made");
   if (::pipe2(answers, O_CLOEXEC) != 0) {
@@ -191,69 +204,69 @@ Status ReaderClient::Start() {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  char* argv[] = {program_.data(), nullptr};
+  char* argv[] = {h.program.data(), nullptr};
   std::vector<char*> env = HelperEnvironment();
-  int error = ::posix_spawn(&pid_, program_.c_str(), &actions, &attributes, argv, env.data());
+  int error = ::posix_spawn(&h.pid, h.program.c_str(), &actions, &attributes, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(requests[0]);
   ::close(answers[1]);
   ::close(errors[1]);
   if (error != 0) {
-    pid_ = -1;
+    h.pid = -1;
     ::close(requests[1]);
     ::close(answers[0]);
     ::close(errors[0]);
-    return Failure("the reader program " + program_ + " cannot be started (" +
+    return Failure("the reader program " + h.program + " cannot be started (" +
                    std::strerror(error) + ")");
   }
-  to_helper_ = requests[1];
-  from_helper_ = answers[0];
-  errors_ = errors[0];
-  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
-  ::fcntl(to_helper_, F_SETFL, O_NONBLOCK);
-  ::fcntl(from_helper_, F_SETFL, O_NONBLOCK);
+  h.to_helper = requests[1];
+  h.from_helper = answers[0];
+  h.errors = errors[0];
+  ::fcntl(h.errors, F_SETFL, O_NONBLOCK);
+  ::fcntl(h.to_helper, F_SETFL, O_NONBLOCK);
+  ::fcntl(h.from_helper, F_SETFL, O_NONBLOCK);
   ++starts_;
   return Status::Ok();
 }
 
 // The last line the helper wrote on its standard error, cleaned of
 // control characters and cut to kSaidMax bytes; empty when none.
-std::string ReaderClient::LastWords() {
+std::string ReaderClient::LastWords(Helper& h) {
   std::string said;
   char chunk[4096];
-  for (ssize_t n; (n = ::read(errors_, chunk, sizeof chunk)) > 0;) {
+  for (ssize_t n; (n = ::read(h.errors, chunk, sizeof chunk)) > 0;) {
     said.append(chunk, static_cast<std::size_t>(n));
     if (said.size() > 2 * sizeof chunk) said.erase(0, said.size() - sizeof chunk);
   }
   return CleanLine(said);
 }
 
-Status ReaderClient::Stop(Status reason, bool timed_out, int seconds) {
-  Status s = StopHelper(std::move(reason), timed_out, seconds);
-  std::string said = LastWords();
-  ::close(errors_);
-  errors_ = -1;
+Status ReaderClient::Stop(Helper& h, Status reason, bool timed_out, int seconds) {
+  Status s = StopHelper(h, std::move(reason), timed_out, seconds);
+  std::string said = LastWords(h);
+  ::close(h.errors);
+  h.errors = -1;
   if (said.empty()) return s;
   return Status::Corruption(s.message() + "; it said: " + said);
 }
 
-Status ReaderClient::StopHelper(Status reason, bool timed_out, int seconds) {
-  ::close(to_helper_);
-  ::close(from_helper_);
-  to_helper_ = from_helper_ = -1;
-  if (timed_out) ::kill(pid_, SIGKILL);
+Status ReaderClient::StopHelper(Helper& h, Status reason, bool timed_out, int seconds) {
+  ::close(h.to_helper);
+  ::close(h.from_helper);
+  h.to_helper = h.from_helper = -1;
+  if (timed_out) ::kill(h.pid, SIGKILL);
   int wstatus = 0;
   // A helper that broke the exchange is given a moment to end by itself.
-  for (int i = 0; i < 100 && ::waitpid(pid_, &wstatus, WNOHANG) == 0; ++i) {
+  for (int i = 0; i < 100 && ::waitpid(h.pid, &wstatus, WNOHANG) == 0; ++i) {
     if (i == 99) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &wstatus, 0);
+      ::kill(h.pid, SIGKILL);
+      ::waitpid(h.pid, &wstatus, 0);
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  pid_ = -1;
+  h.pid = -1;
   if (timed_out)
     return Failure("reading took longer than " + std::to_string(seconds > 0 ? seconds : seconds_) +
                    " seconds");
@@ -272,35 +285,37 @@ Status ReaderClient::StopHelper(Status reason, bool timed_out, int seconds) {
   return reason;
 }
 
-void ReaderClient::Send(Kind kind, std::uint8_t flags, std::string_view bytes,
+void ReaderClient::Send(Helper& h, Kind kind, std::uint8_t flags, std::string_view bytes,
                         std::string_view languages) {
   // An image's pages are recognised one by one, each with a limit of its own.
   pending_.seconds = kind == Kind::kImage ? seconds_ * kRecognitionTimeFactor : seconds_;
   pending_.deadline = Clock::now() + std::chrono::seconds(pending_.seconds);
+  pending_.helper = &h;
   const std::string head = EncodeRequestHeader(kind, flags, bytes.size(), languages);
-  Io io = WriteAll(to_helper_, head, bytes, pending_.deadline);
+  Io io = WriteAll(h.to_helper, head, bytes, pending_.deadline);
   if (io != Io::kOk)
-    pending_.status =
-        Stop(Failure("the reader ended without an answer"), io == Io::kTimeOut, pending_.seconds);
+    pending_.status = Stop(h, Failure("the reader ended without an answer"), io == Io::kTimeOut,
+                           pending_.seconds);
 }
 
-Status ReaderClient::Receive(ForeignDocument* out) {
+Status ReaderClient::Receive(Helper& h, ForeignDocument* out, bool* for_full_reader) {
   if (!pending_.status.ok()) return pending_.status;
   const auto deadline = pending_.deadline;
   const int seconds = pending_.seconds;
   auto broken = Failure("the reader ended without an answer");
   char header[kFrameHeaderSize];
-  Io io = ReadAll(from_helper_, header, sizeof header, deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
+  Io io = ReadAll(h.from_helper, header, sizeof header, deadline);
+  if (io != Io::kOk) return Stop(h, broken, io == Io::kTimeOut, seconds);
   std::uint64_t length = 0;
   if (!DecodeFrameHeader(std::string_view(header, sizeof header), kAnswerTag, kAnswerPayloadMax,
                          &length))
-    return Stop(Failure("the reader's answer is malformed"), false);
+    return Stop(h, Failure("the reader's answer is malformed"), false);
   std::string payload(length, '\0');
-  io = ReadAll(from_helper_, payload.data(), payload.size(), deadline);
-  if (io != Io::kOk) return Stop(broken, io == Io::kTimeOut, seconds);
-  Status s = DecodeAnswer(payload, out);
-  if (s.code() == Status::Code::kIOError) return Stop(s, false);  // malformed: not to be trusted
+  io = ReadAll(h.from_helper, payload.data(), payload.size(), deadline);
+  if (io != Io::kOk) return Stop(h, broken, io == Io::kTimeOut, seconds);
+  // Only the mail helper may send a document on, and only to the other.
+  Status s = DecodeAnswer(payload, out, &h != &full_ ? for_full_reader : nullptr);
+  if (s.code() == Status::Code::kIOError) return Stop(h, s, false);  // malformed: not to be trusted
   return s;
 }
 
@@ -308,6 +323,15 @@ Status ReaderClient::Read(Kind kind, std::string_view bytes, ForeignDocument* ou
                           bool want_text) {
   Begin(kind, bytes, want_text);
   return End(out);
+}
+
+void ReaderClient::StartAndSend(Helper& h, Kind kind) {
+  if (h.pid < 0) {
+    pending_.status = Start(h);
+    if (!pending_.status.ok()) return;
+  }
+  LastWords(h);  // what earlier documents made it say is no reason of this one's
+  Send(h, kind, pending_.want_text ? 0 : kRequestFieldsOnly, pending_.bytes, pending_.languages);
 }
 
 void ReaderClient::Begin(Kind kind, std::string_view bytes, bool want_text) {
@@ -342,12 +366,8 @@ void ReaderClient::Begin(Kind kind, std::string_view bytes, bool want_text) {
       return;
     }
   }
-  if (pid_ < 0) {
-    pending_.status = Start();
-    if (!pending_.status.ok()) return;
-  }
-  LastWords();  // what earlier documents made it say is no reason of this one's
-  Send(kind, want_text ? 0 : kRequestFieldsOnly, bytes, pending_.languages);
+  pending_.kind = kind;
+  StartAndSend(ReadByMailHelper(kind) ? mail_ : full_, kind);
 }
 
 Status ReaderClient::End(ForeignDocument* out) {
@@ -357,7 +377,13 @@ Status ReaderClient::End(ForeignDocument* out) {
     *out = std::move(*pending_.answered);
     return Status::Ok();
   }
-  Status s = Receive(out);
+  if (!pending_.status.ok()) return pending_.status;  // it was not sent
+  bool for_full_reader = false;
+  Status s = Receive(*pending_.helper, out, &for_full_reader);
+  if (for_full_reader) {
+    StartAndSend(full_, pending_.kind);
+    s = Receive(full_, out, nullptr);
+  }
   // Recognised without a language that was asked for: not kept, so that
   // it is recognised again once the language is installed.
   if (s.ok() && pending_.want_text && out->recognised &&

@@ -2,8 +2,13 @@
 // of today's kinds are read by the program orv-reader in a process of its
 // own (sandboxed, see sandbox.h), never in the caller's.
 //
-// A ReaderClient starts one helper and sends it every document of a batch
-// in turn. When the helper crashes, hits a limit, sends a malformed answer
+// A ReaderClient sends every document of a batch in turn to one of two
+// helpers, each started when the first document of its kinds comes: mails
+// and mboxes (ReadByMailHelper) to orv-reader-mail, which loads the mail
+// libraries only and so starts and forks quickly, the other kinds to
+// orv-reader. A mail with a part only orv-reader reads (an attached PDF)
+// is answered by orv-reader-mail with "for orv-reader" and sent there
+// again. Both run the same sandbox, limits and framing. When the helper crashes, hits a limit, sends a malformed answer
 // or takes longer than the wall-clock limit (it is then killed), the
 // document fails with a reason and the next one starts a new helper. The
 // helper's standard error is a pipe of the client's: its last line, cleaned
@@ -33,6 +38,11 @@ inline constexpr int kRecognitionTimeFactor = 10;
 
 // The installed helper, found with HelperProgramPath("orv-reader").
 std::string ReaderProgram();
+// The mail helper of `program`: its name with "orv-reader" at its start
+// made "orv-reader-mail", in the same directory (orv-reader-test gives
+// orv-reader-mail-test); `program` itself when there is no such program,
+// which then reads every kind.
+std::string MailReaderProgram(const std::string& program);
 
 class ReaderClient {
  public:
@@ -57,21 +67,32 @@ class ReaderClient {
   void Begin(Kind kind, std::string_view bytes, bool want_text = true);
   Status End(ForeignDocument* out);
 
-  // Helpers started so far (tests see the restarts).
+  // Helpers started so far, of both programs (tests see the restarts).
   int starts() const { return starts_; }
 
  private:
-  Status Start();
-  // The request on its way; its failure, if it had one, kept for Receive.
-  void Send(Kind kind, std::uint8_t flags, std::string_view bytes, std::string_view languages);
-  Status Receive(ForeignDocument* out);
+  // One helper program and its running process, if any.
+  struct Helper {
+    std::string program;
+    pid_t pid = -1;
+    int to_helper = -1, from_helper = -1, errors = -1;
+  };
+
+  Status Start(Helper& h);
+  // The request on its way to `h`; its failure, if it had one, kept for
+  // Receive.
+  void Send(Helper& h, Kind kind, std::uint8_t flags, std::string_view bytes,
+            std::string_view languages);
+  Status Receive(Helper& h, ForeignDocument* out, bool* for_full_reader);
+  // Starts `h` when it is not running, then sends.
+  void StartAndSend(Helper& h, Kind kind);
   // Ends the helper; the reason its end gives (a crash, a limit) when it
   // had stopped by itself, else `reason`. `seconds`: the wall-clock limit
   // that was hit (0: the client's).
-  Status Stop(Status reason, bool timed_out, int seconds = 0);
-  Status StopHelper(Status reason, bool timed_out, int seconds);
+  Status Stop(Helper& h, Status reason, bool timed_out, int seconds = 0);
+  Status StopHelper(Helper& h, Status reason, bool timed_out, int seconds);
   // The last line on the helper's standard error so far, cleaned.
-  std::string LastWords();
+  static std::string LastWords(Helper& h);
 
   // The document between Begin and End.
   struct Pending {
@@ -82,13 +103,13 @@ class ReaderClient {
     std::optional<ForeignDocument> answered;  // known without the helper
     std::chrono::steady_clock::time_point deadline;
     int seconds = 0;
+    Kind kind = Kind::kText;
+    Helper* helper = nullptr;  // the one it was sent to
   };
 
-  std::string program_;
   int seconds_;
   Pending pending_;
-  pid_t pid_ = -1;
-  int to_helper_ = -1, from_helper_ = -1, errors_ = -1;
+  Helper full_, mail_;
   int starts_ = 0;
 };
 

@@ -8,7 +8,11 @@
 // limit ends the helper the same way, and the client starts a fresh one.
 //
 // Built a second time as orv-reader-test for the tests, where a document
-// that holds a marker makes it crash, hang or probe its own sandbox.
+// that holds a marker makes it crash, hang or probe its own sandbox. Built
+// with ORV_READER_MAIL_ONLY it is orv-reader-mail (and orv-reader-mail-test):
+// the same program, sandbox and limits with only the mail readers linked,
+// which answers a mail holding a part of another kind with "for
+// orv-reader" (reader_protocol.h).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +26,7 @@
 #include <string>
 
 #include "reader/mail_reader.h"
-#include "reader/page_recognition.h"
+#include "reader/page_recognition.h"  // the requests' languages
 #include "reader/parse_document.h"
 #include "reader/reader_protocol.h"
 #include "reader/sandbox.h"
@@ -113,6 +117,9 @@ std::string Answer(Kind kind, std::uint8_t flags, std::string_view bytes) {
 #endif
   ForeignDocument doc;
   Status s;
+#ifdef ORV_READER_MAIL_ONLY
+  TakeNeedsFullReader();
+#endif
   try {
     s = ReadForeign(kind, bytes, 0, &doc);
   } catch (const std::bad_alloc&) {
@@ -120,6 +127,9 @@ std::string Answer(Kind kind, std::uint8_t flags, std::string_view bytes) {
   } catch (const std::exception& e) {
     s = Status::Corruption(std::string("its reader failed: ") + e.what());
   }
+#ifdef ORV_READER_MAIL_ONLY
+  if (TakeNeedsFullReader()) return EncodeForFullReader();
+#endif
   if (flags & kRequestFieldsOnly) doc.text.clear();
   return s.ok() ? EncodeAnswer(doc) : EncodeFailure(s.message());
 }

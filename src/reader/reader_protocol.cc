@@ -153,10 +153,17 @@ std::string EncodeFailure(std::string_view reason) {
   return Frame(kAnswerTag, payload);
 }
 
-Status DecodeAnswer(std::string_view payload, ForeignDocument* doc) {
+std::string EncodeForFullReader() { return Frame(kAnswerTag, std::string(1, '\2')); }
+
+Status DecodeAnswer(std::string_view payload, ForeignDocument* doc, bool* for_full_reader) {
   Cursor in(payload);
   std::uint8_t status = 0;
   if (!in.Byte(&status)) return Malformed();
+  if (status == 2) {
+    if (for_full_reader == nullptr || !in.AtEnd()) return Malformed();
+    *for_full_reader = true;
+    return Status::Corruption("it is read by orv-reader");
+  }
   if (status == 1) {
     std::string reason;
     if (!in.String(kFailureTextMax, &reason) || !in.AtEnd() || reason.empty()) return Malformed();

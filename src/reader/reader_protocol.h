@@ -11,8 +11,9 @@
 // recognised; kRequestLanguages, the languages follow), with
 // kRequestLanguages the languages text recognition uses (1 byte, its
 // length, then at most kLanguagesMax bytes such as "deu+eng"), and the
-// document's bytes (the rest). An answer's payload is one byte 0 (read) or 1 (failed),
-// then for a failure one string, the reason; for a read document the kind
+// document's bytes (the rest). An answer's payload is one byte 0 (read), 1 (failed)
+// or 2 (for orv-reader: the mail helper met a part it has no reader for,
+// and nothing follows), then for a failure one string, the reason; for a read document the kind
 // (1 byte, as in the request), the date (year 2 bytes, month 1, day 1; year 0 for none),
 // the answer's flags (1 byte: kAnswerRecognised, some text was recognised
 // from images), the strings to, from, subject, text, a mail's whole From and
@@ -70,10 +71,13 @@ Status DecodeRequest(std::string_view payload, Kind* kind, std::uint8_t* flags,
 // Whole answer frames.
 std::string EncodeAnswer(const ForeignDocument& doc);
 std::string EncodeFailure(std::string_view reason);
+std::string EncodeForFullReader();
 
 // An answer's payload: ok with *doc filled, the helper's own failure (a
 // Corruption with its reason), or an IOError when the payload is
-// malformed.
-Status DecodeAnswer(std::string_view payload, ForeignDocument* doc);
+// malformed. An answer for orv-reader sets *for_full_reader (a Corruption
+// that says so); without `for_full_reader` it is malformed.
+Status DecodeAnswer(std::string_view payload, ForeignDocument* doc,
+                    bool* for_full_reader = nullptr);
 
 }  // namespace orv

@@ -1,16 +1,20 @@
-// The helper program through its client: a batch is served by one helper,
-// which is restarted after a crash or time-out; the sandbox holds; the
-// framing refuses malformed answers.
+// The helper programs through their client: a batch is served by one
+// helper of each program it needs (mails by the mail helper), restarted
+// after a crash or time-out; the sandbox holds in both; the framing
+// refuses malformed answers.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "reader/fixtures.h"
+#include "reader/parse_document.h"
 #include "support/sanitized.h"
 #include "reader/reader_client.h"
 #include "reader/reader_protocol.h"
@@ -58,7 +62,8 @@ TEST(ReaderClient, BatchGoesOnPastEveryFailure) {
       EXPECT_EQ(s.message().substr(0, c.failure.size()), c.failure) << c.name;
     }
   }
-  EXPECT_EQ(client.starts(), 2);  // the first, and one after the crash
+  // The mail helper, one after its crash, and orv-reader for the others.
+  EXPECT_EQ(client.starts(), 3);
   ForeignDocument doc;
   ASSERT_TRUE(client.Read(Kind::kMail, kMail, &doc).ok());
   EXPECT_EQ(doc.from, "Anna");
@@ -75,15 +80,86 @@ TEST(ReaderClient, AHangingReaderIsKilledAtTheWallClockLimit) {
 }
 
 TEST(ReaderClient, SandboxRefusesWritingNetworkAndNewProcesses) {
+  // A mail is probed in the mail helper, a PDF in orv-reader: one sandbox.
+  for (auto [kind, bytes] : {std::pair{Kind::kMail, "ORV-READER-PROBE"},
+                             std::pair{Kind::kPdf, "%PDF-1.4 ORV-READER-PROBE"}}) {
+    ReaderClient client(kTestHelper);
+    ForeignDocument doc;
+    ASSERT_TRUE(client.Read(kind, bytes, &doc).ok()) << KindName(kind);
+    // Files outside the libraries' data are refused where Landlock holds.
+    std::string read = LandlockAbi() > 0 ? "0" : "1";
+    EXPECT_EQ(doc.text,
+              "write=0\nsocket=0\nfork=0\nread=" + read +
+                  "\ndata-dir=1\ntmpfile=0\ntiocsti=0\ntcgets=1\nprlimit-other=0\n"
+                  "raise-limit=0\nlower-limit=1\nsignal-other=0\n")
+        << KindName(kind);
+  }
+}
+
+std::string WithAttachment(const std::string& type, const std::string& bytes) {
+  return test::MakeMail(
+      "From: Anna <a@example.org>\nTo: Bo <b@example.org>\nSubject: Papers\n"
+      "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n",
+      "--b\nContent-Type: text/plain\n\nSee the attachment.\n--b\nContent-Type: " + type +
+          "; name=part\nContent-Disposition: attachment; filename=part\n"
+          "Content-Transfer-Encoding: base64\n\n" +
+          QByteArray::fromStdString(bytes).toBase64().toStdString() + "\n--b--\n");
+}
+
+// Mails and mboxes are read by the mail helper, which has the mail readers
+// only: a part of another kind sends the whole document to orv-reader.
+// Either way the answer is the readers' own, field for field.
+TEST(ReaderClient, MailsAreReadByTheMailHelperAndPartsItLacksByOrvReader) {
+  EXPECT_EQ(MailReaderProgram(kTestHelper), std::string(ORV_BIN_DIR) + "/orv-reader-mail-test");
+  EXPECT_EQ(MailReaderProgram(ReaderProgram()), std::string(ORV_BIN_DIR) + "/orv-reader-mail");
+  EXPECT_EQ(MailReaderProgram("/nonexistent/orv-reader"), "/nonexistent/orv-reader");
+  const std::string pdf = test::MakePdf("Invoice", "Acme", {{"Amount due 42"}});
+  const std::string with_pdf = WithAttachment("application/pdf", pdf);
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::string bytes;
+    int starts;  // helpers started once it is read
+  } cases[] = {
+      {"plain mail", Kind::kMail, kMail, 1},
+      {"mbox", Kind::kMbox, "From a@example.org Mon Jan 15 10:00:00 2024\n" + kMail, 1},
+      {"attached text", Kind::kMail, WithAttachment("text/plain", "Notes\n"), 1},
+      {"attached PDF", Kind::kMail, with_pdf, 2},
+      {"attached DOCX", Kind::kMail,
+       WithAttachment("application/octet-stream", test::MakeDocx({"Minutes"}, "", "", "")), 2},
+      {"PDF in an attached mail", Kind::kMail, WithAttachment("message/rfc822", with_pdf), 2},
+      {"PDF in an mbox", Kind::kMbox, "From a@example.org Mon Jan 15 10:00:00 2024\n" + with_pdf,
+       2},
+      {"PDF of its own", Kind::kPdf, pdf, 2},
+      {"plain mail after them", Kind::kMail, kMail, 2},
+  };
   ReaderClient client(kTestHelper);
+  for (const Case& c : cases) {
+    for (bool want_text : {true, false}) {
+      ForeignDocument got, want;
+      ASSERT_TRUE(client.Read(c.kind, c.bytes, &got, want_text).ok()) << c.name;
+      ASSERT_TRUE(ReadForeign(c.kind, c.bytes, 0, &want).ok()) << c.name;
+      if (!want_text) want.text.clear(), want.header_end = 0;  // fields only
+      EXPECT_EQ(got.kind, want.kind) << c.name;
+      EXPECT_EQ(got.to, want.to) << c.name;
+      EXPECT_EQ(got.from, want.from) << c.name;
+      EXPECT_EQ(got.subject, want.subject) << c.name;
+      EXPECT_EQ(got.text, want.text) << c.name;
+      EXPECT_EQ(got.from_header, want.from_header) << c.name;
+      EXPECT_EQ(got.to_header, want.to_header) << c.name;
+      EXPECT_EQ(got.header_end, want.header_end) << c.name;
+      EXPECT_EQ(got.recognised, want.recognised) << c.name;
+      EXPECT_EQ(std::tie(got.date.year, got.date.month, got.date.day),
+                std::tie(want.date.year, want.date.month, want.date.day))
+          << c.name;
+    }
+    EXPECT_EQ(client.starts(), c.starts) << c.name;
+  }
   ForeignDocument doc;
-  ASSERT_TRUE(client.Read(Kind::kMail, "ORV-READER-PROBE", &doc).ok());
-  // Files outside the libraries' data are refused where Landlock holds.
-  std::string read = LandlockAbi() > 0 ? "0" : "1";
-  EXPECT_EQ(doc.text,
-            "write=0\nsocket=0\nfork=0\nread=" + read +
-                "\ndata-dir=1\ntmpfile=0\ntiocsti=0\ntcgets=1\nprlimit-other=0\n"
-                "raise-limit=0\nlower-limit=1\nsignal-other=0\n");
+  ASSERT_TRUE(client.Read(Kind::kMail, with_pdf, &doc).ok());
+  EXPECT_NE(doc.text.find("[Attachment: part (application/pdf)]\nAmount due 42"),
+            std::string::npos)
+      << doc.text;
 }
 
 TEST(ReaderClient, PdfWithACidFontThatIsNotEmbeddedGivesItsText) {
@@ -185,6 +261,16 @@ TEST(ReaderProtocol, AnswersRoundTripAndMalformedOnesAreRefused) {
   EXPECT_EQ(back.from_header, "From <f@x>");
   EXPECT_EQ(back.to_header, "To <t@x>");
   EXPECT_EQ(back.header_end, 2u);
+
+  // Only the mail helper's client takes "for orv-reader".
+  const std::string onward = EncodeForFullReader().substr(kFrameHeaderSize);
+  bool for_full_reader = false;
+  EXPECT_EQ(DecodeAnswer(onward, &back).message(), "the reader's answer is malformed");
+  EXPECT_EQ(DecodeAnswer(onward + "x", &back, &for_full_reader).message(),
+            "the reader's answer is malformed");
+  EXPECT_FALSE(for_full_reader);
+  EXPECT_FALSE(DecodeAnswer(onward, &back, &for_full_reader).ok());
+  EXPECT_TRUE(for_full_reader);
 
   std::string failure = EncodeFailure("it is damaged");
   EXPECT_EQ(failure.substr(0, kFrameHeaderSize), std::string("ORA1\x12\0\0\0\0\0\0\0", 12));
