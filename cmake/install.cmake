@@ -12,7 +12,7 @@ set(ORV_DATA ${PROJECT_SOURCE_DIR}/data)
 set(ORV_APP_ID org.orvane.Orvane)
 
 install(TARGETS orv orvtool RUNTIME DESTINATION ${ORV_INSTALL_BIN_DIR})
-install(TARGETS orvtool-volumes orvtool-print orvtool-fetch orv-reader RUNTIME DESTINATION ${ORV_INSTALL_HELPER_DIR})
+install(TARGETS orvtool-volumes orvtool-print orvtool-fetch orv-reader orv-reader-mail RUNTIME DESTINATION ${ORV_INSTALL_HELPER_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/resources/help/ DESTINATION ${ORV_INSTALL_DATA_DIR})
 
 # The desktop: the menu entry, the folder file type, the icon, the

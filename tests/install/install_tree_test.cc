@@ -4,6 +4,7 @@
 // by its name.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QMimeDatabase>
 #include <QProcess>
@@ -40,6 +41,20 @@ TEST(InstalledTreeTest, OrvtoolAddsThroughItsInstalledHelper) {
   EXPECT_EQ(add.status, 0) << add.err;
   EXPECT_EQ(add.out, "added 1\n");
   EXPECT_NE(InstalledOrvtool({"list", folder}).out.find("RENT    TXT"), std::string::npos);
+}
+
+TEST(InstalledTreeTest, BothReaderHelpersAreInstalledAndAMailIsAddedThroughThem) {
+  for (const char* helper : {"orv-reader", "orv-reader-mail"})
+    EXPECT_EQ(access((kTree + "/libexec/orvane/" + helper).c_str(), X_OK), 0) << helper;
+  TempDir dir;
+  const QString folder = QString::fromStdString(dir.path("MAIL.ORV"));
+  ASSERT_EQ(InstalledOrvtool({"new", folder}).status, 0);
+  const std::string mail = dir.Write(
+      "NOTE.EML", "Date: Mon, 15 Jan 2024 10:00:00 +0100\nMessage-ID: <1@example.org>\n"
+                  "From: Anna <a@example.org>\nSubject: Rent\n\nRent for March\n");
+  ToolResult add = InstalledOrvtool({"add", folder, QString::fromStdString(mail)});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "added 1\n");
 }
 
 TEST(InstalledTreeTest, HelpFilesInShareWhenInstalledBesideTheProgramInTheBuildTree) {

@@ -7,7 +7,7 @@ set -euo pipefail
 bin_dir=$1
 command -v dpkg-buildflags >/dev/null && command -v readelf >/dev/null || exit 77
 status=0
-for program in orv orvtool orvtool-volumes orvtool-print orvtool-fetch orv-reader; do
+for program in orv orvtool orvtool-volumes orvtool-print orvtool-fetch orv-reader orv-reader-mail; do
   file="$bin_dir/$program"
   [ -e "$file" ] || continue
   dynamic=$(readelf -d "$file")
