@@ -65,13 +65,18 @@ Status OutputFile::Append(ConstBytes data) {
     if (n < 0) return Status::IOError(ErrnoText(errno));
     done += static_cast<std::size_t>(n);
   }
-  // Start writing these bytes to the disk now, without waiting, so that
-  // the disk works while the copy goes on and Commit has little left to do.
-  // Only a hint: Commit's fsync is what makes the file durable.
-  if (!data.empty())
-    ::sync_file_range(fd_.get(), static_cast<off_t>(written_), static_cast<off_t>(data.size()),
-                      SYNC_FILE_RANGE_WRITE);
   written_ += data.size();
+  // Each 8 MiB written is sent on its way to the disk now, without
+  // waiting, so that the disk works while the copy goes on and Commit has
+  // little left to do. Only a hint: Commit's fsync makes the file durable.
+  // (Sent a megabyte at a time, the writes came in many small pieces and
+  // a gigabyte took two to three times as long as cp and sync.)
+  constexpr std::uint64_t kSendEvery = 8 << 20;
+  if (written_ - sent_ >= kSendEvery) {
+    ::sync_file_range(fd_.get(), static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_),
+                      SYNC_FILE_RANGE_WRITE);
+    sent_ = written_;
+  }
   return Status::Ok();
 }
 

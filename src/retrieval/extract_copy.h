@@ -57,6 +57,7 @@ class OutputFile {
   std::uint64_t dev_ = 0;  // identity of the file created
   std::uint64_t ino_ = 0;
   std::uint64_t written_ = 0;  // bytes appended so far
+  std::uint64_t sent_ = 0;     // of them, those sent on to the disk
 };
 
 // Copies exactly doc.ulByteCount bytes from doc.lpPointer of the folder
