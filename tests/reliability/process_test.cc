@@ -309,7 +309,14 @@ TEST(TwoProgramsTest, ASplitLeavesNothingBehind) {
     ASSERT_TRUE(Folder::Create(path, &folder).ok());
   }
   const std::string mbox = BigMbox(dir);
-  // Runs add --split until its directory shows, then sends `sig`.
+  // Runs add --split until its directory shows with its lock, then sends
+  // `sig`. (Killed before it makes the lock, a directory is taken for a
+  // stale one only after a minute: its process may be about to make it.)
+  auto locked_split = [&] {
+    for (const std::string& name : Splits(dir.path()))
+      if (std::filesystem::exists(dir.path(name + "/.lock"))) return true;
+    return false;
+  };
   auto interrupted = [&](int sig) {
     QProcess add;
     add.start(ORV_BIN_DIR "/orvtool", {"add", "--split", QString::fromStdString(path),
@@ -317,7 +324,7 @@ TEST(TwoProgramsTest, ASplitLeavesNothingBehind) {
     EXPECT_TRUE(add.waitForStarted());
     bool seen = false;
     for (int i = 0; i < 2000 && !seen && add.state() == QProcess::Running; ++i) {
-      seen = !Splits(dir.path()).empty();
+      seen = locked_split();
       if (!seen) ::usleep(5000);
     }
     EXPECT_TRUE(seen) << "no split directory showed";
