@@ -69,6 +69,19 @@ DocList FolderOfLetters(const TempDir& dir, const std::string& path, int first, 
   return folder->docs();
 }
 
+// `check` names the damage by `line` (and exits 1) and an addition is
+// refused, pointing to salvage, with the file left as `before`.
+void ExpectDamageRefusesAdditions(const TempDir& dir, const std::string& path,
+                                  const std::string& line, const std::string& before) {
+  auto check = RunOrvtool({"check", path});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(line), std::string::npos) << check.out;
+  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
+  EXPECT_EQ(ReadFile(path), before);  // not even the tail is cut
+}
+
 TEST(HostileFolderTest, VolumeRecordWithoutEndBytes) {
   const struct {
     const char* name;
@@ -525,18 +538,12 @@ TEST(HostileFolderTest, DocumentsHiddenBehindAFreeEntryAreKept) {
   const std::string before = ReadFile(path) + "xy";  // and what a killed addition leaves
   std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
 
-  auto check = RunOrvtool({"check", path});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("damage: document 2 (entry at 388) stands after a free entry and is "
-                           "not listed\n"),
-            std::string::npos)
-      << check.out;
-  EXPECT_NE(check.out.find("damage: document 4 (entry at 644)"), std::string::npos) << check.out;
+  ExpectDamageRefusesAdditions(
+      dir, path, "damage: document 2 (entry at 388) stands after a free entry and is not listed\n",
+      before);
+  EXPECT_NE(RunOrvtool({"check", path}).out.find("damage: document 4 (entry at 644)"),
+            std::string::npos);
   EXPECT_EQ(RunOrvtool({"list", path}).status, 0);
-  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
-  EXPECT_EQ(add.status, 1);
-  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
-  EXPECT_EQ(ReadFile(path), before);  // not even the tail is cut
 
   auto salvage = RunOrvtool({"salvage", path, dir.path("NEW.ORV")});
   EXPECT_EQ(salvage.out, "saved 2 as 1\nsaved 3 as 2\nsaved 4 as 3\n") << salvage.err;
@@ -554,18 +561,9 @@ TEST(HostileFolderTest, IdsBehindAFreeEntryOfAnEarlierBlockAreDamage) {
   ASSERT_EQ(FolderOfLetters(dir, path, 1, kDefaultIndexSize + 2).size(), kDefaultIndexSize + 2u);
   test::SetBytes(path, EntryOffset(kHeaderSize, 1), Le16(0));  // document 2's ID
   test::SetBytes(path, kLastIdOffset, Le16(1));
-  const std::string before = ReadFile(path);
-
-  auto check = RunOrvtool({"check", path});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("damage: document 3 (entry at 516) stands after a free entry and is "
-                           "not listed\n"),
-            std::string::npos)
-      << check.out;
-  auto add = RunOrvtool({"add", path, dir.Write("NEW.TXT", "new")});
-  EXPECT_EQ(add.status, 1);
-  EXPECT_NE(add.err.find("orvtool salvage"), std::string::npos) << add.err;
-  EXPECT_EQ(ReadFile(path), before);
+  ExpectDamageRefusesAdditions(
+      dir, path, "damage: document 3 (entry at 516) stands after a free entry and is not listed\n",
+      ReadFile(path));
 }
 
 // A FIFO, a directory or a device where a folder or a document is
