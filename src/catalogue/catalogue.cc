@@ -195,6 +195,15 @@ std::string FetchedValue(const Fetched& fetched) {
          (IsLineMessageId(fetched.message_id) ? fetched.message_id : std::string("-"));
 }
 
+namespace {
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 std::string LineValue(std::string_view text, std::size_t max) {
   const std::string utf8 = DisplayText(text);
   std::string clean;
@@ -523,6 +532,9 @@ Status LostLines(const DOC& added, const PendingDocument& pending, std::string_v
       {Field::kFrom, {from, pending.from}},
       {Field::kSubject, {subject, pending.subject}}};
   for (const auto& [field, texts] : fields) {
+    // Kept whole but for the blanks that pad a field (which LineValue drops
+    // too): nothing was lost, and the common case costs no conversion.
+    if (WithoutTrailingBlanks(texts.first) == WithoutTrailingBlanks(texts.second)) continue;
     const std::string whole = LineValue(texts.first, kMaxField);
     if (whole != LineValue(texts.second, kMaxField)) lost.emplace_back(field, whole);
   }

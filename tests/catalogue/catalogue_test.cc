@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "store/folder.h"
 #include "store/folder_format.h"
 #include "store/stored_hash.h"
@@ -156,6 +158,21 @@ TEST(CatalogueLineTest, ValuesMadeFitForALine) {
       {"\x01\x02", ""},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(LineValue(text, kMaxName), value) << text;
+}
+
+// What an addition relies on to pass over a field kept whole: blanks after
+// a text (a field's padding) never change its line value, whatever the
+// bytes before them and wherever the value is cut.
+TEST(CatalogueTest, TrailingBlanksNeverChangeALineValue) {
+  std::mt19937 rng(31);
+  const std::string alphabet = std::string("ab \t\r\x01\x7f\x80\x9f\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x99\x82", 19);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (std::size_t n = rng() % 48; n > 0; --n) text += alphabet[rng() % alphabet.size()];
+    const std::string padded = text + std::string(1 + rng() % 4, ' ');
+    for (std::size_t max : {std::size_t{3}, std::size_t{19}, kMaxField})
+      ASSERT_EQ(LineValue(padded, max), LineValue(text, max)) << text << " cut at " << max;
+  }
 }
 
 TEST(CatalogueLineTest, NamesTheStoredNameKeeps) {
