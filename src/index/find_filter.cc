@@ -51,9 +51,6 @@ bool HelpFindCovered(FolderIndex& index, const DocList& docs, std::string_view t
                      FindHelp* help) {
   std::size_t covered = 0;
   if (!index.Covered(docs, &covered).ok() || covered == 0) return false;
-  // The filter is read once, in order: through a small page cache, whose
-  // pages are used again, not a large one made afresh for each read.
-  index.db().Exec("PRAGMA cache_size=-2048");
   if (!SubstringCandidates(index, text, covered, docs.size(), &help->may_hold).ok()) return false;
   if (!DecodedTexts::Open(index.db(), index.file(), covered, &help->texts, &help->may_hold).ok())
     help->texts.reset();  // the documents are read as without an index

@@ -31,7 +31,12 @@ bool AskIndex(const Folder& folder, const std::string& text, index::FindHelp* he
     return false;
   Status s = index::FolderIndex::OpenExisting(index::IndexFile(key), &idx);
   if (s.code() == Status::Code::kIOError) std::cerr << s.message() << '\n';  // refused: said
-  return s.ok() && index::HelpFind(*idx, folder.docs(), text, help);
+  if (!s.ok()) return false;
+  // This process reads the filter once, in order: through a small page
+  // cache, whose pages are used again, not a large one made afresh for each
+  // read. (The desktop's connection lives on and keeps its large one.)
+  idx->db().Exec("PRAGMA cache_size=-2048");
+  return index::HelpFind(*idx, folder.docs(), text, help);
 }
 
 int SearchCommand(const std::vector<std::string>& args) {
