@@ -1,7 +1,6 @@
 #include "reader/page_recognition.h"
 
 #include <leptonica/allheaders.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <tesseract/baseapi.h>
 
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/cores.h"
 #include "reader/recognition.h"
 
 namespace orv {
@@ -86,13 +86,6 @@ void AddPageCpuTime() {
   if (::getrlimit(RLIMIT_CPU, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return;
   r.rlim_cur = std::min<rlim_t>(r.rlim_cur + kPageCpuSeconds, r.rlim_max);
   ::setrlimit(RLIMIT_CPU, &r);
-}
-
-int Cores() {
-  cpu_set_t set;
-  int n = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                        : static_cast<int>(std::thread::hardware_concurrency());
-  return std::max(1, n);
 }
 
 // The page as the engine reads it best: of 1, 8 or 32 bits a pixel
@@ -231,7 +224,7 @@ std::vector<RecognisedPage> RecognisePages(int count, const PageSizer& size,
     }
     if (engine) Engines().Give(languages, std::move(engine));
   };
-  const int threads = std::min({Cores(), kMaxRecognitionThreads, count});
+  const int threads = std::min({static_cast<int>(UsableCores()), kMaxRecognitionThreads, count});
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();

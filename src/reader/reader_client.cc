@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/uio.h>
@@ -19,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cores.h"
 #include "base/regular_file.h"
 #include "foundation/program_files.h"
 #include "reader/reader_protocol.h"
@@ -426,10 +426,7 @@ std::uint64_t HalfTheMemory() {
 
 int ReaderHelpersMax() {
   // The cores this process may run on (taskset, cgroups), not the machine's.
-  cpu_set_t set;
-  unsigned cores = ::sched_getaffinity(0, sizeof set, &set) == 0
-                       ? static_cast<unsigned>(CPU_COUNT(&set))
-                       : std::thread::hardware_concurrency();
+  const unsigned cores = UsableCores();
   std::uint64_t by_memory = HalfTheMemory() / kReaderAddressSpaceMin;
   return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(cores, by_memory)));
 }

@@ -1,6 +1,5 @@
 #include "retrieval/search.h"
 
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/cores.h"
 #include "foundation/settings.h"
 #include "reader/read_stored.h"
 #include "reader/reader_client.h"
@@ -31,14 +31,6 @@ namespace {
 constexpr std::size_t kReadBlock = 256 * 1024;
 // Below this many bytes to scan, threads cost more than they save.
 constexpr std::uint64_t kBytesPerThread = 8u << 20;
-
-// The processors this process may run on (a taskset or a container's
-// share, which hardware_concurrency does not see); at least 1.
-unsigned UsableCores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 bool FieldHolds(std::string_view field, std::string_view needle, bool match_case) {
   return ComparableText(field, match_case).find(needle) != std::string::npos;

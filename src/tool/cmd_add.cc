@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/cores.h"
 #include "base/regular_file.h"
 #include "base/sha256.h"
 #include "base/unique_fd.h"
@@ -160,7 +161,7 @@ void ForEachFile(std::size_t n, const std::function<void(std::size_t)>& work) {
   };
   constexpr std::size_t kFilesPerThread = 256;
   const std::size_t threads = std::min<std::size_t>(
-      {8, std::max(1u, std::thread::hardware_concurrency()), 1 + n / kFilesPerThread});
+      {8, UsableCores(), 1 + n / kFilesPerThread});
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t) {
     try {
