@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -146,7 +147,10 @@ void PrepareFile(const std::string& path, const std::filesystem::path& cwd, File
     return;
   }
   r->info.kind = kind;
-  Status s = small ? Status::Ok() : ReadInputBytes(path, &r->bytes);
+  // A larger file's bytes for the reader, through the descriptor already open.
+  Status s;
+  if (!small && !r->file->ReadFromStart(kForeignInputMax, &r->bytes))
+    s = Status::IOError(std::strerror(errno));
   if (!s.ok()) {
     TakeReading(s, ForeignDocument{}, *r->stream, &r->info);
     return;
