@@ -81,6 +81,13 @@ TEST_F(OrvtoolCatalogueTest, AddKeepsWhatTheEntriesCutInOneCatalogue) {
   const std::vector<std::string> now = Json();
   EXPECT_EQ(Member(now.back(), "to_full"), "\"Residents of Mill Lane and Upper Road\"");
   EXPECT_EQ(Member(now.back(), "from_full"), "\"Anna\"");
+  // Cut by one character before a blank: still a cut, kept whole.
+  dir_.Write("ONE.TXT", "one\n");
+  EXPECT_EQ(Run({"add", "F.ORV", "ONE.TXT", "--to", "Residents of Mill LZ ", "--from", "Anna",
+                 "--subject", "Hi", "--date", "3/4/2026"})
+                .status,
+            0);
+  EXPECT_EQ(Member(Json().back(), "to_full"), "\"Residents of Mill LZ\"");
 }
 
 // A mail's whole To, From and Subject, as its reader read them.
